@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Prompter.h"
+
+// The prompter of the desktop program: real, modal dialogs.
+class DialogPrompter : public Prompter {
+public:
+    int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
+                     int style = BoxStyle::OkOnly) override;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ColumnRoles.h"
+
+#include <QMainWindow>
+
+struct AppState;
+class PictureListView;
+class PictureTable;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TabControl;
+
+// The program's one top-level window: the folder and clipboard tabs, the picture list, the print
+// group and the status bar. It gathers input and shows state; the work is done by the engine.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppState &state, QWidget *parent = nullptr);
+
+    PictureTable *table() const { return m_table; }
+    PictureListView *listView() const { return m_listView; }
+
+    // The column roles as typed into the print group, read afresh at each call.
+    ColumnRoles columnRoles() const;
+
+    // Every status text of the program goes here and replaces the previous one.
+    void setStatusText(const QString &text);
+    QString statusText() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildFolderTab(QWidget *page);
+    void buildClipboardTab(QWidget *page);
+    void buildPrintGroup(QWidget *central);
+    void normaliseCaptionColumns();
+
+    AppState &m_state;
+    PictureTable *m_table;
+    TabControl *m_tabs = nullptr;
+    PictureListView *m_listView = nullptr;
+    QTreeWidget *m_folderTree = nullptr;
+    QLineEdit *m_headerEdit = nullptr;
+    QLineEdit *m_footerEdit = nullptr;
+    QCheckBox *m_groupByCategory = nullptr;
+    QLineEdit *m_categoryColumn = nullptr;
+    QLineEdit *m_locationColumn = nullptr;
+    QLineEdit *m_captionColumns = nullptr;
+    QLabel *m_statusLabel = nullptr;
+};

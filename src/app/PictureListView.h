@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTreeView>
+
+class PictureTable;
+class QMenu;
+
+// The picture table shown in report style: one line per row, titled columns with the table's
+// widths and alignments, whole-row selection shared with the table, and the table menu on a
+// right click.
+class PictureListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit PictureListView(PictureTable *table, QWidget *parent = nullptr);
+
+    PictureTable *table() const { return m_table; }
+    QMenu *tableMenu() const { return m_menu; }
+
+signals:
+    void pasteRequested(); // "粘贴到表格"
+    void copyRequested();  // "复制表格"
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void applyColumnWidths(int first, int last);
+
+    PictureTable *m_table;
+    QMenu *m_menu;
+};

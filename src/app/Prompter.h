@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Button identifiers of a message box, and the answer of a box that closed itself.
+namespace TimedBoxResult {
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int TimedOut = 32000;
+}
+
+// The message-box style word: the button set in the low bits plus the icon.
+namespace BoxStyle {
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int IconError = 16;
+constexpr int IconQuestion = 32;
+constexpr int IconWarning = 48;
+constexpr int IconInformation = 64;
+constexpr int ButtonMask = 0x0F;
+constexpr int IconMask = 0xF0;
+}
+
+// How engine work reaches the user in the middle of what it does. The windows answer with real
+// dialogs, the tests with scripted answers, the batch command with fixed ones.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // A message box that closes itself after timeoutMs: the pressed button (TimedBoxResult::Ok,
+    // ::Cancel) or TimedBoxResult::TimedOut. A time-out of 0 or less waits for the user.
+    virtual int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
+                             int style = BoxStyle::OkOnly) = 0;
+};

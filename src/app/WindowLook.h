@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+
+// The look every window is laid out for: a 12-pixel CJK font whose Latin letters are half as
+// wide as its Chinese ones, so the gaps left in label texts for small boxes fall where the boxes
+// are, and compact check boxes.
+void applyWindowLook(QApplication &app);

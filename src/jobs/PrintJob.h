@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The unit of work of every output run: one card per path, in order, with its caption (lines
+// joined by CR LF), and the header and footer with their job-level placeholders replaced.
+struct PrintJob {
+    QStringList paths;
+    QStringList captions; // parallel to paths
+    QString header;
+    QString footer;
+
+    bool isEmpty() const { return paths.isEmpty(); }
+    bool operator==(const PrintJob &) const = default;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CardTemplate.h"
+#include "FontSpec.h"
+
+#include <QString>
+
+// Everything an output run needs besides the pictures. Lengths on paper are tenths of a
+// millimetre. A plain value: copying it copies everything, nothing is shared with the source.
+struct PrintSettings {
+    QString systemDefaultPrinter;
+    QString printerName;
+    int orientation = 0;   // 0 portrait, 1 landscape
+    int paperWidth = 0;    // as held in portrait
+    int paperHeight = 0;
+    int copies = 0;
+    int fitMode = 0;       // 0..4
+    int marginTop = 0;
+    int marginBottom = 0;
+    int marginLeft = 0;
+    int marginRight = 0;
+    int headerOffset = 0;  // header line from the top edge
+    int footerOffset = 0;  // footer line from the bottom edge
+    FontSpec bodyFont;
+    FontSpec headerFont;
+    int headerAlign = 0;   // 0 left, 1 centred, 2 right
+    int footerAlign = 0;
+    FontSpec footerFont;
+    int rows = 0;
+    int columns = 0;
+    int rowSpacing = 0;    // typed directly in tenths of a millimetre
+    int columnSpacing = 0;
+    CardRect photoArea;
+    CardRect textArea;
+    int captionAlign = 0;  // 0 centred, 1 left, 2 right (not the header's numbering)
+    int confirmed = 0;
+    int toImageFiles = 0;
+    int imageFormat = 0;   // 1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG
+    int optimisation = 0;  // 0 none, 1..5 = 50K..250K
+
+    // Fonts too small to read (below 4 points) go back to their usual faces and sizes; the flags
+    // stay. Done whenever the settings window is created.
+    void repairFonts();
+
+    bool operator==(const PrintSettings &) const = default;
+};

@@ -1,0 +1,50 @@
+// The main of every test program: one application for all test classes of the folder.
+// "-class Name" runs one class; every other argument goes to Qt Test.
+#include "TestRegistry.h"
+
+#include "app/WindowLook.h"
+#include "settings/FontSubstitutions.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstring>
+
+std::vector<std::pair<const char *, TestRegistry::Factory>> &TestRegistry::all()
+{
+    static std::vector<std::pair<const char *, Factory>> tests;
+    return tests;
+}
+
+bool TestRegistry::add(const char *name, Factory factory)
+{
+    all().emplace_back(name, std::move(factory));
+    return true;
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    applyWindowLook(app);
+
+    const char *only = nullptr;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-class") == 0 && i + 1 < argc)
+            only = argv[++i];
+        else
+            args.push_back(argv[i]);
+    }
+
+    int failures = 0;
+    for (auto &[name, make] : TestRegistry::all()) {
+        if (only && std::strcmp(only, name) != 0)
+            continue;
+        std::unique_ptr<QObject> test = make();
+        failures += QTest::qExec(test.get(), int(args.size()), args.data());
+    }
+    return failures == 0 ? 0 : 1;
+}
