@@ -1,0 +1,108 @@
+#include "CanvasSurface.h"
+
+#include "app/Precision.h"
+#include "jobs/CardPicture.h"
+
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+namespace {
+
+// The canvases draw text at 96 pixels per inch, whatever resolution the saved file claims.
+constexpr int CanvasDotsPerMetre = 3780;
+
+} // namespace
+
+CanvasSurface::CanvasSurface(int width, int height, LayoutUnit unit)
+    : m_unit(unit)
+    , m_image(std::max(1, width), std::max(1, height), QImage::Format_RGB32)
+{
+    m_image.setDotsPerMeterX(CanvasDotsPerMetre);
+    m_image.setDotsPerMeterY(CanvasDotsPerMetre);
+    m_image.fill(Qt::white);
+    m_painter.begin(&m_image);
+    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                             | QPainter::SmoothPixmapTransform);
+    m_painter.setPen(Qt::black);
+    setFont(FontSpec{});
+}
+
+CanvasSurface::~CanvasSurface()
+{
+    m_painter.end();
+}
+
+QFont CanvasSurface::canvasFont(const FontSpec &spec, LayoutUnit unit)
+{
+    QFont font(spec.effectiveName());
+    const double size = unit == LayoutUnit::TenthMillimetre ? spec.size * 2.6458
+                                                            : spec.size * 25.4 / 96.0;
+    font.setPointSize(std::max(1, truncToInt(size)));
+    font.setBold(spec.bold != 0);
+    font.setItalic(spec.italic != 0);
+    font.setUnderline(spec.underline != 0);
+    font.setStrikeOut(spec.strikeOut != 0);
+    return font;
+}
+
+void CanvasSurface::setFont(const FontSpec &font)
+{
+    m_font = canvasFont(font, m_unit);
+    m_painter.setFont(m_font);
+}
+
+int CanvasSurface::textWidth(const QString &text)
+{
+    return QFontMetrics(m_font, &m_image).horizontalAdvance(text);
+}
+
+int CanvasSurface::textHeight(const QString &)
+{
+    return QFontMetrics(m_font, &m_image).height();
+}
+
+void CanvasSurface::writeText(int x, int y, const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
+    if (lines.size() > 1 && lines.constLast().isEmpty())
+        lines.removeLast(); // a break at the very end adds no line
+    const QFontMetrics metrics(m_font, &m_image);
+    int top = y;
+    for (const QString &line : std::as_const(lines)) {
+        if (!line.isEmpty())
+            m_painter.drawText(QPoint(x, top + metrics.ascent()), line);
+        top += textHeight(line.isEmpty() ? QStringLiteral("W") : line) + 2;
+    }
+}
+
+int CanvasSurface::pictureWidth(const CardPicture &picture)
+{
+    const int pixels = picture.size.width();
+    return m_unit == LayoutUnit::TenthMillimetre ? pixels : truncToInt(pixels / 11.8);
+}
+
+int CanvasSurface::pictureHeight(const CardPicture &picture)
+{
+    const int pixels = picture.size.height();
+    return m_unit == LayoutUnit::TenthMillimetre ? pixels : truncToInt(pixels / 11.8);
+}
+
+void CanvasSurface::drawPicture(const CardPicture &picture, int x, int y, int width, int height)
+{
+    if (picture.image.isNull() || width <= 0 || height <= 0)
+        return;
+    m_painter.drawImage(QRect(x, y, width, height), picture.image);
+}
+
+void CanvasSurface::endPage()
+{
+    if (m_sink)
+        m_sink(m_image);
+    clear();
+}
+
+void CanvasSurface::clear()
+{
+    m_painter.fillRect(m_image.rect(), Qt::white);
+}

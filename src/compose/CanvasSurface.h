@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DrawingSurface.h"
+#include "PageLayout.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+
+// An off-screen page: a white QImage of one pixel per unit (0.1 mm for image files, 1 mm for the
+// preview). endPage hands the finished page to the run and clears the canvas.
+class CanvasSurface : public DrawingSurface {
+public:
+    using PageSink = std::function<void(const QImage &page)>;
+
+    CanvasSurface(int width, int height, LayoutUnit unit);
+    ~CanvasSurface() override;
+
+    void setPageSink(PageSink sink) { m_sink = std::move(sink); }
+
+    void setFont(const FontSpec &font) override;
+    int textWidth(const QString &text) override;
+    int textHeight(const QString &text) override;
+    void writeText(int x, int y, const QString &text) override;
+    int pictureWidth(const CardPicture &picture) override;
+    int pictureHeight(const CardPicture &picture) override;
+    double devicePixelsPerUnit() const override { return 1.0; }
+    void drawPicture(const CardPicture &picture, int x, int y, int width, int height) override;
+    void endPage() override;
+
+    const QImage &image() const { return m_image; }
+    void clear();
+
+    // The font a canvas uses for a font of the settings: its size replaced by a value that,
+    // rendered as points at 96 pixels per inch, keeps about the printed size.
+    static QFont canvasFont(const FontSpec &font, LayoutUnit unit);
+
+private:
+    LayoutUnit m_unit;
+    QImage m_image;
+    QPainter m_painter;
+    QFont m_font;
+    PageSink m_sink;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PageLayout.h"
+
+#include <QRect>
+#include <QString>
+
+class DrawingSurface;
+struct CardPicture;
+struct PrintSettings;
+
+// How a picture is fitted into the photo area.
+enum class FitMode {
+    ScaleCentered = 0,
+    FillArea = 1,
+    ActualSizeCentered = 2,
+    ScaleAtCorner = 3,
+    ActualSizeAtCorner = 4,
+};
+
+// Caption alignment inside the text area (not the header's numbering).
+enum class CaptionAlign { Centered = 0, Left = 1, Right = 2 };
+
+// Where a picture of pictureWidth × pictureHeight units lands for the card in `cell`: the
+// rectangle drawPicture receives. Empty when there is nothing to draw.
+QRect pictureRect(int pictureWidth, int pictureHeight, const CellRect &cell,
+                  const PrintSettings &settings);
+
+// One card: the picture (when it has one) fitted into the photo area, then the caption lines in
+// the text area. Nothing else is drawn, and nothing is clipped to the cell.
+void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRect &cell,
+              const QString &caption, const PrintSettings &settings);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "settings/FontSpec.h"
+
+#include <QString>
+
+struct CardPicture;
+
+// What a page needs from its target, in the run's unit with the origin at the top-left. The page
+// loop, the card drawing and the header and footer draw through it alone, so that the printer,
+// the image files and the preview show the same page.
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+
+    virtual void setFont(const FontSpec &font) = 0;
+    virtual int textWidth(const QString &text) = 0;
+    virtual int textHeight(const QString &text) = 0;
+
+    // Draws the text's lines one below the other from (x, y): lines break at CR, LF and CR LF,
+    // each following line lower by the previous line's height (an empty line counts as "W")
+    // plus 2 device pixels. Nothing is clipped or wrapped.
+    virtual void writeText(int x, int y, const QString &text) = 0;
+
+    // The picture's size in the surface's unit.
+    virtual int pictureWidth(const CardPicture &picture) = 0;
+    virtual int pictureHeight(const CardPicture &picture) = 0;
+
+    // How many device pixels one unit takes, so that pictures need not be decoded larger than
+    // they will be drawn.
+    virtual double devicePixelsPerUnit() const = 0;
+
+    // The picture stretched into the rectangle.
+    virtual void drawPicture(const CardPicture &picture, int x, int y, int width, int height) = 0;
+
+    virtual void endPage() = 0;
+};

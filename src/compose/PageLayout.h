@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QSize>
+
+struct PrintSettings;
+
+// The three kinds of output; they differ only in unit, defaults, cell rounding and origin.
+enum class RunKind {
+    Printer,    // 0.1 mm, cells cut to whole units, origin at the printable corner
+    ImageFiles, // 0.1 mm canvas, one pixel per unit
+    Preview,    // 1 mm canvas, one pixel per unit
+};
+
+enum class LayoutUnit { TenthMillimetre, Millimetre };
+
+// The geometry of the pages of one output run, in the run's unit. Fixed for the whole run.
+struct PageLayout {
+    RunKind kind = RunKind::ImageFiles;
+    LayoutUnit unit = LayoutUnit::TenthMillimetre;
+    int paperWidth = 0;  // as composed: exchanged for landscape before it gets here
+    int paperHeight = 0;
+    int marginTop = 0;
+    int marginBottom = 0;
+    int marginLeft = 0;
+    int marginRight = 0;
+    int headerOffset = 0; // header line below the paper's top edge
+    int footerOffset = 0; // footer line above the paper's bottom edge
+    int usableWidth = 0;
+    int usableHeight = 0;
+    int rows = 5;
+    int columns = 5;
+    int rowSpacing = 0;
+    int columnSpacing = 0;
+    float cellWidth = 0; // whole units on the printer, single precision on the canvases
+    float cellHeight = 0;
+    int originX = 0;
+    int originY = 0;
+    int cellsPerPage = 25;
+    int pageCount = 0;
+
+    // The printer applies the margins itself; the canvases count from the paper's corner.
+    bool countsFromPaperCorner() const { return kind != RunKind::Printer; }
+};
+
+// The rectangle of one cell in surface coordinates.
+struct CellRect {
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+};
+
+// What a run supplies to the layout, in its own unit.
+struct LayoutInput {
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int marginTop = 0;
+    int marginBottom = 0;
+    int marginLeft = 0;
+    int marginRight = 0;
+    int headerOffset = 0;
+    int footerOffset = 0;
+    int rows = 0;
+    int columns = 0;
+    int rowSpacing = 0;
+    int columnSpacing = 0;
+};
+
+// A grid with no rows or columns (0, or a negative count typed into the settings) is the
+// 5 × 5 default: nothing may divide by zero or loop without end on it.
+QSize effectiveGrid(int rows, int columns); // width = columns, height = rows
+
+PageLayout computeLayout(const LayoutInput &input, RunKind kind, int cardCount);
+CellRect cellRect(const PageLayout &layout, int row, int column);
+
+// The layout input of a run from the settings record: the paper exchanged for landscape, and on
+// the preview's millimetre canvas every length divided by 10.
+LayoutInput layoutInput(const PrintSettings &settings, RunKind kind);

@@ -1,0 +1,15 @@
+#pragma once
+
+// What an output run tells the one who started it, and where it lets the windows breathe.
+// The desktop program shows the progress window and lets events through; the batch command
+// writes progress to standard error; tests count.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+
+    virtual void runStarted(int cards) { (void)cards; }
+    virtual void cardDrawn(int cardsDrawn) { (void)cardsDrawn; }
+    // After every page. Returning false ends the run at once (the program is quitting).
+    virtual bool pageFinished(int page) { (void)page; return true; }
+    virtual void runEnded() {}
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "compose/DrawingSurface.h"
+#include "jobs/CardPicture.h"
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// A surface that records what is drawn on it, with simple metrics: every character 10 units
+// wide, every line 20 high, one unit per picture pixel.
+class RecordingSurface : public DrawingSurface {
+public:
+    struct Text {
+        int x, y;
+        QString text;
+        QString font;
+    };
+
+    QList<Text> texts;
+    QList<QRect> pictures;
+    QStringList fonts; // every setFont, by name and size
+    int pages = 0;
+    int charWidth = 10;
+
+    void setFont(const FontSpec &font) override
+    {
+        current = font.name + QString::number(font.size);
+        fonts << current;
+    }
+    int textWidth(const QString &text) override { return charWidth * int(text.size()); }
+    int textHeight(const QString &) override { return 20; }
+    void writeText(int x, int y, const QString &text) override { texts.append({x, y, text, current}); }
+    int pictureWidth(const CardPicture &p) override { return p.size.width(); }
+    int pictureHeight(const CardPicture &p) override { return p.size.height(); }
+    double devicePixelsPerUnit() const override { return 1.0; }
+    void drawPicture(const CardPicture &, int x, int y, int w, int h) override
+    {
+        pictures.append(QRect(x, y, w, h));
+    }
+    void endPage() override { ++pages; }
+
+private:
+    QString current;
+};
