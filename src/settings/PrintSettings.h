@@ -38,6 +38,12 @@ struct PrintSettings {
     int imageFormat = 0;   // 1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG
     int optimisation = 0;  // 0 none, 1..5 = 50K..250K
 
+    // The values the settings window stores when it is confirmed untouched: A4 portrait,
+    // margins 20/18/5/15 mm, header and footer 11 and 14 mm from the edges, 5 × 5 cells 1 mm
+    // apart, centred header, footer and captions, JPEG files, optimisation level 3. The card
+    // template is left empty: it depends on the caption font and is laid out by its own rule.
+    static PrintSettings windowDefaults();
+
     // Fonts too small to read (below 4 points) go back to their usual faces and sizes; the flags
     // stay. Done whenever the settings window is created.
     void repairFonts();

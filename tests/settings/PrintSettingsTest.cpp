@@ -30,6 +30,23 @@ private slots:
         QCOMPARE(CardTemplate{}.photoArea, (CardRect{0, 0, 0, 0}));
     }
 
+    // With the window's defaults, a one-line caption and a line height of 41 the cell is
+    // 372 × 510 and the caption strip 44 high.
+    void defaultCard()
+    {
+        QCOMPARE(captionHeight(41, 1), 44);
+        QCOMPARE(captionHeight(41, 0), 3);
+        const CardTemplate card = defaultCardTemplate(372, 510, 44);
+        QCOMPARE(card.photoArea, (CardRect{0, 0, 1, float(466.0 / 510)}));
+        QCOMPARE(card.textArea, (CardRect{0, float(466.0 / 510), 1, float(44.0 / 510)}));
+        QCOMPARE(defaultCardTemplate(0, 510, 44), CardTemplate{}); // a cell of no size
+        const PrintSettings d = PrintSettings::windowDefaults();
+        QCOMPARE(QList<int>({d.paperWidth, d.paperHeight, d.marginTop, d.marginBottom, d.marginLeft,
+                             d.marginRight, d.headerOffset, d.footerOffset, d.rows, d.columns,
+                             d.rowSpacing, d.columnSpacing, d.imageFormat, d.optimisation}),
+                 QList<int>({2100, 2970, 200, 180, 50, 150, 110, 140, 5, 5, 10, 10, 2, 3}));
+    }
+
     void copyIsIndependent()
     {
         PrintSettings live;
