@@ -9,6 +9,7 @@
 #include "PictureTable.h"
 #include "TabControl.h"
 #include "TightLabel.h"
+#include "ViewerWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,6 +108,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent)
     m_listView = place(new PictureListView(m_table, central), u"超级列表框_显示", 208, 31, 456, 384);
     m_listView->setToolTip(QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，"
                                           "可以专门搜索。双击预览图片。"));
+    connect(m_listView, &QAbstractItemView::doubleClicked, this, &MainWindow::openViewer);
 
     buildPrintGroup(central);
     button(central, u"按钮_结束程序", u"退出程序", 597, 480, 60, 20);
@@ -334,4 +336,27 @@ void MainWindow::dropEvent(QDropEvent *event)
 {
     if (!fileDragEvent(event))
         QMainWindow::dropEvent(event);
+}
+
+ViewerWindow *MainWindow::viewer() const
+{
+    return m_viewer;
+}
+
+void MainWindow::openViewer()
+{
+    int column = -1;
+    for (int c = 0; c < m_table->columnCount() && column < 0; ++c)
+        if (m_table->columnTitle(c).contains(QStringLiteral("图片名全称")))
+            column = c;
+    if (column < 0)
+        return;
+    if (!m_viewer) {
+        m_viewer = new ViewerWindow(m_listView, [this] { return columnRoles(); }, this);
+        m_viewer->setAttribute(Qt::WA_DeleteOnClose);
+        m_viewer->show();
+    }
+    m_viewer->raise();
+    m_viewer->activateWindow();
+    m_viewer->showSelectedPicture(column);
 }

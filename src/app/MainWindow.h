@@ -3,6 +3,7 @@
 #include "ColumnRoles.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -16,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TabControl;
+class ViewerWindow;
 
 // The program's one top-level window: the folder and clipboard tabs, the picture list, the print
 // group and the status bar. It gathers input and shows state; the work is done by the engine.
@@ -27,6 +29,7 @@ public:
     PictureTable *table() const { return m_table; }
     PictureListView *listView() const { return m_listView; }
     FolderTree *folderTree() const { return m_folderTree; }
+    ViewerWindow *viewer() const; // null while no viewer is open
 
     // The column roles as typed into the print group, read afresh at each call.
     ColumnRoles columnRoles() const;
@@ -50,6 +53,7 @@ private:
     void searchChosenFolder();
     bool fileDragEvent(QEvent *event);
     void runSearch(const std::function<void(FolderSearch &)> &work);
+    void openViewer();
 
     AppState &m_state;
     PictureTable *m_table;
@@ -57,6 +61,7 @@ private:
     PictureListView *m_listView = nullptr;
     FolderTree *m_folderTree = nullptr;
     QCheckBox *m_includeSubfolders = nullptr;
+    QPointer<ViewerWindow> m_viewer;
     QLineEdit *m_headerEdit = nullptr;
     QLineEdit *m_footerEdit = nullptr;
     QCheckBox *m_groupByCategory = nullptr;
