@@ -2,22 +2,25 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "FolderSearch.h"
+#include "FolderTree.h"
 #include "GroupFrame.h"
 #include "PictureListView.h"
 #include "PictureTable.h"
 #include "TabControl.h"
 #include "TightLabel.h"
+#include "ViewerWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QHeaderView>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
-#include <QTreeWidget>
 
 namespace {
 
@@ -48,6 +51,18 @@ QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *text, int
     auto *box = place(new QLineEdit(QString::fromUtf16(text), parent), name, x, y, width, height);
     box->setTextMargins(0, 0, 0, 0);
     return box;
+}
+
+// The local files and folders of a drag, in the order given; other URLs do not count.
+QStringList droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    return paths;
 }
 
 const char16_t clipboardInstructions[] =
@@ -93,6 +108,7 @@ MainWindow::MainWindow(AppState &state, QWidget *parent)
     m_listView = place(new PictureListView(m_table, central), u"超级列表框_显示", 208, 31, 456, 384);
     m_listView->setToolTip(QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，"
                                           "可以专门搜索。双击预览图片。"));
+    connect(m_listView, &QAbstractItemView::doubleClicked, this, &MainWindow::openViewer);
 
     buildPrintGroup(central);
     button(central, u"按钮_结束程序", u"退出程序", 597, 480, 60, 20);
@@ -114,21 +130,27 @@ MainWindow::MainWindow(AppState &state, QWidget *parent)
     move(50, 50);
 
     m_state.searchFinished = true;
+    m_folderTree->fill(FolderTree::Places::fromSystem());
+
+    // Files and folders dropped anywhere on the window are searched, also over the list and the
+    // boxes that would otherwise take the dropped paths as text.
+    setAcceptDrops(true);
+    m_listView->viewport()->setAcceptDrops(true);
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->acceptDrops())
+            child->installEventFilter(this);
 }
 
 void MainWindow::buildFolderTab(QWidget *page)
 {
-    m_folderTree = place(new QTreeWidget(page), u"树型框_文件夹", 8, 32, 188, 464);
-    m_folderTree->setHeaderHidden(true);
-    m_folderTree->setColumnCount(1);
-    auto *desktop = new QTreeWidgetItem(m_folderTree, {QStringLiteral("桌面")});
-    desktop->setIcon(0, style()->standardIcon(QStyle::SP_DesktopIcon));
-    auto *documents = new QTreeWidgetItem(m_folderTree, {QStringLiteral("我的文档")});
-    documents->setIcon(0, style()->standardIcon(QStyle::SP_DirHomeIcon));
+    m_folderTree = place(new FolderTree(page), u"树型框_文件夹", 8, 32, 188, 464);
 
-    place(new QCheckBox(QStringLiteral("包括子文件夹"), page), u"选择框_包括文件夹", 9, 514, 99, 16);
-    button(page, u"按钮_文件夹搜索", u"搜索", 104, 510, 40, 20);
-    button(page, u"按钮_文件夹停止搜索", u"停止", 160, 510, 40, 20);
+    m_includeSubfolders = place(new QCheckBox(QStringLiteral("包括子文件夹"), page),
+                                u"选择框_包括文件夹", 9, 514, 99, 16);
+    connect(button(page, u"按钮_文件夹搜索", u"搜索", 104, 510, 40, 20), &QPushButton::clicked,
+            this, &MainWindow::searchChosenFolder);
+    connect(button(page, u"按钮_文件夹停止搜索", u"停止", 160, 510, 40, 20), &QPushButton::clicked,
+            this, [this] { m_state.stopRequested = true; });
 }
 
 void MainWindow::buildClipboardTab(QWidget *page)
@@ -205,6 +227,8 @@ void MainWindow::normaliseCaptionColumns()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (fileDragEvent(event))
+        return true;
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_headerEdit)
             setStatusText(QString::fromUtf16(headerFocusText));
@@ -224,4 +248,115 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_state.stopRequested = true;
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::runSearch(const std::function<void(FolderSearch &)> &work)
+{
+    // The search lets events through once per folder; meanwhile the window may close (then the
+    // search ends at once) and its buttons and drops are refused by the search itself.
+    QPointer<MainWindow> self(this);
+    FolderSearch search(
+        m_state, *m_table,
+        [self] {
+            QCoreApplication::processEvents();
+            return !self.isNull();
+        },
+        [self](const QString &text) {
+            if (self)
+                self->setStatusText(text);
+        });
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    work(search);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void MainWindow::searchChosenFolder()
+{
+    QPointer<MainWindow> self(this);
+    QString folder = m_folderTree->searchFolder();
+    const bool includeSubfolders = m_includeSubfolders->isChecked();
+    bool searched = false;
+    runSearch([&](FolderSearch &search) {
+        searched = search.runFolderSearch(folder, includeSubfolders, true);
+    });
+    if (self && searched)
+        m_folderTree->setSearchFolder(folder);
+}
+
+// Drags of local files are the window's wherever they are over it; anything else goes on to the
+// control below.
+bool MainWindow::fileDragEvent(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drag = static_cast<QDropEvent *>(event);
+    const QStringList paths = droppedPaths(drag->mimeData());
+    if (paths.isEmpty() || !(drag->possibleActions() & Qt::CopyAction))
+        return false;
+    // Copy, never move: a file manager told that its files moved here would remove them.
+    drag->setDropAction(Qt::CopyAction);
+    if (type != QEvent::Drop) {
+        drag->accept();
+        return true;
+    }
+    const QString refused = FolderSearch::refusal(m_state);
+    if (!refused.isEmpty()) {
+        setStatusText(refused);
+        drag->ignore();
+        return true;
+    }
+    drag->accept();
+    // The search runs after the drop has ended: the file manager waits for the drop to finish.
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            const bool includeSubfolders = m_includeSubfolders->isChecked();
+            runSearch([&](FolderSearch &search) {
+                search.addDroppedItems(paths, includeSubfolders);
+            });
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!fileDragEvent(event))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!fileDragEvent(event))
+        QMainWindow::dragMoveEvent(event);
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    if (!fileDragEvent(event))
+        QMainWindow::dropEvent(event);
+}
+
+ViewerWindow *MainWindow::viewer() const
+{
+    return m_viewer;
+}
+
+void MainWindow::openViewer()
+{
+    int column = -1;
+    for (int c = 0; c < m_table->columnCount() && column < 0; ++c)
+        if (m_table->columnTitle(c).contains(QStringLiteral("图片名全称")))
+            column = c;
+    if (column < 0)
+        return;
+    if (!m_viewer) {
+        m_viewer = new ViewerWindow(m_listView, [this] { return columnRoles(); }, this);
+        m_viewer->setAttribute(Qt::WA_DeleteOnClose);
+        m_viewer->show();
+    }
+    m_viewer->raise();
+    m_viewer->activateWindow();
+    m_viewer->showSelectedPicture(column);
 }

@@ -3,16 +3,21 @@
 #include "ColumnRoles.h"
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
 
 struct AppState;
+class FolderSearch;
+class FolderTree;
 class PictureListView;
 class PictureTable;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
 class TabControl;
+class ViewerWindow;
 
 // The program's one top-level window: the folder and clipboard tabs, the picture list, the print
 // group and the status bar. It gathers input and shows state; the work is done by the engine.
@@ -23,6 +28,8 @@ public:
 
     PictureTable *table() const { return m_table; }
     PictureListView *listView() const { return m_listView; }
+    FolderTree *folderTree() const { return m_folderTree; }
+    ViewerWindow *viewer() const; // null while no viewer is open
 
     // The column roles as typed into the print group, read afresh at each call.
     ColumnRoles columnRoles() const;
@@ -34,18 +41,27 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildFolderTab(QWidget *page);
     void buildClipboardTab(QWidget *page);
     void buildPrintGroup(QWidget *central);
     void normaliseCaptionColumns();
+    void searchChosenFolder();
+    bool fileDragEvent(QEvent *event);
+    void runSearch(const std::function<void(FolderSearch &)> &work);
+    void openViewer();
 
     AppState &m_state;
     PictureTable *m_table;
     TabControl *m_tabs = nullptr;
     PictureListView *m_listView = nullptr;
-    QTreeWidget *m_folderTree = nullptr;
+    FolderTree *m_folderTree = nullptr;
+    QCheckBox *m_includeSubfolders = nullptr;
+    QPointer<ViewerWindow> m_viewer;
     QLineEdit *m_headerEdit = nullptr;
     QLineEdit *m_footerEdit = nullptr;
     QCheckBox *m_groupByCategory = nullptr;
