@@ -1,0 +1,191 @@
+#include "TableText.h"
+
+#include "GbkText.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
+}
+
+QString trimmed(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+QStringView firstLine(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && !isLineEnd(text.at(end)))
+        ++end;
+    return QStringView(text).first(end);
+}
+
+// Cut at tabs only.
+QList<QStringList> parseTabbed(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList cells;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool atEnd = i == text.size();
+        if (!atEnd && text.at(i) != QLatin1Char('\t') && !isLineEnd(text.at(i)))
+            continue;
+        if (atEnd && start == i && cells.isEmpty())
+            break; // the text ended with a line end: no further row
+        cells.append(trimmed(QStringView(text).sliced(start, i - start)));
+        if (atEnd || isLineEnd(text.at(i))) {
+            rows.append(cells);
+            cells.clear();
+            if (!atEnd && text.at(i) == QLatin1Char('\r') && i + 1 < text.size()
+                && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        }
+        start = i + 1;
+    }
+    return rows;
+}
+
+// Comma-separated values: a field that begins with a double quote (after white space) runs to
+// the closing quote, "" standing for one quote; commas and line breaks inside it are text.
+// Text after the closing quote is kept too, without its white space.
+QList<QStringList> parseCommaSeparated(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList cells;
+    QString field;     // unquoted text, or the text after a closing quote
+    QString quoted;    // the content between the quotes
+    bool isQuoted = false;
+    bool inQuotes = false;
+    bool pending = false; // something of a row has been read since the last line end
+
+    auto endField = [&] {
+        cells.append(isQuoted ? quoted + trimmed(field) : trimmed(field));
+        field.clear();
+        quoted.clear();
+        isQuoted = false;
+    };
+    auto endRow = [&] {
+        endField();
+        rows.append(cells);
+        cells.clear();
+        pending = false;
+    };
+
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes) {
+            if (c != QLatin1Char('"')) {
+                quoted += c;
+            } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                quoted += c;
+                ++i;
+            } else {
+                inQuotes = false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && !isQuoted && trimmed(field).isEmpty()) {
+            isQuoted = inQuotes = pending = true;
+            field.clear();
+        } else if (c == QLatin1Char(',')) {
+            endField();
+            pending = true;
+        } else if (isLineEnd(c)) {
+            endRow();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            field += c;
+            pending = true;
+        }
+    }
+    if (pending)
+        endRow();
+    return rows;
+}
+
+QString oneLine(QString cell)
+{
+    cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : cell) {
+        if (c == QLatin1Char('\t') || isLineEnd(c))
+            c = QLatin1Char(' ');
+    }
+    return cell;
+}
+
+} // namespace
+
+namespace TableText {
+
+QList<QStringList> parse(const QString &text)
+{
+    QList<QStringList> rows = firstLine(text).contains(QLatin1Char('\t'))
+                                  ? parseTabbed(text)
+                                  : parseCommaSeparated(text);
+    if (rows.isEmpty())
+        return {QStringList{QString()}};
+    const qsizetype columns = rows.first().size();
+    for (QStringList &row : rows) {
+        if (row.size() > columns)
+            row.resize(columns);
+        while (row.size() < columns)
+            row.append(QString());
+    }
+    return rows;
+}
+
+QString write(const QStringList &titles, const QList<QStringList> &rows)
+{
+    const qsizetype columns = titles.size();
+    auto line = [columns](const QStringList &cells) {
+        QStringList out;
+        for (qsizetype k = 0; k < columns; ++k) {
+            QString cell = oneLine(cells.value(k));
+            if (columns == 1 && (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')))) {
+                cell.replace(QLatin1String("\""), QLatin1String("\"\""));
+                cell = QLatin1Char('"') + cell + QLatin1Char('"');
+            }
+            out.append(cell);
+        }
+        return out.join(QLatin1Char('\t'));
+    };
+
+    QStringList lines{line(titles)};
+    if (rows.isEmpty())
+        lines.append(line(QStringList()));
+    for (const QStringList &row : rows)
+        lines.append(line(row));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString decodeBytes(const QByteArray &bytes)
+{
+    if (const auto marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked); // drops the byte order mark
+        return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return GbkText::decode(bytes);
+}
+
+} // namespace TableText

@@ -1,0 +1,353 @@
+#include "ImageCodec.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTransform>
+
+#include <gif_lib.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+ImageCodec::PictureType typeOfFormat(const QByteArray &format)
+{
+    const QByteArray f = format.toLower();
+    if (f == "bmp")
+        return ImageCodec::Bmp;
+    if (f == "gif")
+        return ImageCodec::Gif;
+    if (f == "jpeg" || f == "jpg")
+        return ImageCodec::Jpeg;
+    if (f == "png")
+        return ImageCodec::Png;
+    if (f == "tiff" || f == "tif")
+        return ImageCodec::Tiff;
+    return ImageCodec::Other;
+}
+
+const char *formatName(ImageCodec::PictureType type)
+{
+    switch (type) {
+    case ImageCodec::Bmp: return "bmp";
+    case ImageCodec::Gif: return "gif";
+    case ImageCodec::Jpeg: return "jpeg";
+    case ImageCodec::Png: return "png";
+    case ImageCodec::Tiff: return "tiff";
+    case ImageCodec::Other: break;
+    }
+    return nullptr;
+}
+
+// Only regular files are opened: opening a FIFO for reading blocks until someone writes, and a
+// device may never end. QFileInfo follows symbolic links, so a link to a photo still reads.
+bool isRegularFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// Readers decide by the data, never by the extension or a caller's guess, and turn the picture
+// as its EXIF orientation says.
+void prepare(QImageReader &reader)
+{
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+}
+
+bool turnsQuarter(QImageIOHandler::Transformations transformation)
+{
+    return transformation.testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+// Qt's own limit (QImageReader::allocationLimit, 256 MB unless someone changed it) applied to the
+// header's claim, counted at four bytes a pixel, before the decoder allocates anything: some
+// decoders take memory before they get to Qt's check, and a header costs nothing to read.
+bool withinAllocationLimit(QSize size)
+{
+    const int limitMegabytes = QImageReader::allocationLimit();
+    if (limitMegabytes <= 0)
+        return true;
+    return qint64(size.width()) * size.height() * 4 <= qint64(limitMegabytes) * 1024 * 1024;
+}
+
+// giflib's output function: the GIF's user data is the device it writes to.
+int writeToDevice(GifFileType *gif, const GifByteType *data, int length)
+{
+    auto *device = static_cast<QIODevice *>(gif->UserData);
+    return int(device->write(reinterpret_cast<const char *>(data), length));
+}
+
+// Qt reads GIF but cannot write it. The palette comes from Qt's error-diffusion conversion:
+// giflib's own GifQuantizeBuffer posterises photographs. A picture that already has a palette
+// (a GIF read earlier) keeps it, and its transparent entry with it.
+bool writeGif(QIODevice *device, const QImage &image)
+{
+    if (image.width() > 0xFFFF || image.height() > 0xFFFF)
+        return false;
+
+    QImage indexed;
+    if (image.format() == QImage::Format_Indexed8) {
+        indexed = image;
+    } else {
+        QImage opaque = image;
+        if (image.hasAlphaChannel()) {
+            // GIF has no partial transparency: lay the picture on white, as it would print.
+            opaque = QImage(image.size(), QImage::Format_RGB32);
+            opaque.fill(Qt::white);
+            QPainter painter(&opaque);
+            painter.drawImage(0, 0, image);
+        }
+        indexed = opaque.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+    }
+    if (indexed.isNull())
+        return false;
+
+    // giflib wants a power-of-two palette of 2 to 256 entries.
+    const QList<QRgb> table = indexed.colorTable();
+    int mapSize = 2;
+    while (mapSize < table.size() && mapSize < 256)
+        mapSize *= 2;
+    std::vector<GifColorType> colours(size_t(mapSize), GifColorType{0, 0, 0});
+    int transparent = -1;
+    for (int i = 0; i < table.size() && i < mapSize; ++i) {
+        const QRgb rgb = table.at(i);
+        colours[size_t(i)] = GifColorType{GifByteType(qRed(rgb)), GifByteType(qGreen(rgb)),
+                                          GifByteType(qBlue(rgb))};
+        if (transparent < 0 && qAlpha(rgb) == 0)
+            transparent = i;
+    }
+    const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject *)> map(
+        GifMakeMapObject(mapSize, colours.data()), GifFreeMapObject);
+    if (!map)
+        return false;
+
+    int error = 0;
+    GifFileType *gif = EGifOpen(device, writeToDevice, &error);
+    if (!gif)
+        return false;
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map.get())
+              != GIF_ERROR;
+    if (ok && transparent >= 0) {
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSAL_UNSPECIFIED;
+        control.TransparentColor = transparent;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR;
+    }
+    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr)
+                   != GIF_ERROR;
+    // EGifPutLine masks the line in place, so it gets a copy, never the picture's own memory.
+    std::vector<GifPixelType> line(size_t(indexed.width()));
+    for (int y = 0; ok && y < indexed.height(); ++y) {
+        const uchar *row = indexed.constScanLine(y);
+        std::copy(row, row + indexed.width(), line.begin());
+        ok = EGifPutLine(gif, line.data(), indexed.width()) != GIF_ERROR;
+    }
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) // frees gif in every case
+        ok = false;
+    return ok;
+}
+
+} // namespace
+
+ImageCodec::PictureType ImageCodec::pictureTypeOf(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return Other;
+    const QString extension = path.mid(dot + 1);
+    auto is = [&](const char *name) {
+        return extension.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("bmp"))
+        return Bmp;
+    if (is("gif"))
+        return Gif;
+    if (is("jpg"))
+        return Jpeg;
+    if (is("png"))
+        return Png;
+    return Other;
+}
+
+std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &path)
+{
+    if (!isRegularFile(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&file);
+    prepare(reader);
+    QSize size = reader.size();
+    if (!size.isValid())
+        return std::nullopt;
+    if (turnsQuarter(reader.transformation()))
+        size.transpose();
+    return PictureHeader{size, typeOfFormat(reader.format())};
+}
+
+bool ImageCodec::decodeFile(const QString &path, PictureType)
+{
+    return decodeFileScaled(path, QSize());
+}
+
+bool ImageCodec::decodeFileScaled(const QString &path, QSize size)
+{
+    clear();
+    if (!isRegularFile(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&file);
+    return decode(reader, size);
+}
+
+bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer);
+    return decode(reader, QSize());
+}
+
+bool ImageCodec::decode(QImageReader &reader, QSize shownSize)
+{
+    clear();
+    prepare(reader);
+    const QSize stored = reader.size();
+    const PictureType type = typeOfFormat(reader.format()); // known only before reading
+    QSize scaled;
+    if (!shownSize.isEmpty()) {
+        // The reader scales first and turns afterwards, so a quarter-turned photo is asked
+        // for the transposed size.
+        scaled = turnsQuarter(reader.transformation()) ? shownSize.transposed() : shownSize;
+    }
+
+    if (stored.isValid()) {
+        // Only JPEG is reduced while it is decoded (libjpeg scales by 1/2, 1/4 or 1/8 to no less
+        // than the size asked); every other decoder holds the whole picture first.
+        QSize decoded = stored;
+        if (scaled.isValid() && type == Jpeg)
+            decoded = stored.boundedTo(scaled * 2 + QSize(8, 8));
+        if (!withinAllocationLimit(decoded))
+            return false;
+    }
+
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return false;
+    m_image = image;
+    m_type = type;
+    return true;
+}
+
+void ImageCodec::setImage(const QImage &image, PictureType type)
+{
+    m_image = image;
+    m_type = image.isNull() ? Other : type;
+}
+
+void ImageCodec::clear()
+{
+    m_image = QImage();
+    m_type = Other;
+}
+
+bool ImageCodec::resample(int width, int height)
+{
+    if (m_image.isNull() || width <= 0 || height <= 0)
+        return false;
+    m_image = m_image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return !m_image.isNull();
+}
+
+bool ImageCodec::rotateRight()
+{
+    if (m_image.isNull())
+        return false;
+    QImage turned = m_image.transformed(QTransform().rotate(90)); // y points down: clockwise
+    if (turned.isNull())
+        return false;
+    turned.setDotsPerMeterX(m_image.dotsPerMeterY());
+    turned.setDotsPerMeterY(m_image.dotsPerMeterX());
+    m_image = turned;
+    return true;
+}
+
+namespace {
+
+int dotsPerMeter(int dpi)
+{
+    return qRound(dpi / 0.0254); // 300 dpi is 11811
+}
+
+} // namespace
+
+void ImageCodec::setXDpi(int dpi)
+{
+    if (!m_image.isNull() && dpi > 0)
+        m_image.setDotsPerMeterX(dotsPerMeter(dpi));
+}
+
+void ImageCodec::setYDpi(int dpi)
+{
+    if (!m_image.isNull() && dpi > 0)
+        m_image.setDotsPerMeterY(dotsPerMeter(dpi));
+}
+
+bool ImageCodec::encode(QIODevice *device, PictureType type) const
+{
+    if (m_image.isNull())
+        return false;
+    if (type == Gif)
+        return writeGif(device, m_image);
+    const char *format = formatName(type);
+    if (!format)
+        return false;
+    QImageWriter writer(device, format);
+    if (type == Png) {
+        // Qt leaves zlib at its default level, over a second for a 2100 × 2970 page of photos;
+        // level 1 writes the same page four times faster and about a tenth larger. Qt maps its
+        // 0 to 100 onto zlib's 0 to 9 as c × 9 / 91, so 11 is level 1.
+        writer.setCompression(11);
+    }
+    return writer.write(m_image);
+}
+
+QByteArray ImageCodec::encodeBytes(PictureType type) const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !encode(&buffer, type))
+        return QByteArray();
+    buffer.close();
+    return bytes;
+}
+
+bool ImageCodec::encodeFile(const QString &path, PictureType type) const
+{
+    if (m_image.isNull() || !formatName(type))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!encode(&file, type)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

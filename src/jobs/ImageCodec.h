@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+class QImageReader;
+
+// Decodes, resamples, turns and encodes one picture: BMP, JPEG, GIF, PNG and TIFF.
+// A value: each user owns its own instance (decoding runs on worker threads), nothing is shared.
+// The current picture is a QImage; after a failed decode the codec is empty (width 0), never
+// left holding the picture before.
+class ImageCodec {
+    Q_GADGET
+public:
+    enum PictureType { Bmp, Gif, Jpeg, Png, Tiff, Other };
+    Q_ENUM(PictureType)
+
+    // What a file's header says, without decoding its pixels.
+    struct PictureHeader {
+        QSize size;      // as shown: an EXIF quarter turn is already applied
+        PictureType type; // the format the data holds, whatever the file is called
+    };
+
+    // The code of a path's extension, the text after its last ".", letter case ignored:
+    // BMP, GIF, JPG and PNG; anything else ("jpeg", "tif", none) is Other.
+    static PictureType pictureTypeOf(const QString &path);
+
+    // Size and format from the header alone; none for a path that is not a regular file or
+    // holds no picture that can be read.
+    static std::optional<PictureHeader> readHeader(const QString &path);
+
+    // Decoding goes by the data's content: the type a caller names (usually from the file's
+    // extension) is not trusted, so a PNG called .jpg still reads, and decodedType() tells what
+    // was found. EXIF orientation is applied. A path that is not a regular file (a FIFO, a
+    // device, a folder) is not opened. A picture whose header claims more pixels than Qt's
+    // allocation limit allows is refused before any pixel memory is taken.
+    bool decodeFile(const QString &path, PictureType type = Other);
+    bool decodeBytes(const QByteArray &bytes, PictureType type = Other);
+    // Decodes to exactly the given size (as shown, after the EXIF turn); a JPEG is reduced
+    // while it is decoded, which is far quicker than decoding it whole and resampling. An empty
+    // size decodes the whole picture.
+    bool decodeFileScaled(const QString &path, QSize size);
+
+    // Takes a picture made elsewhere (a composed page) without an encode-decode round trip.
+    void setImage(const QImage &image, PictureType type = Other);
+    void clear();
+
+    bool isNull() const { return m_image.isNull(); }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+    const QImage &image() const { return m_image; }
+    PictureType decodedType() const { return m_type; }
+
+    // Bilinear scaling to exactly w × h pixels.
+    bool resample(int width, int height);
+    // A quarter turn clockwise; the horizontal and vertical resolutions change places with it.
+    bool rotateRight();
+
+    // The resolution written into files whose format keeps one (BMP, JPEG, PNG, TIFF).
+    void setXDpi(int dpi);
+    void setYDpi(int dpi);
+
+    // The current picture encoded in a format: empty for Other or an empty codec.
+    QByteArray encodeBytes(PictureType type) const;
+    // Written through a temporary file that replaces the target only when complete, so an
+    // interrupted run never leaves a half-written file and a failed one keeps what was there.
+    bool encodeFile(const QString &path, PictureType type) const;
+
+private:
+    bool decode(QImageReader &reader, QSize shownSize);
+    bool encode(QIODevice *device, PictureType type) const;
+
+    QImage m_image;
+    PictureType m_type = Other;
+};
