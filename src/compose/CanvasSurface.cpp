@@ -76,16 +76,21 @@ void CanvasSurface::writeText(int x, int y, const QString &text)
     }
 }
 
+double CanvasSurface::picturePixelsPerUnit() const
+{
+    // One pixel per unit on the 0.1 mm canvas; on the millimetre canvas 11.8 pixels, about
+    // 300 dots per inch.
+    return m_unit == LayoutUnit::TenthMillimetre ? 1.0 : 11.8;
+}
+
 int CanvasSurface::pictureWidth(const CardPicture &picture)
 {
-    const int pixels = picture.size.width();
-    return m_unit == LayoutUnit::TenthMillimetre ? pixels : truncToInt(pixels / 11.8);
+    return truncToInt(picture.size.width() / picturePixelsPerUnit());
 }
 
 int CanvasSurface::pictureHeight(const CardPicture &picture)
 {
-    const int pixels = picture.size.height();
-    return m_unit == LayoutUnit::TenthMillimetre ? pixels : truncToInt(pixels / 11.8);
+    return truncToInt(picture.size.height() / picturePixelsPerUnit());
 }
 
 void CanvasSurface::drawPicture(const CardPicture &picture, int x, int y, int width, int height)

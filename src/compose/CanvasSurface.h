@@ -26,6 +26,7 @@ public:
     void writeText(int x, int y, const QString &text) override;
     int pictureWidth(const CardPicture &picture) override;
     int pictureHeight(const CardPicture &picture) override;
+    double picturePixelsPerUnit() const override;
     double devicePixelsPerUnit() const override { return 1.0; }
     void drawPicture(const CardPicture &picture, int x, int y, int width, int height) override;
     void endPage() override;

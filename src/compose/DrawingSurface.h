@@ -26,6 +26,10 @@ public:
     virtual int pictureWidth(const CardPicture &picture) = 0;
     virtual int pictureHeight(const CardPicture &picture) = 0;
 
+    // How many picture pixels make one unit: the rule behind pictureWidth and pictureHeight,
+    // also asked for before a picture is decoded.
+    virtual double picturePixelsPerUnit() const = 0;
+
     // How many device pixels one unit takes, so that pictures need not be decoded larger than
     // they will be drawn.
     virtual double devicePixelsPerUnit() const = 0;

@@ -33,6 +33,7 @@ public:
     void writeText(int x, int y, const QString &text) override { texts.append({x, y, text, current}); }
     int pictureWidth(const CardPicture &p) override { return p.size.width(); }
     int pictureHeight(const CardPicture &p) override { return p.size.height(); }
+    double picturePixelsPerUnit() const override { return 1.0; }
     double devicePixelsPerUnit() const override { return 1.0; }
     void drawPicture(const CardPicture &, int x, int y, int w, int h) override
     {

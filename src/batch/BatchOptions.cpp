@@ -1,0 +1,281 @@
+#include "BatchOptions.h"
+
+#include "app/TypedNumber.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+struct Paper {
+    const char *name;
+    int width, height; // tenths of a millimetre, portrait
+};
+
+const Paper papers[] = {
+    {"A3", 2970, 4200}, {"A4", 2100, 2970}, {"A5", 1480, 2100}, {"A6", 1050, 1480},
+    {"B4", 2500, 3530}, {"B5", 1760, 2500}, {"Letter", 2159, 2794}, {"Legal", 2159, 3556},
+};
+
+// A whole number, all of the text; command-line values are not typed into boxes, so a typo is an
+// error rather than a 0.
+std::optional<int> wholeNumber(const QString &text, int minimum, int maximum)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+// Millimetres with at most one decimal place kept, as tenths.
+std::optional<int> millimetres(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*\\d+(\\.\\d*)?\\s*$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return TypedNumber::readTenths(text);
+}
+
+std::optional<QList<double>> fractions(const QString &text, int count)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != count)
+        return std::nullopt;
+    QList<double> values;
+    for (const QString &part : parts) {
+        bool ok = false;
+        values.append(part.trimmed().toDouble(&ok));
+        if (!ok)
+            return std::nullopt;
+    }
+    return values;
+}
+
+std::optional<FontSpec> font(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 2 || parts.at(0).trimmed().isEmpty())
+        return std::nullopt;
+    FontSpec spec;
+    spec.name = parts.at(0).trimmed();
+    const auto size = wholeNumber(parts.at(1), 1, 500);
+    if (!size)
+        return std::nullopt;
+    spec.size = *size;
+    for (const QString &flag : parts.mid(2)) {
+        const QString f = flag.trimmed().toLower();
+        if (f == QLatin1String("bold"))
+            spec.bold = 1;
+        else if (f == QLatin1String("italic"))
+            spec.italic = 1;
+        else if (f == QLatin1String("underline"))
+            spec.underline = 1;
+        else if (f == QLatin1String("strikeout"))
+            spec.strikeOut = 1;
+        else
+            return std::nullopt;
+    }
+    return spec;
+}
+
+} // namespace
+
+BatchParse parseBatchOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Quillmere 批量输出：按图片清单把图片排版成页，每页写成一个图片文件（300 dpi）。\n"
+        "清单是表格文本（制表符或逗号分隔，第一行为列标题），与桌面程序“导入”的格式相同。\n"
+        "未给出的设置取打印设置窗口的初始值：A4 纵向，页边距上 20 下 18 左 5 右 15 毫米，\n"
+        "页眉 11、页脚 14 毫米，5 行 5 列，间距 10（0.1 毫米），宋体 9 磅，jpg 格式，优化级别 3。"));
+    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）"));
+    parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件的文件夹（不存在则创建）"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。"));
+    const QCommandLineOption location(QStringLiteral("location"), QStringLiteral("图片位置所在的列（从 1 数），默认 2。"), QStringLiteral("列"), QStringLiteral("2"));
+    const QCommandLineOption category(QStringLiteral("category"), QStringLiteral("分类所在的列，默认 3。"), QStringLiteral("列"), QStringLiteral("3"));
+    const QCommandLineOption caption(QStringLiteral("caption"), QStringLiteral("组成说明文字的列，用逗号分隔，可为空，默认 4。"), QStringLiteral("列,列"), QStringLiteral("4"));
+    const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("按分类列分作业：每段相同分类单独成页并单独编页码；否则每页一个作业。"));
+    const QCommandLineOption paper(QStringLiteral("paper"), QStringLiteral("纸张：A3 A4 A5 A6 B4 B5 Letter Legal，或 宽x高（毫米，如 210x297）。"), QStringLiteral("纸张"), QStringLiteral("A4"));
+    const QCommandLineOption landscape(QStringLiteral("landscape"), QStringLiteral("横向：页面横排，保存时顺时针转 90°。"));
+    const QCommandLineOption margins(QStringLiteral("margins"), QStringLiteral("页边距 上,下,左,右（毫米），默认 20,18,5,15。"), QStringLiteral("上,下,左,右"));
+    const QCommandLineOption headerDistance(QStringLiteral("header-distance"), QStringLiteral("页眉距纸张上边（毫米），默认 11。"), QStringLiteral("毫米"));
+    const QCommandLineOption footerDistance(QStringLiteral("footer-distance"), QStringLiteral("页脚距纸张下边（毫米），默认 14。"), QStringLiteral("毫米"));
+    const QCommandLineOption grid(QStringLiteral("grid"), QStringLiteral("每页 行x列，默认 5x5。"), QStringLiteral("行x列"));
+    const QCommandLineOption rowSpacing(QStringLiteral("row-spacing"), QStringLiteral("行间距（0.1 毫米），默认 10。"), QStringLiteral("0.1毫米"));
+    const QCommandLineOption columnSpacing(QStringLiteral("column-spacing"), QStringLiteral("列间距（0.1 毫米），默认 10。"), QStringLiteral("0.1毫米"));
+    const QCommandLineOption fit(QStringLiteral("fit"), QStringLiteral("照片打印方式：0 按比例缩放且居中，1 布满打印区域，2 按原始值打印且居中，3 按比例缩放且不居中，4 按原始值打印且不居中。默认 0。"), QStringLiteral("0-4"));
+    const QCommandLineOption captionAlign(QStringLiteral("caption-align"), QStringLiteral("说明文字对齐：0 居中，1 左对齐，2 右对齐。默认 0。"), QStringLiteral("0-2"));
+    const QCommandLineOption headerAlign(QStringLiteral("header-align"), QStringLiteral("页眉对齐：0 左对齐，1 居中，2 右对齐。默认 1。"), QStringLiteral("0-2"));
+    const QCommandLineOption footerAlign(QStringLiteral("footer-align"), QStringLiteral("页脚对齐：0 左对齐，1 居中，2 右对齐。默认 1。"), QStringLiteral("0-2"));
+    const QCommandLineOption header(QStringLiteral("header"), QStringLiteral("页眉文字：&p 当前页，&a 总页数，&f 分类，&y 年 &m 月 &d 日 &h 时 &s 秒。"), QStringLiteral("文字"));
+    const QCommandLineOption footer(QStringLiteral("footer"), QStringLiteral("页脚文字，占位符同页眉。"), QStringLiteral("文字"));
+    const QCommandLineOption bodyFont(QStringLiteral("body-font"), QStringLiteral("说明文字字体：名称,磅数[,bold][,italic][,underline][,strikeout]，默认 宋体,9。"), QStringLiteral("字体"));
+    const QCommandLineOption headerFont(QStringLiteral("header-font"), QStringLiteral("页眉字体，写法同上，默认 宋体,9。"), QStringLiteral("字体"));
+    const QCommandLineOption footerFont(QStringLiteral("footer-font"), QStringLiteral("页脚字体，写法同上，默认 宋体,9。"), QStringLiteral("字体"));
+    const QCommandLineOption optimise(QStringLiteral("optimise"), QStringLiteral("图片优化：0 不优化，1-5 优化到 50K-250K（大图先缩小到格子的 2 至 3 倍）。默认 3。"), QStringLiteral("0-5"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("图片格式：bmp jpg gif tiff png，默认 jpg。"), QStringLiteral("格式"));
+    const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9）。默认照片在上、说明文字条在下。"), QStringLiteral("左,上,宽,高"));
+    const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
+    parser.addOptions({help, location, category, caption, group, paper, landscape, margins,
+                       headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
+                       captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
+                       footerFont, optimise, format, photoArea, textArea, quiet});
+
+    BatchParse result;
+    if (!parser.parse(arguments)) {
+        result.message = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.outcome = BatchParse::Help;
+        result.message = parser.helpText();
+        return result;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        result.message = QStringLiteral("需要两个参数：清单文件和输出文件夹（--help 显示说明）。");
+        return result;
+    }
+
+    BatchOptions &o = result.options;
+    PrintSettings &s = o.settings;
+    o.listFile = positional.at(0);
+    o.outputFolder = positional.at(1);
+    o.roles.locationColumn = parser.value(location);
+    o.roles.categoryColumn = parser.value(category);
+    o.roles.captionColumns = parser.value(caption);
+    o.roles.groupByCategory = parser.isSet(group);
+    o.header = parser.value(header);
+    o.footer = parser.value(footer);
+    o.quiet = parser.isSet(quiet);
+    if (parser.isSet(landscape))
+        s.orientation = 1;
+
+    const auto fail = [&](const QCommandLineOption &option, const QString &value) {
+        result.message = QStringLiteral("选项 --%1 的值“%2”不对：%3")
+                             .arg(option.names().constLast(), value, option.description());
+        return result;
+    };
+    const auto columnNumber = [&](const QCommandLineOption &option) {
+        return !parser.isSet(option) || wholeNumber(parser.value(option), 1, 10000).has_value();
+    };
+    for (const QCommandLineOption *option : {&location, &category})
+        if (!columnNumber(*option))
+            return fail(*option, parser.value(*option));
+    for (const QString &entry : parser.value(caption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!wholeNumber(entry, 0, 10000))
+            return fail(caption, parser.value(caption));
+
+    if (parser.isSet(paper)) {
+        const QString value = parser.value(paper);
+        bool known = false;
+        for (const Paper &p : papers) {
+            if (value.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) {
+                s.paperWidth = p.width;
+                s.paperHeight = p.height;
+                known = true;
+            }
+        }
+        const QStringList sides = value.split(QRegularExpression(QStringLiteral("[xX×*]")));
+        if (!known && sides.size() == 2) {
+            const auto w = millimetres(sides.at(0));
+            const auto h = millimetres(sides.at(1));
+            if (w && h && *w > 0 && *h > 0) {
+                s.paperWidth = *w;
+                s.paperHeight = *h;
+                known = true;
+            }
+        }
+        if (!known)
+            return fail(paper, value);
+    }
+    if (parser.isSet(margins)) {
+        const QStringList parts = parser.value(margins).split(QLatin1Char(','));
+        QList<int> values;
+        for (const QString &part : parts)
+            if (const auto v = millimetres(part))
+                values.append(*v);
+        if (parts.size() != 4 || values.size() != 4)
+            return fail(margins, parser.value(margins));
+        s.marginTop = values.at(0);
+        s.marginBottom = values.at(1);
+        s.marginLeft = values.at(2);
+        s.marginRight = values.at(3);
+    }
+    for (auto [option, field] : {std::pair{&headerDistance, &s.headerOffset},
+                                 std::pair{&footerDistance, &s.footerOffset}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const auto v = millimetres(parser.value(*option));
+        if (!v)
+            return fail(*option, parser.value(*option));
+        *field = *v;
+    }
+    if (parser.isSet(grid)) {
+        const QStringList parts = parser.value(grid).split(QRegularExpression(QStringLiteral("[xX×*]")));
+        const auto r = parts.size() == 2 ? wholeNumber(parts.at(0), 1, 1000) : std::nullopt;
+        const auto c = parts.size() == 2 ? wholeNumber(parts.at(1), 1, 1000) : std::nullopt;
+        if (!r || !c)
+            return fail(grid, parser.value(grid));
+        s.rows = *r;
+        s.columns = *c;
+    }
+    struct Ranged {
+        const QCommandLineOption *option;
+        int *field;
+        int minimum, maximum;
+    };
+    for (const Ranged &r : {Ranged{&rowSpacing, &s.rowSpacing, 0, 100000},
+                            Ranged{&columnSpacing, &s.columnSpacing, 0, 100000},
+                            Ranged{&fit, &s.fitMode, 0, 4},
+                            Ranged{&captionAlign, &s.captionAlign, 0, 2},
+                            Ranged{&headerAlign, &s.headerAlign, 0, 2},
+                            Ranged{&footerAlign, &s.footerAlign, 0, 2},
+                            Ranged{&optimise, &s.optimisation, 0, 5}}) {
+        if (!parser.isSet(*r.option))
+            continue;
+        const auto v = wholeNumber(parser.value(*r.option), r.minimum, r.maximum);
+        if (!v)
+            return fail(*r.option, parser.value(*r.option));
+        *r.field = *v;
+    }
+    for (auto [option, field] : {std::pair{&bodyFont, &s.bodyFont}, std::pair{&headerFont, &s.headerFont},
+                                 std::pair{&footerFont, &s.footerFont}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const auto f = font(parser.value(*option));
+        if (!f)
+            return fail(*option, parser.value(*option));
+        *field = *f;
+    }
+    if (parser.isSet(format)) {
+        const QStringList names{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif"),
+                                QStringLiteral("tiff"), QStringLiteral("png")};
+        QString value = parser.value(format).toLower();
+        if (value == QLatin1String("jpeg"))
+            value = QStringLiteral("jpg");
+        if (value == QLatin1String("tif"))
+            value = QStringLiteral("tiff");
+        const qsizetype index = names.indexOf(value);
+        if (index < 0)
+            return fail(format, parser.value(format));
+        s.imageFormat = int(index) + 1;
+    }
+    for (auto [option, area, given] : {std::tuple{&photoArea, &s.photoArea, &o.photoAreaGiven},
+                                       std::tuple{&textArea, &s.textArea, &o.textAreaGiven}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const auto v = fractions(parser.value(*option), 4);
+        if (!v || v->at(2) <= 0 || v->at(3) <= 0)
+            return fail(*option, parser.value(*option));
+        *area = {float(v->at(0)), float(v->at(1)), float(v->at(2)), float(v->at(3))};
+        *given = true;
+    }
+    s.toImageFiles = 1;
+    result.outcome = BatchParse::Run;
+    return result;
+}

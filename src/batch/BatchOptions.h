@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/ColumnRoles.h"
+#include "settings/PrintSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the batch command was asked to do: the list, the folder, the column roles and the
+// settings, which start from the settings window's defaults.
+struct BatchOptions {
+    QString listFile;
+    QString outputFolder;
+    ColumnRoles roles;
+    PrintSettings settings = PrintSettings::windowDefaults();
+    QString header;
+    QString footer;
+    bool photoAreaGiven = false; // otherwise the default card layout is computed
+    bool textAreaGiven = false;
+    bool quiet = false;
+};
+
+struct BatchParse {
+    enum Outcome { Run, Help, Error } outcome = Error;
+    BatchOptions options;
+    QString message; // the help text, or what was wrong
+};
+
+// Reads the command line (arguments[0] is the program). Nothing is printed and nothing exits.
+BatchParse parseBatchOptions(const QStringList &arguments);

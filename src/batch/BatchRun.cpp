@@ -1,0 +1,161 @@
+#include "BatchRun.h"
+
+#include "BatchOptions.h"
+#include "app/PictureTable.h"
+#include "app/TableText.h"
+#include "compose/CanvasSurface.h"
+#include "compose/PageLayout.h"
+#include "compose/RunObserver.h"
+#include "jobs/ImageExport.h"
+#include "jobs/JobCutter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+namespace {
+
+class ProgressReport : public RunObserver {
+public:
+    ProgressReport(QTextStream &err, bool oneLine, int jobs)
+        : m_err(err), m_oneLine(oneLine), m_jobs(jobs) {}
+
+    void startJob(int job) { m_job = job; }
+    void runStarted(int cards) override { m_cards = cards; }
+    void cardDrawn(int drawn) override
+    {
+        m_drawn = drawn;
+        if (m_oneLine)
+            show(QStringLiteral("\r"));
+    }
+    bool pageFinished(int page) override
+    {
+        m_page = page;
+        show(m_oneLine ? QStringLiteral("\r") : QString());
+        if (!m_oneLine)
+            m_err << '\n';
+        m_err.flush();
+        return true;
+    }
+    void finish()
+    {
+        if (m_oneLine)
+            m_err << '\n';
+    }
+
+private:
+    void show(const QString &prefix)
+    {
+        m_err << prefix
+              << QStringLiteral("作业 %1/%2，第 %3 页，卡片 %4/%5   ")
+                     .arg(m_job).arg(m_jobs).arg(m_page + (m_drawn < m_cards ? 1 : 0))
+                     .arg(m_drawn).arg(m_cards);
+        m_err.flush();
+    }
+
+    QTextStream &m_err;
+    bool m_oneLine;
+    int m_jobs;
+    int m_job = 0;
+    int m_page = 0;
+    int m_cards = 0;
+    int m_drawn = 0;
+};
+
+bool writableFolder(const QString &folder, QString *why)
+{
+    if (!QDir().mkpath(folder)) {
+        *why = QStringLiteral("无法创建输出文件夹：%1").arg(folder);
+        return false;
+    }
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillmere-XXXXXX")));
+    if (!probe.open()) {
+        *why = QStringLiteral("输出文件夹不可写：%1（%2）").arg(folder, probe.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The default card: the picture above a full-width caption strip as high as the first
+// caption's lines, measured in the body font at its true size.
+void layOutDefaultCard(BatchOptions &options, const QString &firstCaption)
+{
+    PrintSettings &s = options.settings;
+    const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles),
+                                            RunKind::ImageFiles, 1);
+    CanvasSurface measure(1, 1, LayoutUnit::TenthMillimetre);
+    measure.setFont(s.bodyFont);
+    const int lines = firstCaption.isEmpty() ? 0 : int(firstCaption.split(QStringLiteral("\r\n")).size());
+    const CardTemplate card = defaultCardTemplate(
+        int(layout.cellWidth), int(layout.cellHeight),
+        captionHeight(measure.textHeight(QStringLiteral("大")), lines));
+    if (!options.photoAreaGiven)
+        s.photoArea = card.photoArea;
+    if (!options.textAreaGiven)
+        s.textArea = card.textArea;
+}
+
+} // namespace
+
+int runBatch(const BatchOptions &given, QTextStream &err, bool progressOnOneLine)
+{
+    QElapsedTimer clock;
+    clock.start();
+    BatchOptions options = given;
+
+    QFile list(options.listFile);
+    if (!QFileInfo(options.listFile).isFile() || !list.open(QIODevice::ReadOnly)) {
+        err << QStringLiteral("无法读取图片清单：%1").arg(options.listFile) << '\n';
+        return 1;
+    }
+    const QList<QStringList> block = TableText::parse(TableText::decodeBytes(list.readAll()));
+    QString why;
+    if (!writableFolder(options.outputFolder, &why)) {
+        err << why << '\n';
+        return 1;
+    }
+
+    PictureTable table;
+    QList<PictureTable::Column> columns;
+    for (const QString &title : block.value(0))
+        columns.append({title});
+    table.setTable(columns, block.mid(1));
+
+    const PrintSettings &s = options.settings;
+    const QList<PrintJob> jobs = options.roles.groupByCategory
+        ? JobCutter::cutByCategory(table, options.roles, options.header, options.footer)
+        : JobCutter::cutByPage(table, options.roles, options.header, options.footer, s.rows, s.columns);
+    if (jobs.isEmpty()) {
+        err << QStringLiteral("清单中没有图片：%1").arg(options.listFile) << '\n';
+        return 1;
+    }
+    layOutDefaultCard(options, jobs.first().captions.value(0));
+
+    ProgressReport progress(err, progressOnOneLine, int(jobs.size()));
+    int pages = 0, files = 0, missing = 0, unreadable = 0;
+    QList<ExportFailure> failures;
+    for (int j = 0; j < jobs.size(); ++j) {
+        progress.startJob(j + 1);
+        const ExportResult result = exportImages(options.outputFolder, jobs.at(j), options.settings,
+                                                 options.quiet ? nullptr : &progress);
+        pages += result.pages;
+        files += int(result.written.size());
+        missing += result.missingPictures;
+        unreadable += result.unreadablePictures;
+        failures += result.failed;
+    }
+    if (!options.quiet)
+        progress.finish();
+
+    for (const ExportFailure &failure : std::as_const(failures))
+        err << QStringLiteral("未能写入 %1：%2").arg(failure.file, failure.reason) << '\n';
+    err << QStringLiteral("完成：作业 %1 个，页 %2 页，文件 %3 个，缺少图片 %4 张，无法读取的图片 %5 张，用时 %6 秒。")
+               .arg(jobs.size()).arg(pages).arg(files).arg(missing).arg(unreadable)
+               .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+        << '\n';
+    err.flush();
+    return failures.isEmpty() ? 0 : 1;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "compose/HeaderFooter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class RunObserver;
+struct PrintJob;
+struct PrintSettings;
+
+struct ExportFailure {
+    QString file;
+    QString reason; // in Chinese, for the user
+};
+
+struct ExportResult {
+    QStringList written;          // in page order
+    QList<ExportFailure> failed;  // pages that could not be written, and why
+    int pages = 0;
+    int missingPictures = 0;      // cards whose path names no file
+    int unreadablePictures = 0;   // cards whose file holds no picture that can be read
+
+    bool ok() const { return failed.isEmpty(); }
+};
+
+// The file extension of an image format of the settings (1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG;
+// anything else JPEG).
+QString imageFileExtension(int imageFormat);
+
+// The file of a page saved at `when`: folder, one separator, yyyymmdd, "_", the time as
+// h*10000 + m*100 + s, "_", the page number and the extension. A name that already exists gets
+// "_2", "_3", … before the extension: nothing is ever overwritten.
+QString imageFileName(const QString &folder, const QDateTime &when, int page, int imageFormat);
+
+// Writes one job as image files, one per page, at one pixel per 0.1 mm and 300 dots per inch:
+// composed as the printer would print it, a landscape page composed wide and turned clockwise.
+// Every file is written whole or not at all; the pages that could not be written are reported.
+ExportResult exportImages(const QString &folder, const PrintJob &job, const PrintSettings &settings,
+                          RunObserver *observer, const Clock &clock = systemClock());

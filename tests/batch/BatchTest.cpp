@@ -1,0 +1,229 @@
+#include "common/TestRegistry.h"
+
+#include "batch/BatchOptions.h"
+
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList args(const QStringList &options)
+{
+    return QStringList{QStringLiteral("quillmere-batch")} + options;
+}
+
+// A folder of 30 pictures in two classes, listed as a spreadsheet would copy them, with two
+// paths that name no file and one file that is not a picture.
+struct Fixture {
+    QTemporaryDir dir;
+    QString list;
+
+    Fixture()
+    {
+        QStringList lines{QStringLiteral("序号\t图片名全称\t图片类别\t图片说明")};
+        for (int i = 0; i < 30; ++i) {
+            const bool first = i < 20;
+            const QString path = dir.filePath(QStringLiteral("照片 %1.png").arg(i)); // a space inside
+            if (i == 7 || i == 8) {
+                // named in the list, never written
+            } else if (i == 9) {
+                QFile corrupt(path);
+                corrupt.open(QIODevice::WriteOnly);
+                corrupt.write("not a picture at all");
+            } else {
+                QImage image(400, 300, QImage::Format_RGB32);
+                image.fill(first ? Qt::red : Qt::blue);
+                image.save(path);
+            }
+            lines << QStringLiteral("%1\t%2\t%3\t学生%1").arg(i + 1).arg(path,
+                                                                 first ? QStringLiteral("一班") : QStringLiteral("二班"));
+        }
+        list = dir.filePath(QStringLiteral("清单.txt"));
+        QFile file(list);
+        file.open(QIODevice::WriteOnly);
+        file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    }
+};
+
+struct Run {
+    int exitCode = -1;
+    QString err;
+    QStringList files;
+};
+
+Run runBatch(const QStringList &arguments, const QString &out)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+    process.waitForFinished(120000);
+    Run run;
+    run.exitCode = process.exitCode();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.files = QDir(out).entryList(QDir::Files, QDir::Name);
+    return run;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+        && std::abs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+class BatchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("check"); // "field=value" of the settings, or the message's start
+        QTest::newRow("defaults") << QStringList{"l.txt", "out"} << true << "A4 5x5 jpg 3";
+        QTest::newRow("everything") << QStringList{"--paper", "A3", "--landscape", "--grid", "3x4", "--format",
+                                                   "png", "--optimise", "0", "--margins", "10,10,10,10.55",
+                                                   "l.txt", "out"}
+                                    << true << "A3 3x4 png 0";
+        QTest::newRow("paper by size") << QStringList{"--paper", "100x150", "l", "o"} << true << "1000x1500";
+        QTest::newRow("one argument") << QStringList{"l.txt"} << false << "需要两个参数";
+        QTest::newRow("unknown option") << QStringList{"--colour", "l", "o"} << false << "";
+        QTest::newRow("fit out of range") << QStringList{"--fit", "5", "l", "o"} << false << "选项 --fit";
+        QTest::newRow("grid of no rows") << QStringList{"--grid", "0x3", "l", "o"} << false << "选项 --grid";
+        QTest::newRow("unknown paper") << QStringList{"--paper", "A9", "l", "o"} << false << "选项 --paper";
+        QTest::newRow("bad format") << QStringList{"--format", "webp", "l", "o"} << false << "选项 --format";
+        QTest::newRow("bad font flag") << QStringList{"--body-font", "楷体,12,shadow", "l", "o"} << false << "选项 --body-font";
+        QTest::newRow("photo area of no width") << QStringList{"--photo-area", "0,0,0,1", "l", "o"} << false << "选项 --photo-area";
+        QTest::newRow("caption column not a number") << QStringList{"--caption", "4,x", "l", "o"} << false << "选项 --caption";
+    }
+    void options()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, accepted);
+        QFETCH(QString, check);
+        const BatchParse parse = parseBatchOptions(args(options));
+        QCOMPARE(parse.outcome == BatchParse::Run, accepted);
+        if (!accepted) {
+            QVERIFY(!parse.message.isEmpty());
+            QVERIFY2(parse.message.startsWith(check), qPrintable(parse.message));
+            return;
+        }
+        const PrintSettings &s = parse.options.settings;
+        const QStringList formats{"", "bmp", "jpg", "gif", "tiff", "png"};
+        const QString paper = s.paperWidth == 2100 && s.paperHeight == 2970 ? QStringLiteral("A4")
+            : s.paperWidth == 2970 && s.paperHeight == 4200 ? QStringLiteral("A3")
+            : QStringLiteral("%1x%2").arg(s.paperWidth).arg(s.paperHeight);
+        const QString summary = QStringLiteral("%1 %2x%3 %4 %5").arg(paper).arg(s.rows).arg(s.columns)
+                                    .arg(formats.value(s.imageFormat)).arg(s.optimisation);
+        QVERIFY2(summary.startsWith(check), qPrintable(summary));
+        if (options.contains(QStringLiteral("--margins")))
+            QCOMPARE(QList<int>({s.marginTop, s.marginBottom, s.marginLeft, s.marginRight}),
+                     QList<int>({100, 100, 100, 105}));
+    }
+
+    // The list through the command in every format, by page and by category.
+    void endToEnd_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("landscape");
+        for (const char *format : {"bmp", "jpg", "gif", "tiff", "png"}) {
+            QTest::addRow("%s by page", format) << QString::fromLatin1(format) << false << false;
+            QTest::addRow("%s by category", format) << QString::fromLatin1(format) << true << false;
+        }
+        QTest::newRow("jpg landscape") << "jpg" << false << true;
+    }
+    void endToEnd()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, group);
+        QFETCH(bool, landscape);
+        Fixture fixture;
+        const QString out = fixture.dir.filePath(QStringLiteral("输出"));
+        QStringList arguments{QStringLiteral("--format"), format, QStringLiteral("--fit"), QStringLiteral("1"),
+                              QStringLiteral("--photo-area"), QStringLiteral("0,0,1,1"),
+                              QStringLiteral("--header"), QStringLiteral("&f 第&p页/共&a页")};
+        if (group)
+            arguments << QStringLiteral("--group");
+        if (landscape)
+            arguments << QStringLiteral("--landscape");
+        arguments << fixture.list << out;
+        const Run run = runBatch(arguments, out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("缺少图片 2 张")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("无法读取的图片 1 张")), qPrintable(run.err));
+
+        // By page: 25 + 5 cards, every page a job of its own numbered 1. By category: 20 and 10.
+        QCOMPARE(run.files.size(), 2);
+        const QRegularExpression name(QStringLiteral("^\\d{8}_\\d{1,6}_1(_2)?\\.%1$").arg(format));
+        for (const QString &file : run.files)
+            QVERIFY2(name.match(file).hasMatch(), qPrintable(file));
+
+        QList<QImage> pages;
+        for (const QString &file : run.files) {
+            QImageReader reader(QDir(out).filePath(file));
+            pages << reader.read();
+            QCOMPARE(pages.last().size(), QSize(2100, 2970));
+            if (format != QLatin1String("gif")) // GIF keeps no resolution
+                QCOMPARE(qRound(pages.last().dotsPerMeterX() * 0.0254), 300);
+        }
+        // Which page is which: the page whose first cell is blue is the second class's.
+        const QPoint firstCell = landscape ? QPoint(2100 - 1 - 368, 323) : QPoint(50 + 186, 200 + 255);
+        const int blue = near(pages.at(0).pixelColor(firstCell), Qt::blue) ? 0 : 1;
+        QVERIFY(near(pages.at(blue).pixelColor(firstCell), Qt::blue));
+        QVERIFY(near(pages.at(1 - blue).pixelColor(firstCell), Qt::red));
+        if (!landscape) {
+            // The eighth card (row 1, column 2) names no file: its cell stays white.
+            QVERIFY(near(pages.at(1 - blue).pixelColor(50 + 2 * 382 + 186, 200 + 520 + 255), Qt::white));
+            QVERIFY(near(pages.at(1 - blue).pixelColor(50 + 1 * 382 + 186, 200 + 520 + 255), Qt::red));
+        }
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing list") << "missing" << 1 << "无法读取图片清单";
+        QTest::newRow("folder is a file") << "file" << 1 << "无法创建输出文件夹";
+        QTest::newRow("bad option") << "option" << 2 << "选项 --grid";
+    }
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        Fixture fixture;
+        QString list = fixture.list;
+        QString out = fixture.dir.filePath(QStringLiteral("out"));
+        QStringList extra;
+        if (kind == QLatin1String("missing"))
+            list = fixture.dir.filePath(QStringLiteral("nowhere.txt"));
+        if (kind == QLatin1String("file"))
+            out = fixture.list + QStringLiteral("/sub");
+        if (kind == QLatin1String("option"))
+            extra << QStringLiteral("--grid") << QStringLiteral("5");
+        const Run run = runBatch(extra + QStringList{list, out}, out);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    void help()
+    {
+        QProcess process;
+        process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--help")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        for (const char *option : {"--group", "--paper", "--landscape", "--margins", "--grid", "--fit",
+                                   "--format", "--optimise", "--photo-area", "--body-font"})
+            QVERIFY2(text.contains(QLatin1String(option)), option);
+    }
+};
+
+QUILLMERE_TEST(BatchTest)
+#include "BatchTest.moc"
