@@ -2,8 +2,15 @@
 
 #include "TimedBox.h"
 
+#include <QFileDialog>
+
 int DialogPrompter::showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                                  int style)
 {
     return ::showTimedBox(caption, message, timeoutMs, style);
+}
+
+QString DialogPrompter::chooseFileToOpen(const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
 }

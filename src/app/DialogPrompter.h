@@ -7,4 +7,5 @@ class DialogPrompter : public Prompter {
 public:
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override;
+    QString chooseFileToOpen(const QString &title, const QString &filter) override;
 };

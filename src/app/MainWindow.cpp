@@ -2,6 +2,8 @@
 
 #include "AppInfo.h"
 #include "AppState.h"
+#include "ClipboardExchange.h"
+#include "DialogPrompter.h"
 #include "FolderSearch.h"
 #include "FolderTree.h"
 #include "GroupFrame.h"
@@ -87,10 +89,14 @@ const char16_t footerFocusText[] =
 
 } // namespace
 
-MainWindow::MainWindow(AppState &state, QWidget *parent)
+MainWindow::MainWindow(AppState &state, Prompter *prompter, QWidget *parent)
     : QMainWindow(parent)
     , m_state(state)
+    , m_ownPrompter(prompter ? nullptr : new DialogPrompter)
+    , m_prompter(prompter ? *prompter : *m_ownPrompter)
     , m_table(new PictureTable(this))
+    , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
+                                        [this](const QString &text) { setStatusText(text); }))
 {
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
@@ -109,6 +115,8 @@ MainWindow::MainWindow(AppState &state, QWidget *parent)
     m_listView->setToolTip(QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，"
                                           "可以专门搜索。双击预览图片。"));
     connect(m_listView, &QAbstractItemView::doubleClicked, this, &MainWindow::openViewer);
+    connect(m_listView, &PictureListView::pasteRequested, this, [this] { m_clipboard->importFromClipboard(); });
+    connect(m_listView, &PictureListView::copyRequested, this, [this] { m_clipboard->exportToClipboard(); });
 
     buildPrintGroup(central);
     button(central, u"按钮_结束程序", u"退出程序", 597, 480, 60, 20);
@@ -141,6 +149,8 @@ MainWindow::MainWindow(AppState &state, QWidget *parent)
             child->installEventFilter(this);
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::buildFolderTab(QWidget *page)
 {
     m_folderTree = place(new FolderTree(page), u"树型框_文件夹", 8, 32, 188, 464);
@@ -158,12 +168,15 @@ void MainWindow::buildClipboardTab(QWidget *page)
     place(new TightLabel(shown(QString::fromUtf16(clipboardInstructions)), page), u"标签_剪贴板",
           12, 32, 184, 432);
 
-    button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 40, 62, 116, 24)
-        ->setToolTip(QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
-    button(page, u"按钮_导出到剪贴板", u"导出到剪贴板", 40, 137, 116, 24)
-        ->setToolTip(QStringLiteral("把右表的数据导出到剪贴板，然后再在其它软件中“粘贴”"));
-    button(page, u"按钮_从Tessaly结果中导入", u"导入Tessaly文本", 40, 452, 116, 24)
-        ->setToolTip(QStringLiteral("导入由Tessaly软件生成的列表文本文件。"));
+    QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 40, 62, 116, 24);
+    paste->setToolTip(QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
+    connect(paste, &QPushButton::clicked, this, [this] { m_clipboard->importFromClipboard(); });
+    QPushButton *copy = button(page, u"按钮_导出到剪贴板", u"导出到剪贴板", 40, 137, 116, 24);
+    copy->setToolTip(QStringLiteral("把右表的数据导出到剪贴板，然后再在其它软件中“粘贴”"));
+    connect(copy, &QPushButton::clicked, this, [this] { m_clipboard->exportToClipboard(); });
+    QPushButton *list = button(page, u"按钮_从Tessaly结果中导入", u"导入Tessaly文本", 40, 452, 116, 24);
+    list->setToolTip(QStringLiteral("导入由Tessaly软件生成的列表文本文件。"));
+    connect(list, &QPushButton::clicked, this, [this] { m_clipboard->importListFile(); });
 }
 
 void MainWindow::buildPrintGroup(QWidget *central)

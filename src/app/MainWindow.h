@@ -6,12 +6,15 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 struct AppState;
+class ClipboardExchange;
 class FolderSearch;
 class FolderTree;
 class PictureListView;
 class PictureTable;
+class Prompter;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +27,9 @@ class ViewerWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(AppState &state, QWidget *parent = nullptr);
+    // Questions go to `prompter`; without one the window asks with real dialogs.
+    explicit MainWindow(AppState &state, Prompter *prompter = nullptr, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     PictureTable *table() const { return m_table; }
     PictureListView *listView() const { return m_listView; }
@@ -56,7 +61,10 @@ private:
     void openViewer();
 
     AppState &m_state;
+    std::unique_ptr<Prompter> m_ownPrompter;
+    Prompter &m_prompter;
     PictureTable *m_table;
+    std::unique_ptr<ClipboardExchange> m_clipboard;
     TabControl *m_tabs = nullptr;
     PictureListView *m_listView = nullptr;
     FolderTree *m_folderTree = nullptr;

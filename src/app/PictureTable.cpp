@@ -172,6 +172,19 @@ void PictureTable::setTable(const QList<Column> &columns, const QList<QStringLis
     endResetModel();
 }
 
+void PictureTable::importBlock(const QList<QStringList> &block)
+{
+    const QStringList titles = block.value(0);
+    QList<Column> columns;
+    for (qsizetype k = 0; k < std::max<qsizetype>(1, titles.size()); ++k)
+        columns.append({titles.value(k)});
+    if (!m_columns.isEmpty()) {
+        columns[0].width = m_columns.constLast().width;
+        columns[0].alignment = m_columns.constLast().alignment;
+    }
+    setTable(columns, block.mid(1));
+}
+
 QStringList PictureTable::fitted(const QStringList &row) const
 {
     QStringList cells = row.mid(0, m_columns.size());

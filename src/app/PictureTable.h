@@ -49,6 +49,12 @@ public:
     void appendRows(const QList<QStringList> &rows);
     void setTable(const QList<Column> &columns, const QList<QStringList> &rows);
     QList<Column> columns() const { return m_columns; }
+    QList<QStringList> rows() const { return m_rows; }
+
+    // The table rebuilt from a block of text cells whose first row holds the titles: as many
+    // columns as the block has, the first keeping the width and alignment of the old last
+    // column, the others 50 pixels and left-aligned; the block's other rows are the rows.
+    void importBlock(const QList<QStringList> &block);
 
     QItemSelectionModel *selectionModel() const { return m_selection; }
 

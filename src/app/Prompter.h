@@ -31,4 +31,7 @@ public:
     // ::Cancel) or TimedBoxResult::TimedOut. A time-out of 0 or less waits for the user.
     virtual int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                              int style = BoxStyle::OkOnly) = 0;
+
+    // A file chosen to open, or "" when the user cancelled. The filter is Qt's ("文本文件 (*.txt)").
+    virtual QString chooseFileToOpen(const QString &title, const QString &filter) = 0;
 };

@@ -91,8 +91,11 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         "清单是表格文本（制表符或逗号分隔，第一行为列标题），与桌面程序“导入”的格式相同。\n"
         "未给出的设置取打印设置窗口的初始值：A4 纵向，页边距上 20 下 18 左 5 右 15 毫米，\n"
         "页眉 11、页脚 14 毫米，5 行 5 列，间距 10（0.1 毫米），宋体 9 磅，jpg 格式，优化级别 3。"));
-    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）"));
-    parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件的文件夹（不存在则创建）"));
+    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）；用 --folder 时不写。"));
+    parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件的文件夹（不存在则创建）；用 --print-table 时不写。"));
+    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（jpg jpeg bmp gif），与桌面程序的“搜索”相同。"), QStringLiteral("文件夹"));
+    const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
+    const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。"));
     const QCommandLineOption location(QStringLiteral("location"), QStringLiteral("图片位置所在的列（从 1 数），默认 2。"), QStringLiteral("列"), QStringLiteral("2"));
     const QCommandLineOption category(QStringLiteral("category"), QStringLiteral("分类所在的列，默认 3。"), QStringLiteral("列"), QStringLiteral("3"));
@@ -120,7 +123,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9）。默认照片在上、说明文字条在下。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
-    parser.addOptions({help, location, category, caption, group, paper, landscape, margins,
+    parser.addOptions({help, folder, subfolders, printTable, location, category, caption, group, paper, landscape, margins,
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
                        footerFont, optimise, format, photoArea, textArea, quiet});
@@ -135,16 +138,30 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         result.message = parser.helpText();
         return result;
     }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
-        result.message = QStringLiteral("需要两个参数：清单文件和输出文件夹（--help 显示说明）。");
-        return result;
-    }
-
     BatchOptions &o = result.options;
     PrintSettings &s = o.settings;
-    o.listFile = positional.at(0);
-    o.outputFolder = positional.at(1);
+    o.searchFolder = parser.value(folder);
+    o.subfolders = parser.isSet(subfolders);
+    o.printTable = parser.isSet(printTable);
+    QStringList positional = parser.positionalArguments();
+    const bool wantsList = !parser.isSet(folder);
+    const bool wantsOutput = !o.printTable;
+    if (positional.size() != int(wantsList) + int(wantsOutput)) {
+        result.message = wantsList && wantsOutput
+            ? QStringLiteral("需要两个参数：清单文件和输出文件夹（--help 显示说明）。")
+            : wantsList ? QStringLiteral("需要一个参数：清单文件（--help 显示说明）。")
+            : wantsOutput ? QStringLiteral("需要一个参数：输出文件夹（--help 显示说明）。")
+                          : QStringLiteral("用 --folder 和 --print-table 时不需要其它参数（--help 显示说明）。");
+        return result;
+    }
+    if (o.subfolders && !parser.isSet(folder)) {
+        result.message = QStringLiteral("--subfolders 只能与 --folder 一起用。");
+        return result;
+    }
+    if (wantsList)
+        o.listFile = positional.takeFirst();
+    if (wantsOutput)
+        o.outputFolder = positional.takeFirst();
     o.roles.locationColumn = parser.value(location);
     o.roles.categoryColumn = parser.value(category);
     o.roles.captionColumns = parser.value(caption);

@@ -9,7 +9,10 @@
 // What the batch command was asked to do: the list, the folder, the column roles and the
 // settings, which start from the settings window's defaults.
 struct BatchOptions {
-    QString listFile;
+    QString listFile;      // the list, unless the pictures come from a folder search
+    QString searchFolder;  // --folder: the list is the pictures found there
+    bool subfolders = false;
+    bool printTable = false; // --print-table: the list goes to standard output, nothing is drawn
     QString outputFolder;
     ColumnRoles roles;
     PrintSettings settings = PrintSettings::windowDefaults();

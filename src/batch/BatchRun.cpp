@@ -1,6 +1,8 @@
 #include "BatchRun.h"
 
 #include "BatchOptions.h"
+#include "app/AppState.h"
+#include "app/FolderSearch.h"
 #include "app/PictureTable.h"
 #include "app/TableText.h"
 #include "compose/CanvasSurface.h"
@@ -100,36 +102,61 @@ void layOutDefaultCard(BatchOptions &options, const QString &firstCaption)
 
 } // namespace
 
-int runBatch(const BatchOptions &given, QTextStream &err, bool progressOnOneLine)
+// The picture list: the list file read by the table-text rules, or the pictures a folder search
+// finds, exactly as the desktop program would fill its table.
+bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &err)
+{
+    if (!options.searchFolder.isEmpty()) {
+        if (!QFileInfo(options.searchFolder).isDir()) {
+            err << QStringLiteral("找不到要搜索的文件夹：%1").arg(options.searchFolder) << '\n';
+            return false;
+        }
+        AppState state;
+        state.searchFinished = true;
+        QString folder = QFileInfo(options.searchFolder).absoluteFilePath();
+        FolderSearch(state, table).runFolderSearch(folder, options.subfolders, true);
+        return true;
+    }
+    QFile list(options.listFile);
+    if (!QFileInfo(options.listFile).isFile() || !list.open(QIODevice::ReadOnly)) {
+        err << QStringLiteral("无法读取图片清单：%1").arg(options.listFile) << '\n';
+        return false;
+    }
+    table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())));
+    return true;
+}
+
+int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool progressOnOneLine)
 {
     QElapsedTimer clock;
     clock.start();
     BatchOptions options = given;
 
-    QFile list(options.listFile);
-    if (!QFileInfo(options.listFile).isFile() || !list.open(QIODevice::ReadOnly)) {
-        err << QStringLiteral("无法读取图片清单：%1").arg(options.listFile) << '\n';
+    PictureTable table;
+    if (!fillTable(options, table, err))
         return 1;
+    if (options.printTable) {
+        QStringList titles;
+        for (int column = 0; column < table.columnCount(); ++column)
+            titles << table.columnTitle(column);
+        out << TableText::write(titles, table.rows()) << '\n';
+        out.flush();
+        return 0;
     }
-    const QList<QStringList> block = TableText::parse(TableText::decodeBytes(list.readAll()));
     QString why;
     if (!writableFolder(options.outputFolder, &why)) {
         err << why << '\n';
         return 1;
     }
 
-    PictureTable table;
-    QList<PictureTable::Column> columns;
-    for (const QString &title : block.value(0))
-        columns.append({title});
-    table.setTable(columns, block.mid(1));
-
     const PrintSettings &s = options.settings;
     const QList<PrintJob> jobs = options.roles.groupByCategory
         ? JobCutter::cutByCategory(table, options.roles, options.header, options.footer)
         : JobCutter::cutByPage(table, options.roles, options.header, options.footer, s.rows, s.columns);
     if (jobs.isEmpty()) {
-        err << QStringLiteral("清单中没有图片：%1").arg(options.listFile) << '\n';
+        err << QStringLiteral("清单中没有图片：%1")
+                   .arg(options.searchFolder.isEmpty() ? options.listFile : options.searchFolder)
+            << '\n';
         return 1;
     }
     layOutDefaultCard(options, jobs.first().captions.value(0));

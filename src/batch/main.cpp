@@ -31,5 +31,5 @@ int main(int argc, char *argv[])
     case BatchParse::Run:
         break;
     }
-    return runBatch(parse.options, err, isatty(fileno(stderr)) != 0);
+    return runBatch(parse.options, out, err, isatty(fileno(stderr)) != 0);
 }

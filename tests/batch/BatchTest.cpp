@@ -98,6 +98,11 @@ private slots:
         QTest::newRow("bad format") << QStringList{"--format", "webp", "l", "o"} << false << "选项 --format";
         QTest::newRow("bad font flag") << QStringList{"--body-font", "楷体,12,shadow", "l", "o"} << false << "选项 --body-font";
         QTest::newRow("photo area of no width") << QStringList{"--photo-area", "0,0,0,1", "l", "o"} << false << "选项 --photo-area";
+        QTest::newRow("folder instead of a list") << QStringList{"--folder", "d", "out"} << true << "A4";
+        QTest::newRow("folder to the table") << QStringList{"--folder", "d", "--subfolders", "--print-table"} << true << "A4";
+        QTest::newRow("list to the table") << QStringList{"--print-table", "l.txt"} << true << "A4";
+        QTest::newRow("folder and a list") << QStringList{"--folder", "d", "l.txt", "out"} << false << "需要一个参数";
+        QTest::newRow("subfolders without a folder") << QStringList{"--subfolders", "l", "o"} << false << "--subfolders";
         QTest::newRow("caption column not a number") << QStringList{"--caption", "4,x", "l", "o"} << false << "选项 --caption";
     }
     void options()
@@ -183,6 +188,47 @@ private slots:
         }
     }
 
+    // The same folder search as the desktop program: a folder's pictures before its subfolders,
+    // in name order, the holding folder as category; the table goes out as table text and comes
+    // back in as a list.
+    void folderSearchAndTable()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("合影"));
+        for (const QString &name : {QStringLiteral("合影/b10.jpg"), QStringLiteral("合影/b9.jpg"),
+                                    QStringLiteral("合影/二班/c.gif"), QStringLiteral("合影/一班/a.bmp"),
+                                    QStringLiteral("合影/一班/说明.txt")}) {
+            QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+            QImage image(60, 40, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            // Qt writes no GIF: the .gif holds PNG data, which the search and the loader accept.
+            image.save(dir.filePath(name), name.endsWith(QLatin1String(".jpg")) ? "JPEG" : "PNG");
+        }
+        QProcess process;
+        process.start(QStringLiteral(QUILLMERE_BATCH),
+                      {QStringLiteral("--folder"), root, QStringLiteral("--subfolders"), QStringLiteral("--print-table")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString table = QString::fromUtf8(process.readAllStandardOutput());
+        const QStringList lines = table.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.at(0), QStringLiteral("序号\t图片名全称\t图片类别\t图片说明"));
+        QCOMPARE(lines.at(1), QStringLiteral("1\t%1/b9.jpg\t合影\tb9").arg(root));
+        QCOMPARE(lines.at(2), QStringLiteral("2\t%1/b10.jpg\t合影\tb10").arg(root));
+        QVERIFY(lines.at(3).endsWith(QStringLiteral("/a.bmp\t一班\ta")) || lines.at(3).endsWith(QStringLiteral("/c.gif\t二班\tc")));
+
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(table.toUtf8());
+        file.close();
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const Run run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("2x1"), list, out}, out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.files.size(), 2);
+        QVERIFY2(run.err.contains(QStringLiteral("缺少图片 0 张")), qPrintable(run.err));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("kind");
@@ -191,6 +237,7 @@ private slots:
         QTest::newRow("missing list") << "missing" << 1 << "无法读取图片清单";
         QTest::newRow("folder is a file") << "file" << 1 << "无法创建输出文件夹";
         QTest::newRow("bad option") << "option" << 2 << "选项 --grid";
+        QTest::newRow("missing search folder") << "folder" << 1 << "找不到要搜索的文件夹";
     }
     void failures()
     {
@@ -207,7 +254,10 @@ private slots:
             out = fixture.list + QStringLiteral("/sub");
         if (kind == QLatin1String("option"))
             extra << QStringLiteral("--grid") << QStringLiteral("5");
-        const Run run = runBatch(extra + QStringList{list, out}, out);
+        QStringList arguments = extra + QStringList{list, out};
+        if (kind == QLatin1String("folder"))
+            arguments = {QStringLiteral("--folder"), fixture.dir.filePath(QStringLiteral("nowhere")), out};
+        const Run run = runBatch(arguments, out);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }

@@ -17,11 +17,19 @@ public:
 
     QList<int> answers; // taken in order; when used up, every box times out
     QList<Call> calls;
+    QStringList files;  // chosen files, in order; when used up, the dialog is cancelled
+    QStringList fileTitles;
 
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override
     {
         calls.append({caption, message, timeoutMs, style});
         return answers.isEmpty() ? TimedBoxResult::TimedOut : answers.takeFirst();
+    }
+
+    QString chooseFileToOpen(const QString &title, const QString &filter) override
+    {
+        fileTitles << title + QLatin1Char('|') + filter;
+        return files.isEmpty() ? QString() : files.takeFirst();
     }
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct AppState;
+class PictureTable;
+class Prompter;
+
+// The picture table to and from the clipboard and list files, for editing in a spreadsheet.
+// Imports rebuild the whole table from the text's first line (the titles) and rows; nothing
+// rewrites what the user has on the clipboard.
+class ClipboardExchange {
+public:
+    using StatusHook = std::function<void(const QString &)>;
+
+    ClipboardExchange(AppState &state, PictureTable &table, Prompter &prompter, StatusHook status);
+
+    // "粘贴到表格" and "从剪贴板导入": asks, then imports the clipboard's text.
+    void importFromClipboard();
+    // "复制表格" and "导出到剪贴板": the table as text on the clipboard, then a notice that
+    // closes itself after 3 seconds.
+    void exportToClipboard();
+    // "导入Tessaly文本": a list file, read directly, imported after the same question.
+    void importListFile();
+
+private:
+    bool refusedWhileBusy();
+    void importText(const QString &text);
+
+    AppState &m_state;
+    PictureTable &m_table;
+    Prompter &m_prompter;
+    StatusHook m_status;
+};
