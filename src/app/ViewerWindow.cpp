@@ -3,26 +3,11 @@
 #include "PictureListView.h"
 #include "PictureTable.h"
 #include "TypedNumber.h"
+#include "jobs/ImageCodec.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
-
-namespace {
-
-QImage readPicture(const QString &path)
-{
-    // Only regular files: opening a FIFO or a device named in a cell would block or never end.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return QImage();
-    QImageReader reader(path);
-    reader.setAutoTransform(true); // camera pictures stand as they were taken
-    return reader.read();
-}
-
-} // namespace
 
 ViewerWindow::ViewerWindow(PictureListView *list, std::function<ColumnRoles()> roles,
                            QWidget *parent)
@@ -44,7 +29,7 @@ void ViewerWindow::showSelectedPicture(int column)
         const PictureTable *table = m_list->table();
         path = table->cellText(table->selectedRow(), column);
     }
-    m_picture = readPicture(path);
+    m_path = path;
     fitPicture();
     update();
 }
@@ -81,16 +66,22 @@ void ViewerWindow::keyPressEvent(QKeyEvent *event)
 
 void ViewerWindow::fitPicture()
 {
+    // Read afresh at the size it is shown: a 12-megapixel photo is decoded at a fraction of its
+    // size (libjpeg scales while it decodes), so stepping through a folder stays quick. The
+    // codec reads only regular files and applies the EXIF orientation.
     m_fitted = QImage();
-    if (m_picture.isNull())
+    const auto header = ImageCodec::readHeader(m_path);
+    if (!header || header->size.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();
     const QSize room = size() * ratio;
+    ImageCodec codec;
+    const bool larger = header->size.width() > room.width() || header->size.height() > room.height();
     // Scaled down to fit, never up: a small picture keeps its pixels.
-    if (m_picture.width() > room.width() || m_picture.height() > room.height())
-        m_fitted = m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    else
-        m_fitted = m_picture;
+    if (!(larger ? codec.decodeFileScaled(m_path, header->size.scaled(room, Qt::KeepAspectRatio))
+                 : codec.decodeFile(m_path)))
+        return;
+    m_fitted = codec.image();
     m_fitted.setDevicePixelRatio(ratio);
 }
 

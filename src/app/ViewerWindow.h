@@ -24,7 +24,8 @@ public:
     // readable picture leaves the window empty.
     void showSelectedPicture(int column);
 
-    QImage picture() const { return m_picture; } // as read, EXIF orientation applied
+    // As shown: EXIF orientation applied, scaled down to the window when larger.
+    QImage picture() const { return m_fitted; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -36,6 +37,6 @@ private:
 
     QPointer<PictureListView> m_list;
     std::function<ColumnRoles()> m_roles;
-    QImage m_picture;
-    QImage m_fitted; // m_picture scaled down to the window, kept between paints
+    QString m_path;
+    QImage m_fitted; // the picture at the window's size, kept between paints
 };

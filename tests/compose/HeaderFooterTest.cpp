@@ -14,22 +14,6 @@ Clock fixedClock()
     return [] { return QDateTime(QDate(2011, 3, 5), QTime(9, 4, 7)); };
 }
 
-PrintSettings windowDefaults()
-{
-    PrintSettings s;
-    s.paperWidth = 2100;
-    s.paperHeight = 2970;
-    s.marginLeft = 50;
-    s.marginRight = 150;
-    s.marginTop = 200;
-    s.marginBottom = 180;
-    s.headerOffset = 110;
-    s.footerOffset = 140;
-    s.rows = 5;
-    s.columns = 5;
-    return s;
-}
-
 } // namespace
 
 class HeaderFooterTest : public QObject {
@@ -84,7 +68,7 @@ private slots:
         QFETCH(int, align);
         QFETCH(int, width);
         QFETCH(QPoint, at);
-        PrintSettings s = windowDefaults();
+        PrintSettings s = PrintSettings::windowDefaults();
         s.headerAlign = align;
         s.footerAlign = align;
         const PageLayout layout = computeLayout(layoutInput(s, RunKind(kind)), RunKind(kind), 1);

@@ -11,21 +11,10 @@
 
 namespace {
 
+// The settings window's defaults, each card a picture over a caption strip, fonts told apart.
 PrintSettings grid5x5()
 {
-    PrintSettings s;
-    s.paperWidth = 2100;
-    s.paperHeight = 2970;
-    s.marginLeft = 50;
-    s.marginRight = 150;
-    s.marginTop = 200;
-    s.marginBottom = 180;
-    s.headerOffset = 110;
-    s.footerOffset = 140;
-    s.rows = 5;
-    s.columns = 5;
-    s.rowSpacing = 10;
-    s.columnSpacing = 10;
+    PrintSettings s = PrintSettings::windowDefaults();
     s.photoArea = {0, 0, 1, 0.8f};
     s.textArea = {0, 0.8f, 1, 0.2f};
     s.headerFont = {0, 0, 0, 0, 0, 12, QStringLiteral("楷体")};

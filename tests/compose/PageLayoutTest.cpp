@@ -10,18 +10,7 @@ namespace {
 // The settings window's initial values: A4, margins 20/18/5/15 mm, 5 × 5, spacings 1 mm.
 LayoutInput a4()
 {
-    LayoutInput in;
-    in.paperWidth = 2100;
-    in.paperHeight = 2970;
-    in.marginTop = 200;
-    in.marginBottom = 180;
-    in.marginLeft = 50;
-    in.marginRight = 150;
-    in.rows = 5;
-    in.columns = 5;
-    in.rowSpacing = 10;
-    in.columnSpacing = 10;
-    return in;
+    return layoutInput(PrintSettings::windowDefaults(), RunKind::ImageFiles);
 }
 
 } // namespace
