@@ -11,6 +11,7 @@
 
 #include <gif_lib.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,35 @@ int writeToDevice(GifFileType *gif, const GifByteType *data, int length)
 // Qt reads GIF but cannot write it. The palette comes from Qt's error-diffusion conversion:
 // giflib's own GifQuantizeBuffer posterises photographs. A picture that already has a palette
 // (a GIF read earlier) keeps it, and its transparent entry with it.
+// Error diffusion carries the error of anti-aliased text along its whole row, leaving light
+// grey specks on white paper beside every caption. A pixel whose colour the palette holds
+// exactly (white paper, black text) gets that colour; dithering stays where colours need mixing.
+void keepExactColours(const QImage &source, QImage &indexed)
+{
+    // The palettes Qt makes for pictures of many colours are cubes of channel steps of 51.
+    std::array<int, 216> cube;
+    cube.fill(-1);
+    const QList<QRgb> table = indexed.colorTable();
+    for (int i = 0; i < table.size(); ++i) {
+        const int r = qRed(table.at(i)), g = qGreen(table.at(i)), b = qBlue(table.at(i));
+        if (r % 51 == 0 && g % 51 == 0 && b % 51 == 0)
+            cube[size_t(r / 51 * 36 + g / 51 * 6 + b / 51)] = i;
+    }
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        uchar *out = indexed.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            const int r = qRed(in[x]), g = qGreen(in[x]), b = qBlue(in[x]);
+            if (r % 51 == 0 && g % 51 == 0 && b % 51 == 0) {
+                const int index = cube[size_t(r / 51 * 36 + g / 51 * 6 + b / 51)];
+                if (index >= 0)
+                    out[x] = uchar(index);
+            }
+        }
+    }
+}
+
 bool writeGif(QIODevice *device, const QImage &image)
 {
     if (image.width() > 0xFFFF || image.height() > 0xFFFF)
@@ -104,6 +134,8 @@ bool writeGif(QIODevice *device, const QImage &image)
             painter.drawImage(0, 0, image);
         }
         indexed = opaque.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+        if (!indexed.isNull())
+            keepExactColours(opaque, indexed);
     }
     if (indexed.isNull())
         return false;

@@ -84,11 +84,12 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         QSaveFile file(name);
         QString reason;
         if (bytes.isEmpty())
-            reason = QStringLiteral("无法编码图片");
+            reason = QStringLiteral("无法把这一页编码为所选的图片格式");
         else if (!file.open(QIODevice::WriteOnly))
-            reason = file.errorString();
+            reason = QStringLiteral("无法在文件夹中创建文件，文件夹可能不存在或不允许写入（%1）")
+                         .arg(file.errorString());
         else if (file.write(bytes) != bytes.size() || !file.commit())
-            reason = file.errorString();
+            reason = QStringLiteral("写入失败，磁盘可能已满（%1）").arg(file.errorString());
         if (reason.isEmpty())
             result.written.append(name);
         else

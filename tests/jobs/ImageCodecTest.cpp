@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +269,35 @@ private slots:
             QCOMPARE(qRound(reader.image().dotsPerMeterX() * 0.0254), 300);
             QCOMPARE(qRound(reader.image().dotsPerMeterY() * 0.0254), 300);
         }
+    }
+
+    // A page of many colours as GIF: the photo is dithered, but the white paper beside a line
+    // of anti-aliased text stays white, without specks along the text's rows.
+    void gifPaperStaysWhite()
+    {
+        QImage page(600, 200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QFont font;
+            font.setPixelSize(30);
+            painter.setFont(font);
+            painter.drawText(QPoint(250, 40), QStringLiteral("Page 1 / 2"));
+            for (int y = 100; y < 200; ++y)
+                for (int x = 0; x < 600; ++x)
+                    page.setPixel(x, y, qRgb(x * 255 / 600, y, (x + y) % 256));
+        }
+        ImageCodec codec;
+        codec.setImage(page);
+        ImageCodec back;
+        QVERIFY(back.decodeBytes(codec.encodeBytes(ImageCodec::Gif)));
+        int specks = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 600; ++x)
+                if (page.pixel(x, y) == qRgb(255, 255, 255) && back.image().pixel(x, y) != qRgb(255, 255, 255))
+                    ++specks;
+        QCOMPARE(specks, 0);
     }
 
     // A GIF read earlier keeps its palette and transparent entry; a picture with an alpha

@@ -155,7 +155,7 @@ private slots:
         QVERIFY(!result.ok());
         QCOMPARE(result.written.size(), 0);
         QCOMPARE(result.failed.size(), 1);
-        QVERIFY(!result.failed.at(0).reason.isEmpty());
+        QVERIFY(result.failed.at(0).reason.startsWith(QStringLiteral("无法在文件夹中创建文件")));
     }
 };
 
