@@ -59,26 +59,26 @@ std::optional<FontSpec> font(const QString &text)
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() < 2 || parts.at(0).trimmed().isEmpty())
         return std::nullopt;
-    FontSpec spec;
-    spec.name = parts.at(0).trimmed();
+    FontSpec face;
+    face.name = parts.at(0).trimmed();
     const auto size = wholeNumber(parts.at(1), 1, 500);
     if (!size)
         return std::nullopt;
-    spec.size = *size;
+    face.size = *size;
     for (const QString &flag : parts.mid(2)) {
         const QString f = flag.trimmed().toLower();
         if (f == QLatin1String("bold"))
-            spec.bold = 1;
+            face.bold = 1;
         else if (f == QLatin1String("italic"))
-            spec.italic = 1;
+            face.italic = 1;
         else if (f == QLatin1String("underline"))
-            spec.underline = 1;
+            face.underline = 1;
         else if (f == QLatin1String("strikeout"))
-            spec.strikeOut = 1;
+            face.strikeOut = 1;
         else
             return std::nullopt;
     }
-    return spec;
+    return face;
 }
 
 } // namespace

@@ -32,16 +32,16 @@ CanvasSurface::~CanvasSurface()
     m_painter.end();
 }
 
-QFont CanvasSurface::canvasFont(const FontSpec &spec, LayoutUnit unit)
+QFont CanvasSurface::canvasFont(const FontSpec &face, LayoutUnit unit)
 {
-    QFont font(spec.effectiveName());
-    const double size = unit == LayoutUnit::TenthMillimetre ? spec.size * 2.6458
-                                                            : spec.size * 25.4 / 96.0;
+    QFont font(face.effectiveName());
+    const double size = unit == LayoutUnit::TenthMillimetre ? face.size * 2.6458
+                                                            : face.size * 25.4 / 96.0;
     font.setPointSize(std::max(1, truncToInt(size)));
-    font.setBold(spec.bold != 0);
-    font.setItalic(spec.italic != 0);
-    font.setUnderline(spec.underline != 0);
-    font.setStrikeOut(spec.strikeOut != 0);
+    font.setBold(face.bold != 0);
+    font.setItalic(face.italic != 0);
+    font.setUnderline(face.underline != 0);
+    font.setStrikeOut(face.strikeOut != 0);
     return font;
 }
 

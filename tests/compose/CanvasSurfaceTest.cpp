@@ -46,10 +46,10 @@ private slots:
         QFETCH(int, unit);
         QFETCH(int, points);
         QFETCH(int, canvasSize);
-        FontSpec spec;
-        spec.size = points;
-        spec.bold = 1;
-        const QFont font = CanvasSurface::canvasFont(spec, LayoutUnit(unit));
+        FontSpec face;
+        face.size = points;
+        face.bold = 1;
+        const QFont font = CanvasSurface::canvasFont(face, LayoutUnit(unit));
         QCOMPARE(font.pointSize(), canvasSize);
         QVERIFY(font.bold());
         QCOMPARE(font.family(), QStringLiteral("宋体"));
