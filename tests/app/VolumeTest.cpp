@@ -3,6 +3,7 @@
 #include "app/Volume.h"
 
 #include <QSet>
+#include <QStorageInfo>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Volume::Kind)
@@ -66,7 +67,8 @@ private slots:
         QCOMPARE(Volume::kindOf(mount), kind);
     }
 
-    // This machine's own mounts: the root is always there, every mount point once.
+    // This machine's own mounts: every mount point once, and the root file system when it is a
+    // mount point here (inside a chroot it is not).
     void mountedVolumesOfThisMachine()
     {
         const QList<Volume> volumes = Volume::mounted();
@@ -75,7 +77,8 @@ private slots:
             QVERIFY2(!roots.contains(volume.rootPath), qPrintable(volume.rootPath));
             roots.insert(volume.rootPath);
         }
-        QVERIFY(roots.contains(QStringLiteral("/")));
+        if (QStorageInfo::root().isValid() && QStorageInfo::root().rootPath() == QLatin1String("/"))
+            QVERIFY(roots.contains(QStringLiteral("/")));
     }
 };
 
