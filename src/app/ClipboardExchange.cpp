@@ -55,10 +55,7 @@ void ClipboardExchange::importFromClipboard()
 
 void ClipboardExchange::exportToClipboard()
 {
-    QStringList titles;
-    for (int column = 0; column < m_table.columnCount(); ++column)
-        titles << m_table.columnTitle(column);
-    QGuiApplication::clipboard()->setText(TableText::write(titles, m_table.rows()));
+    QGuiApplication::clipboard()->setText(TableText::write(m_table.columnTitles(), m_table.rows()));
     m_prompter.showTimedBox(QStringLiteral("处理成功，请继续。"),
                             QStringLiteral("信息已经复制到剪贴板，请在电子表格中进一步处理。"), 3000,
                             BoxStyle::OkOnly | BoxStyle::IconInformation);

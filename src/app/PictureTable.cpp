@@ -30,6 +30,14 @@ QString PictureTable::columnTitle(int column) const
     return column >= 0 && column < m_columns.size() ? m_columns.at(column).title : QString();
 }
 
+QStringList PictureTable::columnTitles() const
+{
+    QStringList titles;
+    for (const Column &column : m_columns)
+        titles << column.title;
+    return titles;
+}
+
 int PictureTable::columnWidth(int column) const
 {
     return column >= 0 && column < m_columns.size() ? m_columns.at(column).width : 0;

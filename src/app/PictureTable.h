@@ -49,6 +49,7 @@ public:
     void appendRows(const QList<QStringList> &rows);
     void setTable(const QList<Column> &columns, const QList<QStringList> &rows);
     QList<Column> columns() const { return m_columns; }
+    QStringList columnTitles() const;
     QList<QStringList> rows() const { return m_rows; }
 
     // The table rebuilt from a block of text cells whose first row holds the titles: as many

@@ -136,10 +136,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     if (!fillTable(options, table, err))
         return 1;
     if (options.printTable) {
-        QStringList titles;
-        for (int column = 0; column < table.columnCount(); ++column)
-            titles << table.columnTitle(column);
-        out << TableText::write(titles, table.rows()) << '\n';
+        out << TableText::write(table.columnTitles(), table.rows()) << '\n';
         out.flush();
         return 0;
     }

@@ -9,7 +9,6 @@
 #include "compose/RunObserver.h"
 #include "settings/PrintSettings.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
