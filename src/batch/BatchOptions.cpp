@@ -1,6 +1,6 @@
 #include "BatchOptions.h"
 
-#include "app/TypedNumber.h"
+#include "core/TypedNumber.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ColumnRoles.h"
-#include "settings/PrintSettings.h"
+#include "core/ColumnRoles.h"
+#include "core/PrintSettings.h"
 
 #include <QString>
 #include <QStringList>

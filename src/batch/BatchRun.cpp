@@ -1,15 +1,15 @@
 #include "BatchRun.h"
 
 #include "BatchOptions.h"
-#include "app/AppState.h"
-#include "app/FolderSearch.h"
-#include "app/PictureTable.h"
-#include "app/TableText.h"
 #include "compose/CanvasSurface.h"
 #include "compose/PageLayout.h"
 #include "compose/RunObserver.h"
-#include "jobs/ImageExport.h"
-#include "jobs/JobCutter.h"
+#include "core/AppState.h"
+#include "core/PictureTable.h"
+#include "core/TableText.h"
+#include "output/ImageExport.h"
+#include "output/JobCutter.h"
+#include "sources/FolderSearch.h"
 
 #include <QDir>
 #include <QElapsedTimer>

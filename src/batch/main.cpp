@@ -1,7 +1,7 @@
 // quillmere-batch: the page engine from the command line.
 #include "BatchOptions.h"
 #include "BatchRun.h"
-#include "settings/FontSubstitutions.h"
+#include "core/FontSubstitutions.h"
 
 #include <QGuiApplication>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #include "CanvasSurface.h"
 
-#include "app/Precision.h"
-#include "jobs/CardPicture.h"
+#include "CardPicture.h"
+#include "core/Precision.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>

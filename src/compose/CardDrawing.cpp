@@ -1,9 +1,9 @@
 #include "CardDrawing.h"
 
+#include "CardPicture.h"
 #include "DrawingSurface.h"
-#include "app/Precision.h"
-#include "jobs/CardPicture.h"
-#include "settings/PrintSettings.h"
+#include "core/Precision.h"
+#include "core/PrintSettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/FontSpec.h"
+#include "core/FontSpec.h"
 
 #include <QString>
 

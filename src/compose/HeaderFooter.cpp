@@ -2,8 +2,8 @@
 
 #include "DrawingSurface.h"
 #include "PageLayout.h"
-#include "app/Precision.h"
-#include "settings/PrintSettings.h"
+#include "core/Precision.h"
+#include "core/PrintSettings.h"
 
 Clock systemClock()
 {

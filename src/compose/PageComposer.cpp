@@ -1,12 +1,12 @@
 #include "PageComposer.h"
 
 #include "CardDrawing.h"
+#include "CardPicture.h"
 #include "DrawingSurface.h"
 #include "PageLayout.h"
 #include "RunObserver.h"
-#include "jobs/CardPicture.h"
-#include "jobs/PrintJob.h"
-#include "settings/PrintSettings.h"
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
 
 namespace {
 

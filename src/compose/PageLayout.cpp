@@ -1,7 +1,7 @@
 #include "PageLayout.h"
 
-#include "app/Precision.h"
-#include "settings/PrintSettings.h"
+#include "core/Precision.h"
+#include "core/PrintSettings.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // "-class Name" runs one class; every other argument goes to Qt Test.
 #include "TestRegistry.h"
 
-#include "app/WindowLook.h"
-#include "settings/FontSubstitutions.h"
+#include "core/FontSubstitutions.h"
+#include "desktop/WindowLook.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "compose/CanvasSurface.h"
-#include "jobs/CardPicture.h"
+#include "compose/CardPicture.h"
 
 #include <QTest>
 

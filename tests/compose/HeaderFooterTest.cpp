@@ -1,9 +1,9 @@
-#include "common/TestRegistry.h"
 #include "RecordingSurface.h"
+#include "common/TestRegistry.h"
 
 #include "compose/HeaderFooter.h"
 #include "compose/PageLayout.h"
-#include "settings/PrintSettings.h"
+#include "core/PrintSettings.h"
 
 #include <QTest>
 

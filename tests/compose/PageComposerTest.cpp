@@ -1,11 +1,11 @@
-#include "common/TestRegistry.h"
 #include "RecordingSurface.h"
+#include "common/TestRegistry.h"
 
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
 #include "compose/RunObserver.h"
-#include "jobs/PrintJob.h"
-#include "settings/PrintSettings.h"
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
 
 #include <QTest>
 

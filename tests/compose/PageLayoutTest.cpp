@@ -1,7 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "compose/PageLayout.h"
-#include "settings/PrintSettings.h"
+#include "core/PrintSettings.h"
 
 #include <QTest>
 

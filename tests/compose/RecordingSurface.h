@@ -1,7 +1,7 @@
 #pragma once
 
+#include "compose/CardPicture.h"
 #include "compose/DrawingSurface.h"
-#include "jobs/CardPicture.h"
 
 #include <QList>
 #include <QRect>

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CardTemplate.h"
+#include "PrintJob.h"
+#include "PrintSettings.h"
+
+// The process-wide state. main() creates the one instance before the main window and hands it by
+// reference to whoever needs it; there are no other mutable globals.
+struct AppState {
+    PrintSettings settings;      // the live settings record
+    PrintJob currentJob;         // the job handed over last; empty at start
+    CardTemplate cardTemplate;   // the settings window's current card template
+
+    bool searchFinished = false; // false while a folder search runs; set at main-window creation
+    bool stopRequested = false;  // the search's "停止" was pressed
+    bool templateApplied = false;
+    bool previewRunning = false;
+    bool previewStopRequested = false; // the progress window's "隐藏" was pressed
+    bool busy = false;           // an output run or a folder search is under way
+    bool quitting = false;       // the program is ending; long loops return at once
+};

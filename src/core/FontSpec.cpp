@@ -1,0 +1,10 @@
+#include "FontSpec.h"
+
+#include "GbkText.h"
+
+QString FontSpec::effectiveName() const
+{
+    if (name.isEmpty() || GbkText::byteLength(name) > 31)
+        return QStringLiteral("宋体");
+    return name;
+}

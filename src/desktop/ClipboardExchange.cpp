@@ -1,0 +1,83 @@
+#include "ClipboardExchange.h"
+
+#include "core/AppState.h"
+#include "core/PictureTable.h"
+#include "core/Prompter.h"
+#include "core/TableText.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+bool confirmImport(Prompter &prompter)
+{
+    return prompter.showTimedBox(
+               QStringLiteral("准备好了吗？（复制包括表头）"),
+               QStringLiteral("它将从[剪贴板]取数据并导入，你可以在excel表或其它表中进行复制（要包括表头），"
+                              "然后再单击此按钮。"),
+               0, BoxStyle::OkCancel | BoxStyle::IconQuestion)
+        == TimedBoxResult::Ok;
+}
+
+} // namespace
+
+ClipboardExchange::ClipboardExchange(AppState &state, PictureTable &table, Prompter &prompter,
+                                     StatusHook status)
+    : m_state(state), m_table(table), m_prompter(prompter), m_status(std::move(status))
+{
+}
+
+bool ClipboardExchange::refusedWhileBusy()
+{
+    // A search fills the table between its folders; replacing its columns then would mix two
+    // tables.
+    if (!m_state.busy)
+        return false;
+    if (m_status)
+        m_status(QStringLiteral("正在搜索或输出，请等它完成后再导入。"));
+    return true;
+}
+
+void ClipboardExchange::importText(const QString &text)
+{
+    m_table.importBlock(TableText::parse(text));
+}
+
+void ClipboardExchange::importFromClipboard()
+{
+    if (refusedWhileBusy() || !confirmImport(m_prompter))
+        return;
+    importText(QGuiApplication::clipboard()->text());
+}
+
+void ClipboardExchange::exportToClipboard()
+{
+    QGuiApplication::clipboard()->setText(TableText::write(m_table.columnTitles(), m_table.rows()));
+    m_prompter.showTimedBox(QStringLiteral("处理成功，请继续。"),
+                            QStringLiteral("信息已经复制到剪贴板，请在电子表格中进一步处理。"), 3000,
+                            BoxStyle::OkOnly | BoxStyle::IconInformation);
+}
+
+void ClipboardExchange::importListFile()
+{
+    if (refusedWhileBusy())
+        return;
+    const QString path = m_prompter.chooseFileToOpen(
+        QStringLiteral("打开由《Tessaly软件》生成的文本列表"), QStringLiteral("文本文件（*.txt） (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    // Only a regular file: opening a pipe that happens to be called .txt would never return.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        m_prompter.showTimedBox(QStringLiteral("无法打开文件"),
+                                QStringLiteral("无法读取“%1”：%2").arg(path, file.errorString()), 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        return;
+    }
+    const QString text = TableText::decodeBytes(file.readAll());
+    if (confirmImport(m_prompter))
+        importText(text);
+}

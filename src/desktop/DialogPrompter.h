@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/Prompter.h"
+
+// The prompter of the desktop program: real, modal dialogs.
+class DialogPrompter : public Prompter {
+public:
+    int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
+                     int style = BoxStyle::OkOnly) override;
+    QString chooseFileToOpen(const QString &title, const QString &filter) override;
+};

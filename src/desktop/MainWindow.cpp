@@ -1,0 +1,375 @@
+#include "MainWindow.h"
+
+#include "ClipboardExchange.h"
+#include "DialogPrompter.h"
+#include "FolderTree.h"
+#include "GroupFrame.h"
+#include "PictureListView.h"
+#include "TabControl.h"
+#include "TightLabel.h"
+#include "ViewerWindow.h"
+#include "core/AppInfo.h"
+#include "core/AppState.h"
+#include "core/PictureTable.h"
+#include "sources/FolderSearch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+// Texts of the window are written with CR LF as the program's texts are; labels show LF.
+QString shown(const QString &text)
+{
+    QString copy = text;
+    return copy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+template <typename W>
+W *place(W *widget, const char16_t *name, int x, int y, int width, int height)
+{
+    widget->setObjectName(QString::fromUtf16(name));
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
+                    int width, int height)
+{
+    return place(new QPushButton(QString::fromUtf16(text), parent), name, x, y, width, height);
+}
+
+QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
+                int width, int height)
+{
+    auto *box = place(new QLineEdit(QString::fromUtf16(text), parent), name, x, y, width, height);
+    box->setTextMargins(0, 0, 0, 0);
+    return box;
+}
+
+// The local files and folders of a drag, in the order given; other URLs do not count.
+QStringList droppedPaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+const char16_t clipboardInstructions[] =
+    u"1.你可以在其它excel表中把数据复制到剪贴板中，然后“导入”。\r\n\r\n\r\n\r\n"
+    u"2.你可以把右表中的数据导出到剪贴板，然后再在excel中粘贴处理，处理后再“导入”。"
+    u"\r\n\r\n\r\n\r\n\r\n友情提醒：\r\n"
+    u"1.你不可从导出到剪贴板后不经处理直接导入。正确的操作方法是导出后，在电子表格内“粘贴”，"
+    u"再处理（或不处理）后“复制”，然后再在此程序中“导入”。\r\n\r\n"
+    u"2.导入数据时，会把第一行数据作为标题的。\r\n\r\n"
+    u"3.你可以调整列宽。系统默认第2列为照片位置，第3列为分类，第4列为图片说明。\r\n\r\n"
+    u"4.默认第2列是照片的位置（含路径），第3列是文件的分类（每个类别单独打印），要事先排序好。"
+    u"第4列是各照片的说明文字。\r\n\r\n"
+    u"5.《Tessaly软件》导出的文本文件可以打开后全选复制，在此再“从剪贴板导入”。"
+    u"也可以复制粘贴到excel中处理后再导入此处。";
+
+const char16_t headerFocusText[] =
+    u"显示在每个页眉上，可用&a表示总页数， &p表示当前页， &f表示分类。"
+    u"字体及对齐方式从‘打印设置’中设置。";
+const char16_t footerFocusText[] =
+    u"显示在每个页脚上，可用&a表示总页数， &p表示当前页， &f表示分类。"
+    u"字体及对齐方式从‘打印设置’中设置。";
+
+} // namespace
+
+MainWindow::MainWindow(AppState &state, Prompter *prompter, QWidget *parent)
+    : QMainWindow(parent)
+    , m_state(state)
+    , m_ownPrompter(prompter ? nullptr : new DialogPrompter)
+    , m_prompter(prompter ? *prompter : *m_ownPrompter)
+    , m_table(new PictureTable(this))
+    , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
+                                        [this](const QString &text) { setStatusText(text); }))
+{
+    setObjectName(QStringLiteral("窗口"));
+    setWindowTitle(AppInfo::mainWindowCaption());
+    setAttribute(Qt::WA_QuitOnClose);
+
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+
+    // Drawn first, so that the list and the print group lie over its right-hand part.
+    m_tabs = place(new TabControl(central), u"选择夹1", 4, 0, 668, 546);
+    buildFolderTab(m_tabs->addPage(QStringLiteral("文件夹")));
+    buildClipboardTab(m_tabs->addPage(QStringLiteral("剪贴板")));
+
+    m_table->resetStandardColumns();
+    m_listView = place(new PictureListView(m_table, central), u"超级列表框_显示", 208, 31, 456, 384);
+    m_listView->setToolTip(QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，"
+                                          "可以专门搜索。双击预览图片。"));
+    connect(m_listView, &QAbstractItemView::doubleClicked, this, &MainWindow::openViewer);
+    connect(m_listView, &PictureListView::pasteRequested, this, [this] { m_clipboard->importFromClipboard(); });
+    connect(m_listView, &PictureListView::copyRequested, this, [this] { m_clipboard->exportToClipboard(); });
+
+    buildPrintGroup(central);
+    button(central, u"按钮_结束程序", u"退出程序", 597, 480, 60, 20);
+    connect(findChild<QPushButton *>(QStringLiteral("按钮_结束程序")), &QPushButton::clicked,
+            this, &QWidget::close);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("状态条1"));
+    bar->setSizeGripEnabled(false);
+    bar->setToolTip(QStringLiteral("Dorvane出品，必属精品。"));
+    m_statusLabel = new QLabel(bar);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    bar->addWidget(m_statusLabel, 1);
+    setStatusBar(bar);
+    setStatusText(AppInfo::welcomeText());
+
+    // The window's own size is the client area the controls were laid out in, plus the bar.
+    resize(687, 595);
+    move(50, 50);
+
+    m_state.searchFinished = true;
+    m_folderTree->fill(FolderTree::Places::fromSystem());
+
+    // Files and folders dropped anywhere on the window are searched, also over the list and the
+    // boxes that would otherwise take the dropped paths as text.
+    setAcceptDrops(true);
+    m_listView->viewport()->setAcceptDrops(true);
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->acceptDrops())
+            child->installEventFilter(this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildFolderTab(QWidget *page)
+{
+    m_folderTree = place(new FolderTree(page), u"树型框_文件夹", 8, 32, 188, 464);
+
+    m_includeSubfolders = place(new QCheckBox(QStringLiteral("包括子文件夹"), page),
+                                u"选择框_包括文件夹", 9, 514, 99, 16);
+    connect(button(page, u"按钮_文件夹搜索", u"搜索", 104, 510, 40, 20), &QPushButton::clicked,
+            this, &MainWindow::searchChosenFolder);
+    connect(button(page, u"按钮_文件夹停止搜索", u"停止", 160, 510, 40, 20), &QPushButton::clicked,
+            this, [this] { m_state.stopRequested = true; });
+}
+
+void MainWindow::buildClipboardTab(QWidget *page)
+{
+    place(new TightLabel(shown(QString::fromUtf16(clipboardInstructions)), page), u"标签_剪贴板",
+          12, 32, 184, 432);
+
+    QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 40, 62, 116, 24);
+    paste->setToolTip(QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
+    connect(paste, &QPushButton::clicked, this, [this] { m_clipboard->importFromClipboard(); });
+    QPushButton *copy = button(page, u"按钮_导出到剪贴板", u"导出到剪贴板", 40, 137, 116, 24);
+    copy->setToolTip(QStringLiteral("把右表的数据导出到剪贴板，然后再在其它软件中“粘贴”"));
+    connect(copy, &QPushButton::clicked, this, [this] { m_clipboard->exportToClipboard(); });
+    QPushButton *list = button(page, u"按钮_从Tessaly结果中导入", u"导入Tessaly文本", 40, 452, 116, 24);
+    list->setToolTip(QStringLiteral("导入由Tessaly软件生成的列表文本文件。"));
+    connect(list, &QPushButton::clicked, this, [this] { m_clipboard->importListFile(); });
+}
+
+void MainWindow::buildPrintGroup(QWidget *central)
+{
+    auto *group = place(new GroupFrame(QStringLiteral("打印"), central), u"分组框_文件夹打印",
+                        211, 422, 365, 114);
+
+    place(new TightLabel(shown(QStringLiteral("页眉：\r\n\r\n页脚：")), group),
+          u"标签_页眉页脚", 3, 14, 38, 40);
+    m_headerEdit = edit(group, u"编辑框_页眉", u"", 40, 8, 232, 20);
+    m_footerEdit = edit(group, u"编辑框_页脚", u"", 39, 29, 232, 20);
+    m_headerEdit->installEventFilter(this);
+    m_footerEdit->installEventFilter(this);
+
+    // The small number boxes sit in the gaps left in the texts around them, so they are
+    // created after those texts.
+    m_groupByCategory = place(new QCheckBox(QStringLiteral("不同文件夹照片要分别打印,以第    列分类。"),
+                                            group),
+                              u"选择框_按文件夹分类", 15, 52, 278, 18);
+    m_categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
+    place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group), u"标签_图片位置",
+          16, 69, 190, 16);
+    m_locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
+    place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："), group),
+          u"标签_图片说明列", 8, 88, 285, 16);
+    m_captionColumns = edit(group, u"编辑框_图片说明列", u"4", 293, 88, 64, 16);
+    m_captionColumns->setToolTip(
+        QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
+    m_captionColumns->installEventFilter(this);
+
+    button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20);
+    button(group, u"按钮_文件夹准备打印", u"准备打印", 281, 36, 60, 20);
+}
+
+ColumnRoles MainWindow::columnRoles() const
+{
+    ColumnRoles roles;
+    roles.locationColumn = m_locationColumn->text();
+    roles.categoryColumn = m_categoryColumn->text();
+    roles.captionColumns = m_captionColumns->text();
+    roles.groupByCategory = m_groupByCategory->isChecked();
+    return roles;
+}
+
+void MainWindow::setStatusText(const QString &text)
+{
+    m_statusLabel->setText(text);
+}
+
+QString MainWindow::statusText() const
+{
+    return m_statusLabel->text();
+}
+
+void MainWindow::normaliseCaptionColumns()
+{
+    QString text = m_captionColumns->text();
+    if (text.contains(QChar(u'，')))
+        m_captionColumns->setText(text.replace(QChar(u'，'), QLatin1Char(',')));
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (fileDragEvent(event))
+        return true;
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == m_headerEdit)
+            setStatusText(QString::fromUtf16(headerFocusText));
+        else if (watched == m_footerEdit)
+            setStatusText(QString::fromUtf16(footerFocusText));
+    } else if (event->type() == QEvent::FocusOut && watched == m_captionColumns) {
+        normaliseCaptionColumns();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Ends the program at once, also while a search or an output run lets events through:
+    // those loops see the flags and return, and every event loop is told to leave.
+    m_state.quitting = true;
+    m_state.stopRequested = true;
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::runSearch(const std::function<void(FolderSearch &)> &work)
+{
+    // The search lets events through once per folder; meanwhile the window may close (then the
+    // search ends at once) and its buttons and drops are refused by the search itself.
+    QPointer<MainWindow> self(this);
+    FolderSearch search(
+        m_state, *m_table,
+        [self] {
+            QCoreApplication::processEvents();
+            return !self.isNull();
+        },
+        [self](const QString &text) {
+            if (self)
+                self->setStatusText(text);
+        });
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    work(search);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void MainWindow::searchChosenFolder()
+{
+    QPointer<MainWindow> self(this);
+    QString folder = m_folderTree->searchFolder();
+    const bool includeSubfolders = m_includeSubfolders->isChecked();
+    bool searched = false;
+    runSearch([&](FolderSearch &search) {
+        searched = search.runFolderSearch(folder, includeSubfolders, true);
+    });
+    if (self && searched)
+        m_folderTree->setSearchFolder(folder);
+}
+
+// Drags of local files are the window's wherever they are over it; anything else goes on to the
+// control below.
+bool MainWindow::fileDragEvent(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drag = static_cast<QDropEvent *>(event);
+    const QStringList paths = droppedPaths(drag->mimeData());
+    if (paths.isEmpty() || !(drag->possibleActions() & Qt::CopyAction))
+        return false;
+    // Copy, never move: a file manager told that its files moved here would remove them.
+    drag->setDropAction(Qt::CopyAction);
+    if (type != QEvent::Drop) {
+        drag->accept();
+        return true;
+    }
+    const QString refused = FolderSearch::refusal(m_state);
+    if (!refused.isEmpty()) {
+        setStatusText(refused);
+        drag->ignore();
+        return true;
+    }
+    drag->accept();
+    // The search runs after the drop has ended: the file manager waits for the drop to finish.
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            const bool includeSubfolders = m_includeSubfolders->isChecked();
+            runSearch([&](FolderSearch &search) {
+                search.addDroppedItems(paths, includeSubfolders);
+            });
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!fileDragEvent(event))
+        QMainWindow::dragEnterEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!fileDragEvent(event))
+        QMainWindow::dragMoveEvent(event);
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    if (!fileDragEvent(event))
+        QMainWindow::dropEvent(event);
+}
+
+ViewerWindow *MainWindow::viewer() const
+{
+    return m_viewer;
+}
+
+void MainWindow::openViewer()
+{
+    int column = -1;
+    for (int c = 0; c < m_table->columnCount() && column < 0; ++c)
+        if (m_table->columnTitle(c).contains(QStringLiteral("图片名全称")))
+            column = c;
+    if (column < 0)
+        return;
+    if (!m_viewer) {
+        m_viewer = new ViewerWindow(m_listView, [this] { return columnRoles(); }, this);
+        m_viewer->setAttribute(Qt::WA_DeleteOnClose);
+        m_viewer->show();
+    }
+    m_viewer->raise();
+    m_viewer->activateWindow();
+    m_viewer->showSelectedPicture(column);
+}

@@ -1,0 +1,64 @@
+#include "PictureListView.h"
+
+#include "core/PictureTable.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolTip>
+
+PictureListView::PictureListView(PictureTable *table, QWidget *parent)
+    : QTreeView(parent)
+    , m_table(table)
+    , m_menu(new QMenu(this))
+{
+    setModel(table);
+    setSelectionModel(table->selectionModel());
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideRight);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(table, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex &, int first, int last) { applyColumnWidths(first, last); });
+    connect(table, &QAbstractItemModel::modelReset, this,
+            [this] { applyColumnWidths(0, m_table->columnCount() - 1); });
+    applyColumnWidths(0, m_table->columnCount() - 1);
+
+    m_menu->setObjectName(QStringLiteral("菜单_高级表格操作"));
+    m_menu->addAction(QStringLiteral("删除当前行"), this,
+                      [this] { m_table->deleteRow(m_table->selectedRow()); });
+    m_menu->addAction(QStringLiteral("删除空白列"), this, [this] { m_table->deleteBlankColumns(); });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("粘贴到表格"), this, &PictureListView::pasteRequested);
+    m_menu->addAction(QStringLiteral("复制表格"), this, &PictureListView::copyRequested);
+}
+
+void PictureListView::applyColumnWidths(int first, int last)
+{
+    for (int column = first; column <= last; ++column)
+        header()->resizeSection(column, m_table->columnWidth(column));
+}
+
+void PictureListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_menu->popup(event->globalPos());
+    event->accept();
+}
+
+bool PictureListView::viewportEvent(QEvent *event)
+{
+    // The list's tip is about the whole list, wherever the mouse rests on it.
+    if (event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), toolTip(), viewport());
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}

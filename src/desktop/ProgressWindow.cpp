@@ -1,0 +1,108 @@
+#include "ProgressWindow.h"
+
+#include "core/AppState.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWindow>
+
+ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
+    : QWidget(parent, Qt::Tool)
+    , m_state(state)
+    , m_bar(new QProgressBar(this))
+{
+    setWindowTitle(QString());
+    setFixedSize(380, 51);
+
+    m_bar->setObjectName(QStringLiteral("进度条_当前进度"));
+    m_bar->setGeometry(3, 2, 368, 16);
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+    m_bar->installEventFilter(this);
+
+    auto *notice = new QLabel(QStringLiteral("正在处理，请稍候。。。"), this);
+    notice->setObjectName(QStringLiteral("标签_说明"));
+    notice->setGeometry(82, 24, 128, 16);
+
+    auto *hideButton = new QPushButton(QStringLiteral("隐藏"), this);
+    hideButton->setObjectName(QStringLiteral("按钮_隐藏"));
+    hideButton->setGeometry(247, 22, 64, 24);
+    connect(hideButton, &QPushButton::clicked, this, [this] {
+        m_state.previewStopRequested = true;
+        hide();
+    });
+}
+
+bool ProgressWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_bar)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // The window system moves the window where it can; elsewhere the bar follows the mouse.
+        if (windowHandle() && windowHandle()->startSystemMove())
+            return true;
+        m_dragging = true;
+        m_dragOffset = mouse->globalPosition().toPoint() - pos();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragging && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_dragging = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+ProgressWindowController::~ProgressWindowController()
+{
+    close();
+}
+
+void ProgressWindowController::show()
+{
+    if (!m_window)
+        m_window = new ProgressWindow(m_state);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void ProgressWindowController::setRange(int minimum, int maximum)
+{
+    if (m_window)
+        m_window->bar()->setRange(minimum, maximum);
+}
+
+void ProgressWindowController::setPosition(int position)
+{
+    if (m_window)
+        m_window->bar()->setValue(position);
+}
+
+void ProgressWindowController::hide()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+void ProgressWindowController::close()
+{
+    delete m_window.data();
+}

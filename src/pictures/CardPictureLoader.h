@@ -1,0 +1,84 @@
+#pragma once
+
+#include "compose/CardPicture.h"
+#include "core/CardTemplate.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct PrintSettings;
+
+// Loading a card's picture with the size optimisation: a large file (at least 1.1 × level ×
+// 50 KiB, not BMP) whose picture covers its cell more than 2 times (3 at levels 4 and 5) is
+// shrunk to 2 times the cover size (3 at level 5), keeping its proportions.
+namespace CardPictureLoader {
+
+// The picture's size as the rules count it, read from the file's header alone: its own size,
+// or the shrunk size. None when the path holds no picture that can be read.
+std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int cellHeight);
+
+// The shrunk size of a w × h picture for a cell, or the picture's own size when the rules leave
+// it alone. Exposed for the rules' own sake: sizes only, no files.
+QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cellWidth,
+                 int cellHeight);
+
+} // namespace CardPictureLoader
+
+// The picture of one card for drawing, at the size the rules give. A path that does not exist,
+// is not a regular file or cannot be decoded gives no picture.
+CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int cellHeight);
+
+// The pictures of a run's cards, decoded ahead on worker threads and no larger than they will
+// be drawn: the rules decide each picture's size, the card's fit decides the rectangle it fills,
+// and the picture is decoded straight to that rectangle's pixels. Results and order are those of
+// loading each card just before it is drawn.
+class CardPictureSource {
+public:
+    struct Geometry {
+        int level = 0;                   // optimisation level
+        float cellWidth = 0;             // the cell in the surface's unit
+        float cellHeight = 0;
+        double picturePixelsPerUnit = 1; // picture pixels counted as one unit of the surface
+        double devicePixelsPerUnit = 1;  // device pixels that one unit fills
+    };
+
+    // What a worker needs to load one card, copied so that no worker reaches into the source.
+    struct Context {
+        Geometry geometry;
+        CardRect photoArea;
+        int fitMode = 0;
+    };
+
+    struct Loaded {
+        CardPicture picture;
+        bool missing = false;    // the path names no file
+        bool unreadable = false; // a file, but no picture that can be read
+    };
+
+    CardPictureSource(const QStringList &paths, const PrintSettings &settings, Geometry geometry);
+    ~CardPictureSource();
+
+    CardPicture picture(int card); // cards are asked for in order
+
+    int missingCount() const { return m_missing; }
+    int unreadableCount() const { return m_unreadable; }
+
+    // One card as a worker loads it.
+    static Loaded load(const QString &path, const Context &context);
+
+private:
+    void scheduleUpTo(int card);
+
+    QStringList m_paths;
+    Context m_context;
+    QHash<int, QFuture<Loaded>> m_pending;
+    int m_scheduled = 0;
+    int m_lookahead;
+    int m_missing = 0;
+    int m_unreadable = 0;
+};

@@ -1,0 +1,194 @@
+#include "common/ScriptedPrompter.h"
+#include "common/TestRegistry.h"
+
+#include "core/AppState.h"
+#include "core/GbkText.h"
+#include "core/PictureTable.h"
+#include "desktop/MainWindow.h"
+#include "desktop/PictureListView.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString confirmCaption = QStringLiteral("准备好了吗？（复制包括表头）");
+
+QStringList titlesOf(const PictureTable &table)
+{
+    QStringList titles;
+    for (int column = 0; column < table.columnCount(); ++column)
+        titles << table.columnTitle(column);
+    return titles;
+}
+
+} // namespace
+
+class ClipboardExchangeTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<AppState> state;
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+
+    void click(const char16_t *name)
+    {
+        auto *button = window->findChild<QAbstractButton *>(QString::fromUtf16(name));
+        QVERIFY(button);
+        button->click();
+    }
+    void menu(const QString &item)
+    {
+        for (QAction *action : window->listView()->tableMenu()->actions())
+            if (action->text() == item)
+                action->trigger();
+    }
+
+private slots:
+    void init()
+    {
+        state = std::make_unique<AppState>();
+        prompter = ScriptedPrompter();
+        window = std::make_unique<MainWindow>(*state, &prompter);
+    }
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+    }
+
+    // A spreadsheet copy: header and two rows, CR LF line ends, tabs; a path with a space and a
+    // caption with a comma arrive whole, and the clipboard is left as the user copied it.
+    void importFromSpreadsheet_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("button") << "button";
+        QTest::newRow("table menu") << "menu";
+    }
+    void importFromSpreadsheet()
+    {
+        QFETCH(QString, trigger);
+        const QString copied = QStringLiteral(
+            "序号\t图片名全称\t图片类别\t图片说明\r\n"
+            "1\t/home/u/My Pictures/a.jpg\t一班\t张三,李四\r\n"
+            "2\t/home/u/b.jpg\t\t王五\r\n");
+        QGuiApplication::clipboard()->setText(copied);
+        prompter.answers = {TimedBoxResult::Ok};
+        if (trigger == QLatin1String("button"))
+            click(u"按钮_从剪贴板导入");
+        else
+            menu(QStringLiteral("粘贴到表格"));
+        const PictureTable &table = *window->table();
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls.at(0).caption, confirmCaption);
+        QCOMPARE(prompter.calls.at(0).style, BoxStyle::OkCancel | BoxStyle::IconQuestion);
+        QCOMPARE(titlesOf(table), (QStringList{"序号", "图片名全称", "图片类别", "图片说明"}));
+        QCOMPARE(table.rowCount(), 2);
+        QCOMPARE(table.cellText(0, 1), QStringLiteral("/home/u/My Pictures/a.jpg"));
+        QCOMPARE(table.cellText(0, 3), QStringLiteral("张三,李四"));
+        QCOMPARE(table.cellText(1, 2), QString());
+        // The first column keeps the width and alignment of the old last column.
+        QCOMPARE(table.columnWidth(0), 100);
+        QCOMPARE(table.columnWidth(1), 50);
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    }
+
+    void cancelChangesNothing()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("甲\t乙\n1\t2"));
+        prompter.answers = {TimedBoxResult::Cancel};
+        click(u"按钮_从剪贴板导入");
+        QCOMPARE(titlesOf(*window->table()).first(), QStringLiteral("序号"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("甲\t乙\n1\t2"));
+    }
+
+    void emptyClipboardLeavesOneUntitledColumn()
+    {
+        QGuiApplication::clipboard()->setText(QString());
+        prompter.answers = {TimedBoxResult::Ok};
+        click(u"按钮_从剪贴板导入");
+        QCOMPARE(window->table()->columnCount(), 1);
+        QCOMPARE(window->table()->columnTitle(0), QString());
+        QCOMPARE(window->table()->rowCount(), 0);
+    }
+
+    void exportThenImportGivesTheSameTable()
+    {
+        PictureTable &table = *window->table();
+        table.appendRows({{"1", "/照片/My Pictures/甲 1.jpg", "一班", "张三,李四"},
+                          {"2", "/照片/乙.jpg", "", "王五"}});
+        menu(QStringLiteral("复制表格"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n"
+                                "1\t/照片/My Pictures/甲 1.jpg\t一班\t张三,李四\n"
+                                "2\t/照片/乙.jpg\t\t王五"));
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("处理成功，请继续。"));
+        QCOMPARE(prompter.calls.at(0).message, QStringLiteral("信息已经复制到剪贴板，请在电子表格中进一步处理。"));
+        QCOMPARE(prompter.calls.at(0).timeoutMs, 3000);
+        QCOMPARE(prompter.calls.at(0).style, 64);
+
+        const QList<QStringList> before = table.rows();
+        table.clearRows();
+        prompter.answers = {TimedBoxResult::Ok};
+        click(u"按钮_从剪贴板导入");
+        QCOMPARE(titlesOf(table), (QStringList{"序号", "图片名全称", "图片类别", "图片说明"}));
+        QCOMPARE(table.rows(), before);
+    }
+
+    void exportWithoutRows()
+    {
+        click(u"按钮_导出到剪贴板");
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n\t\t\t"));
+    }
+
+    // A legacy list file in GBK with CR LF; the clipboard keeps what the user had copied.
+    void importListFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("名单.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(GbkText::encode(QStringLiteral("序号\t图片名全称\t图片类别\r\n1\t/p/a.jpg\t二班\r\n")));
+        file.close();
+        QGuiApplication::clipboard()->setText(QStringLiteral("用户自己复制的"));
+
+        prompter.files = {path};
+        prompter.answers = {TimedBoxResult::Ok};
+        click(u"按钮_从Tessaly结果中导入");
+        QCOMPARE(prompter.fileTitles, QStringList{"打开由《Tessaly软件》生成的文本列表|文本文件（*.txt） (*.txt)"});
+        QCOMPARE(titlesOf(*window->table()), (QStringList{"序号", "图片名全称", "图片类别"}));
+        QCOMPARE(window->table()->cellText(0, 2), QStringLiteral("二班"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("用户自己复制的"));
+
+        // Cancelled dialog, then a cancelled question: the table stays.
+        click(u"按钮_从Tessaly结果中导入");
+        prompter.files = {path};
+        prompter.answers = {TimedBoxResult::Cancel};
+        window->table()->deleteColumn(2);
+        click(u"按钮_从Tessaly结果中导入");
+        QCOMPARE(window->table()->columnCount(), 2);
+    }
+
+    void refusedDuringASearch()
+    {
+        state->busy = true;
+        QGuiApplication::clipboard()->setText(QStringLiteral("甲\n1"));
+        prompter.answers = {TimedBoxResult::Ok};
+        click(u"按钮_从剪贴板导入");
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(window->table()->columnCount(), 4);
+        QVERIFY(!window->statusText().isEmpty());
+    }
+};
+
+QUILLMERE_TEST(ClipboardExchangeTest)
+#include "ClipboardExchangeTest.moc"

@@ -1,0 +1,274 @@
+#include "common/TestRegistry.h"
+
+#include "core/AppState.h"
+#include "core/PictureTable.h"
+#include "desktop/MainWindow.h"
+#include "desktop/PictureListView.h"
+#include "desktop/TabControl.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+QString textOf(QWidget *widget)
+{
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *group = qobject_cast<QGroupBox *>(widget))
+        return group->title();
+    return QString();
+}
+
+QAction *menuItem(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<MainWindow> window;
+
+    template <typename W>
+    W *control(const char16_t *name)
+    {
+        auto *widget = window->findChild<W *>(QString::fromUtf16(name));
+        if (!widget)
+            qWarning("control not found: %s", qPrintable(QString::fromUtf16(name)));
+        return widget;
+    }
+
+private slots:
+    void init()
+    {
+        state = std::make_unique<AppState>();
+        window = std::make_unique<MainWindow>(*state);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+    }
+
+    void windowItself()
+    {
+        QCOMPARE(window->objectName(), QStringLiteral("窗口"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Quillmere（高级版）2.0-www.dorvane.com"));
+        QCOMPARE(window->size(), QSize(687, 595));
+        QVERIFY(state->searchFinished);
+    }
+
+    // Every control by its name: where it is (relative to the control that holds it, the tab
+    // control for the controls of a tab) and what it says.
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char16_t *name, int x, int y, int w, int h, const char16_t *text) {
+            QTest::newRow(QString::fromUtf16(name).toUtf8().constData())
+                << QString::fromUtf16(name) << QRect(x, y, w, h) << QString::fromUtf16(text);
+        };
+        row(u"选择夹1", 4, 0, 668, 546, u"");
+        row(u"超级列表框_显示", 208, 31, 456, 384, u"");
+        row(u"分组框_文件夹打印", 211, 422, 365, 114, u"打印");
+        row(u"按钮_结束程序", 597, 480, 60, 20, u"退出程序");
+        row(u"树型框_文件夹", 8, 32, 188, 464, u"");
+        row(u"选择框_包括文件夹", 9, 514, 99, 16, u"包括子文件夹");
+        row(u"按钮_文件夹搜索", 104, 510, 40, 20, u"搜索");
+        row(u"按钮_文件夹停止搜索", 160, 510, 40, 20, u"停止");
+        row(u"标签_剪贴板", 12, 32, 184, 432, nullptr);
+        row(u"按钮_从剪贴板导入", 40, 62, 116, 24, u"从剪贴板导入");
+        row(u"按钮_导出到剪贴板", 40, 137, 116, 24, u"导出到剪贴板");
+        row(u"按钮_从Tessaly结果中导入", 40, 452, 116, 24, u"导入Tessaly文本");
+        row(u"标签_页眉页脚", 3, 14, 38, 40, u"页眉：\n\n页脚：");
+        row(u"编辑框_页眉", 40, 8, 232, 20, u"");
+        row(u"编辑框_页脚", 39, 29, 232, 20, u"");
+        row(u"选择框_按文件夹分类", 15, 52, 278, 18, u"不同文件夹照片要分别打印,以第    列分类。");
+        row(u"编辑框_图片分类列", 205, 51, 24, 16, u"3");
+        row(u"标签_图片位置", 16, 69, 190, 16, u"要打印的图片位置在第      列。");
+        row(u"编辑框_图片位置列", 138, 68, 24, 16, u"2");
+        row(u"标签_图片说明列", 8, 88, 285, 16, u"各图片的文字由以下几列组成（用逗号分隔，可空）：");
+        row(u"编辑框_图片说明列", 293, 88, 64, 16, u"4");
+        row(u"按钮_打印预览", 282, 12, 60, 20, u"预览与设置");
+        row(u"按钮_文件夹准备打印", 281, 36, 60, 20, u"准备打印");
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        QWidget *widget = window->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        auto *tabs = window->findChild<TabControl *>(QStringLiteral("选择夹1"));
+        QWidget *holder = widget->parentWidget();
+        if (widget != tabs && tabs->isAncestorOf(widget))
+            holder = tabs;
+        QCOMPARE(QRect(widget->mapTo(holder, QPoint(0, 0)), widget->size()), place);
+        if (!text.isNull())
+            QCOMPARE(textOf(widget), text);
+    }
+
+    void tabsAndTree()
+    {
+        auto *tabs = control<TabControl>(u"选择夹1");
+        QCOMPARE(tabs->tabBar()->count(), 2);
+        QCOMPARE(tabs->tabBar()->tabText(0), QStringLiteral("文件夹"));
+        QCOMPARE(tabs->tabBar()->tabText(1), QStringLiteral("剪贴板"));
+        auto *tree = control<QTreeWidget>(u"树型框_文件夹");
+        QVERIFY(tree->topLevelItemCount() >= 2);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("桌面"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("我的文档"));
+        QVERIFY(tree->isVisible());
+
+        // The clipboard tab shows its own controls in place of the folder tab's.
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                          tabs->tabBar()->tabRect(1).center());
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(!tree->isVisible());
+        QVERIFY(control<QWidget>(u"按钮_导出到剪贴板")->isVisible());
+        QVERIFY(control<QLabel>(u"标签_剪贴板")->text().startsWith(
+            QStringLiteral("1.你可以在其它excel表中把数据复制到剪贴板中")));
+        QVERIFY(control<QLabel>(u"标签_剪贴板")->text().endsWith(
+            QStringLiteral("也可以复制粘贴到excel中处理后再导入此处。")));
+    }
+
+    void tipsAndStatusBar()
+    {
+        auto *bar = control<QStatusBar>(u"状态条1");
+        QCOMPARE(bar->toolTip(), QStringLiteral("Dorvane出品，必属精品。"));
+        QCOMPARE(window->statusText(), QStringLiteral("欢迎使用Dorvane开发的软件。www.dorvane.com"));
+        window->setStatusText(QStringLiteral("新的"));
+        QCOMPARE(window->statusText(), QStringLiteral("新的"));
+
+        QCOMPARE(control<QWidget>(u"编辑框_图片说明列")->toolTip(),
+                 QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
+        QCOMPARE(control<QWidget>(u"超级列表框_显示")->toolTip(),
+                 QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，可以专门搜索。双击预览图片。"));
+        QCOMPARE(control<QWidget>(u"按钮_从剪贴板导入")->toolTip(),
+                 QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
+        QCOMPARE(control<QWidget>(u"按钮_导出到剪贴板")->toolTip(),
+                 QStringLiteral("把右表的数据导出到剪贴板，然后再在其它软件中“粘贴”"));
+        QCOMPARE(control<QWidget>(u"按钮_从Tessaly结果中导入")->toolTip(),
+                 QStringLiteral("导入由Tessaly软件生成的列表文本文件。"));
+    }
+
+    void focusOnHeaderAndFooterTellsThePlaceholders()
+    {
+        window->activateWindow();
+        control<QLineEdit>(u"编辑框_页眉")->setFocus();
+        QTRY_COMPARE(window->statusText(),
+                     QStringLiteral("显示在每个页眉上，可用&a表示总页数， &p表示当前页， &f表示分类。"
+                                    "字体及对齐方式从‘打印设置’中设置。"));
+        control<QLineEdit>(u"编辑框_页脚")->setFocus();
+        QTRY_COMPARE(window->statusText(),
+                     QStringLiteral("显示在每个页脚上，可用&a表示总页数， &p表示当前页， &f表示分类。"
+                                    "字体及对齐方式从‘打印设置’中设置。"));
+    }
+
+    void captionColumnCommasNormalisedOnLeaving_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("full-width commas") << "2，3，4" << "2,3,4";
+        QTest::newRow("ASCII commas unchanged") << "2,3" << "2,3";
+        QTest::newRow("mixed") << "4，5,6" << "4,5,6";
+        QTest::newRow("empty stays empty") << "" << "";
+    }
+    void captionColumnCommasNormalisedOnLeaving()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        window->activateWindow();
+        auto *captions = control<QLineEdit>(u"编辑框_图片说明列");
+        captions->setFocus();
+        QTRY_VERIFY(captions->hasFocus());
+        captions->setText(typed);
+        QCOMPARE(captions->text(), typed); // nothing changes while typing
+        control<QLineEdit>(u"编辑框_页眉")->setFocus();
+        QTRY_COMPARE(captions->text(), kept);
+        QCOMPARE(window->columnRoles().captionColumns, kept);
+    }
+
+    void columnRolesReadFromThePrintGroup()
+    {
+        QCOMPARE(window->columnRoles(), ColumnRoles{});
+        control<QLineEdit>(u"编辑框_图片位置列")->setText(QStringLiteral("1"));
+        control<QLineEdit>(u"编辑框_图片分类列")->setText(QStringLiteral("5"));
+        control<QCheckBox>(u"选择框_按文件夹分类")->setChecked(true);
+        const ColumnRoles roles = window->columnRoles();
+        QCOMPARE(roles.locationColumn, QStringLiteral("1"));
+        QCOMPARE(roles.categoryColumn, QStringLiteral("5"));
+        QCOMPARE(roles.captionColumns, QStringLiteral("4"));
+        QVERIFY(roles.groupByCategory);
+    }
+
+    void tableMenu()
+    {
+        auto *view = control<PictureListView>(u"超级列表框_显示");
+        PictureTable *table = window->table();
+        QCOMPARE(view->model(), table);
+        QCOMPARE(view->header()->sectionSize(1), 220);
+        for (int i = 0; i < 3; ++i)
+            table->setCellText(table->appendRow(), 1, QStringLiteral("/照片/%1.jpg").arg(i));
+        table->addColumn(QStringLiteral("空列"));
+
+        auto *menu = window->findChild<QMenu *>(QStringLiteral("菜单_高级表格操作"));
+        QVERIFY(menu);
+        QStringList items;
+        for (QAction *action : menu->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(items, (QStringList{QStringLiteral("删除当前行"), QStringLiteral("删除空白列"),
+                                     QStringLiteral("-"), QStringLiteral("粘贴到表格"),
+                                     QStringLiteral("复制表格")}));
+
+        menuItem(menu, QStringLiteral("删除当前行"))->trigger(); // no row selected
+        QCOMPARE(table->rowCount(), 3);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(table->index(1, 1)).center());
+        QCOMPARE(table->selectedRow(), 1);
+        menuItem(menu, QStringLiteral("删除当前行"))->trigger();
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->cellText(1, 1), QStringLiteral("/照片/2.jpg"));
+
+        menuItem(menu, QStringLiteral("删除空白列"))->trigger();
+        QCOMPARE(table->columnCount(), 1);
+        QCOMPARE(table->columnTitle(0), QStringLiteral("图片名全称"));
+        QCOMPARE(view->header()->sectionSize(0), 220);
+    }
+
+    void endsThroughTheExitButton()
+    {
+        QTest::mouseClick(control<QAbstractButton>(u"按钮_结束程序"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QVERIFY(state->quitting);
+    }
+};
+
+QUILLMERE_TEST(MainWindowTest)
+#include "MainWindowTest.moc"

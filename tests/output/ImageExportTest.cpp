@@ -1,0 +1,163 @@
+#include "common/TestRegistry.h"
+
+#include "compose/RunObserver.h"
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
+#include "output/ImageExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime morning(QDate(2026, 3, 5), QTime(9, 30, 5));
+
+// Every card fills its whole cell, so a card's colour shows where its cell is.
+PrintSettings fillingCells(int orientation = 0, int format = 2)
+{
+    PrintSettings s = PrintSettings::windowDefaults();
+    s.orientation = orientation;
+    s.imageFormat = format;
+    s.fitMode = 1;
+    s.photoArea = {0, 0, 1, 1};
+    s.textArea = {0, 0.9f, 1, 0.1f};
+    return s;
+}
+
+QString solidPicture(const QTemporaryDir &dir, const QString &name, QColor colour, QSize size = {300, 200})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    image.save(path);
+    return path;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+        && std::abs(a.blue() - b.blue()) < 24;
+}
+
+struct Counting : RunObserver {
+    QList<int> pages;
+    int cards = 0;
+    void runStarted(int n) override { cards = n; }
+    bool pageFinished(int page) override
+    {
+        pages << page;
+        return true;
+    }
+};
+
+} // namespace
+
+class ImageExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("jpeg") << "/tmp/out" << 2 << "/tmp/out/20260305_93005_3.jpg";
+        QTest::newRow("one separator after a folder ending in one") << "/tmp/out/" << 5 << "/tmp/out/20260305_93005_3.png";
+        QTest::newRow("root folder") << "/" << 1 << "/20260305_93005_3.bmp";
+        QTest::newRow("gif") << "/o" << 3 << "/o/20260305_93005_3.gif";
+        QTest::newRow("tiff") << "/o" << 4 << "/o/20260305_93005_3.tiff";
+        QTest::newRow("unknown format is jpeg") << "/o" << 0 << "/o/20260305_93005_3.jpg";
+    }
+    void fileNames()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QCOMPARE(imageFileName(folder, morning, 3, format), name);
+    }
+
+    void existingFilesAreNeverOverwritten()
+    {
+        QTemporaryDir dir;
+        const QString first = imageFileName(dir.path(), morning, 1, 2);
+        QFile(first).open(QIODevice::WriteOnly);
+        const QString second = imageFileName(dir.path(), morning, 1, 2);
+        QCOMPARE(second, dir.filePath(QStringLiteral("20260305_93005_1_2.jpg")));
+        QFile(second).open(QIODevice::WriteOnly);
+        QCOMPARE(imageFileName(dir.path(), morning, 1, 2),
+                 dir.filePath(QStringLiteral("20260305_93005_1_3.jpg")));
+    }
+
+    // Two pages within the same second: both written, neither over the other.
+    void portraitPages()
+    {
+        QTemporaryDir dir;
+        PrintJob job;
+        for (int i = 0; i < 26; ++i)
+            job.paths << solidPicture(dir, QStringLiteral("p%1.png").arg(i), i == 25 ? Qt::blue : Qt::red);
+        job.paths[3] = dir.filePath(QStringLiteral("missing.jpg"));
+        job.header = QStringLiteral("第&p页");
+        QDir().mkpath(dir.filePath(QStringLiteral("out")));
+        Counting counting;
+        const ExportResult result = exportImages(dir.filePath(QStringLiteral("out")), job, fillingCells(),
+                                                 &counting, [] { return morning; });
+        QVERIFY(result.ok());
+        QCOMPARE(result.pages, 2);
+        QCOMPARE(result.missingPictures, 1);
+        QCOMPARE(counting.pages, (QList<int>{1, 2}));
+        QCOMPARE(result.written, (QStringList{dir.filePath(QStringLiteral("out/20260305_93005_1.jpg")),
+                                              dir.filePath(QStringLiteral("out/20260305_93005_2.jpg"))}));
+        QImageReader reader(result.written.at(1));
+        const QImage page = reader.read();
+        QCOMPARE(page.size(), QSize(2100, 2970));
+        QCOMPARE(qRound(page.dotsPerMeterX() * 0.0254), 300);
+        QCOMPARE(qRound(page.dotsPerMeterY() * 0.0254), 300);
+        // The 26th card alone at the top-left cell (50, 200) of 372 × 510 on the second page.
+        QVERIFY(near(page.pixelColor(50 + 186, 200 + 255), Qt::blue));
+        QVERIFY(near(page.pixelColor(53, 203), Qt::blue));
+        QVERIFY(near(page.pixelColor(45, 195), Qt::white));
+        QVERIFY(near(page.pixelColor(50 + 372 + 10 + 186, 200 + 255), Qt::white));
+        // The missing fourth card leaves its cell white on the first page.
+        const QImage first(result.written.at(0));
+        QVERIFY(near(first.pixelColor(50 + 3 * 382 + 186, 455), Qt::white));
+        QVERIFY(near(first.pixelColor(50 + 2 * 382 + 186, 455), Qt::red));
+    }
+
+    // A landscape page is composed wide and saved turned clockwise, in the paper's shape.
+    void landscapePageIsTurned()
+    {
+        QTemporaryDir dir;
+        PrintJob job;
+        job.paths << solidPicture(dir, QStringLiteral("a.png"), Qt::green);
+        const ExportResult result = exportImages(dir.path(), job, fillingCells(1, 5), nullptr,
+                                                 [] { return morning; });
+        QCOMPARE(result.written.size(), 1);
+        QVERIFY(result.written.at(0).endsWith(QStringLiteral(".png")));
+        const QImage page(result.written.at(0));
+        QCOMPARE(page.size(), QSize(2100, 2970));
+        // Cell (0, 0) of the 2970 × 2100 page is at (50, 200), 546 × 336; its middle (323, 368)
+        // turns to (2100 - 1 - 368, 323).
+        QVERIFY(near(page.pixelColor(2100 - 1 - 368, 323), Qt::green));
+        QVERIFY(near(page.pixelColor(323, 368), Qt::white));
+    }
+
+    void unwritablePagesAreReported()
+    {
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("file"));
+        QFile(notAFolder).open(QIODevice::WriteOnly);
+        PrintJob job;
+        job.paths << solidPicture(dir, QStringLiteral("a.png"), Qt::red);
+        const ExportResult result = exportImages(notAFolder, job, fillingCells(), nullptr);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.written.size(), 0);
+        QCOMPARE(result.failed.size(), 1);
+        QVERIFY(result.failed.at(0).reason.startsWith(QStringLiteral("无法在文件夹中创建文件")));
+    }
+};
+
+QUILLMERE_TEST(ImageExportTest)
+#include "ImageExportTest.moc"

@@ -1,0 +1,651 @@
+#include "common/TestRegistry.h"
+
+#include "pictures/ImageCodec.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+// Red rises to the right, green downwards: 64 × 48 distinct colours, more than a GIF palette
+// holds, so GIF output has to dither; no two places alike, so a turned or mirrored picture shows.
+QImage gradient(int width = 64, int height = 48)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / (width - 1), y * 255 / (height - 1), 96));
+    return image;
+}
+
+// Left half red, right half blue: which way a picture was turned is plain from two pixels.
+QImage redLeftBlueRight(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+// The largest difference of one colour channel between the averages of matching 4 × 4 blocks:
+// lossy and dithered formats keep local averages even where single pixels differ.
+int blockDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int top = 0; top + 4 <= x.height(); top += 4) {
+        for (int left = 0; left + 4 <= x.width(); left += 4) {
+            int sums[2][3] = {};
+            for (int dy = 0; dy < 4; ++dy) {
+                for (int dx = 0; dx < 4; ++dx) {
+                    const QRgb p = x.pixel(left + dx, top + dy);
+                    const QRgb q = y.pixel(left + dx, top + dy);
+                    sums[0][0] += qRed(p), sums[0][1] += qGreen(p), sums[0][2] += qBlue(p);
+                    sums[1][0] += qRed(q), sums[1][1] += qGreen(q), sums[1][2] += qBlue(q);
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                worst = qMax(worst, qAbs(sums[0][c] - sums[1][c]) / 16);
+        }
+    }
+    return worst;
+}
+
+bool near(QRgb actual, QRgb expected, int tolerance = 40)
+{
+    return qAbs(qRed(actual) - qRed(expected)) <= tolerance
+           && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance
+           && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A JPEG with an APP1 EXIF segment holding only the Orientation tag, placed after Qt's JFIF
+// segment as cameras do: "Exif\0\0", then a big-endian TIFF structure with one directory entry.
+QByteArray withExifOrientation(const QByteArray &jpeg, quint16 orientation)
+{
+    QByteArray exif("Exif\0\0", 6);
+    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);         // byte order, magic, first IFD at 8
+    exif += QByteArray("\0\x01", 2);                    // one entry
+    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, one value
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xFF);
+    exif += QByteArray(2 + 4, '\0');                    // value padding, no next IFD
+    const int length = int(exif.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    segment += exif;
+
+    int at = 2; // after SOI, and after the JFIF APP0 segment when there is one
+    if (uchar(jpeg.at(2)) == 0xFF && uchar(jpeg.at(3)) == 0xE0)
+        at = 4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5)));
+    return jpeg.left(at) + segment + jpeg.mid(at);
+}
+
+// A BMP header that claims a picture of width × height, followed by a few bytes of pixels.
+QByteArray bmpClaiming(qint32 width, qint32 height)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(54 + 64) << quint16(0) << quint16(0) << quint32(54);
+    out << quint32(40) << width << height << quint16(1) << quint16(24) << quint32(0)
+        << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    return bytes + QByteArray(64, '\x7f');
+}
+
+// A small JPEG whose frame header is patched to claim width × height: the decoder meets the
+// end of the data early and, as libjpeg does with a cut-off photo, fills the rest with grey.
+QByteArray jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray jpeg = encoded(gradient(16, 16), "jpeg");
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2)); // baseline frame header
+    Q_ASSERT(frame > 0);
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xFF);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= uchar(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out.writeRawData(body.constData(), int(body.size()));
+    out << crc32(body);
+    return chunk;
+}
+
+// A PNG whose valid header claims width × height RGB pixels; its image data is a few bytes.
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << width << height << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header)
+           + pngChunk("IDAT", QByteArray("\x78\x9C\x63\x60", 4)) + pngChunk("IEND", {});
+}
+
+} // namespace
+
+class ImageCodecTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pictureTypeOf_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ImageCodec::PictureType>("type");
+        QTest::newRow("capitals") << "/p/a.JPG" << ImageCodec::Jpeg;
+        QTest::newRow("jpg") << "a.jpg" << ImageCodec::Jpeg;
+        QTest::newRow("jpeg is not among the four") << "a.jpeg" << ImageCodec::Other;
+        QTest::newRow("tif") << "a.tif" << ImageCodec::Other;
+        QTest::newRow("tiff") << "a.tiff" << ImageCodec::Other;
+        QTest::newRow("bmp mixed case") << "a.Bmp" << ImageCodec::Bmp;
+        QTest::newRow("gif") << "a.gif" << ImageCodec::Gif;
+        QTest::newRow("last dot counts") << "a.b.png" << ImageCodec::Png;
+        QTest::newRow("no extension") << "noext" << ImageCodec::Other;
+        QTest::newRow("name that is an extension") << "png" << ImageCodec::Other;
+        QTest::newRow("dot in a folder") << "dir.x/file" << ImageCodec::Other;
+        QTest::newRow("picture extension on a folder") << "dir.png/file" << ImageCodec::Other;
+        QTest::newRow("ends in a dot") << "a." << ImageCodec::Other;
+        QTest::newRow("hidden file") << ".png" << ImageCodec::Png;
+    }
+    void pictureTypeOf()
+    {
+        QFETCH(QString, path);
+        QFETCH(ImageCodec::PictureType, type);
+        QCOMPARE(ImageCodec::pictureTypeOf(path), type);
+    }
+
+    // Each format written and read back, through bytes and through a file, with the 300 dpi of
+    // the image-file run kept by every format that stores a resolution.
+    void roundTrip_data()
+    {
+        QTest::addColumn<ImageCodec::PictureType>("type");
+        QTest::addColumn<bool>("throughFile");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<bool>("keepsResolution");
+        const struct {
+            const char *name;
+            ImageCodec::PictureType type;
+            int tolerance;
+            bool keepsResolution;
+        } formats[] = {
+            {"bmp", ImageCodec::Bmp, 0, true},
+            {"gif", ImageCodec::Gif, 12, false}, // dithered to a palette
+            {"jpeg", ImageCodec::Jpeg, 6, true},
+            {"png", ImageCodec::Png, 0, true},
+            {"tiff", ImageCodec::Tiff, 0, true},
+        };
+        for (const auto &f : formats) {
+            QTest::addRow("%s bytes", f.name) << f.type << false << f.tolerance << f.keepsResolution;
+            QTest::addRow("%s file", f.name) << f.type << true << f.tolerance << f.keepsResolution;
+        }
+    }
+    void roundTrip()
+    {
+        QFETCH(ImageCodec::PictureType, type);
+        QFETCH(bool, throughFile);
+        QFETCH(int, tolerance);
+        QFETCH(bool, keepsResolution);
+
+        const QImage original = gradient();
+        ImageCodec writer;
+        writer.setImage(original);
+        writer.setYDpi(300);
+        writer.setXDpi(300);
+
+        ImageCodec reader;
+        if (throughFile) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("page"));
+            QVERIFY(writer.encodeFile(path, type));
+            QVERIFY(reader.decodeFile(path, ImageCodec::Other));
+        } else {
+            const QByteArray bytes = writer.encodeBytes(type);
+            QVERIFY(!bytes.isEmpty());
+            if (type == ImageCodec::Gif)
+                QVERIFY(bytes.startsWith("GIF89a"));
+            QVERIFY(reader.decodeBytes(bytes, type));
+        }
+        QCOMPARE(reader.decodedType(), type);
+        QCOMPARE(reader.image().size(), original.size());
+        QCOMPARE(reader.width(), 64);
+        QCOMPARE(reader.height(), 48);
+        QVERIFY2(blockDifference(reader.image(), original) <= tolerance,
+                 qPrintable(QString::number(blockDifference(reader.image(), original))));
+        if (keepsResolution) {
+            QCOMPARE(qRound(reader.image().dotsPerMeterX() * 0.0254), 300);
+            QCOMPARE(qRound(reader.image().dotsPerMeterY() * 0.0254), 300);
+        }
+    }
+
+    // A page of many colours as GIF: the photo is dithered, but the white paper beside a line
+    // of anti-aliased text stays white, without specks along the text's rows.
+    void gifPaperStaysWhite()
+    {
+        QImage page(600, 200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QFont font;
+            font.setPixelSize(30);
+            painter.setFont(font);
+            painter.drawText(QPoint(250, 40), QStringLiteral("Page 1 / 2"));
+            for (int y = 100; y < 200; ++y)
+                for (int x = 0; x < 600; ++x)
+                    page.setPixel(x, y, qRgb(x * 255 / 600, y, (x + y) % 256));
+        }
+        ImageCodec codec;
+        codec.setImage(page);
+        ImageCodec back;
+        QVERIFY(back.decodeBytes(codec.encodeBytes(ImageCodec::Gif)));
+        int specks = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 600; ++x)
+                if (page.pixel(x, y) == qRgb(255, 255, 255) && back.image().pixel(x, y) != qRgb(255, 255, 255))
+                    ++specks;
+        QCOMPARE(specks, 0);
+    }
+
+    // A GIF read earlier keeps its palette and transparent entry; a picture with an alpha
+    // channel is laid on white, since GIF knows no partial transparency.
+    void gifTransparency()
+    {
+        QImage palette(2, 1, QImage::Format_Indexed8);
+        palette.setColorTable({qRgba(0, 0, 0, 0), qRgb(255, 0, 0)});
+        palette.setPixel(0, 0, 0);
+        palette.setPixel(1, 0, 1);
+        ImageCodec codec;
+        codec.setImage(palette);
+        QVERIFY(codec.decodeBytes(codec.encodeBytes(ImageCodec::Gif)));
+        QCOMPARE(qAlpha(codec.image().pixel(0, 0)), 0);
+        QCOMPARE(codec.image().pixel(1, 0), qRgb(255, 0, 0));
+
+        QImage alpha(2, 1, QImage::Format_ARGB32);
+        alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
+        alpha.setPixel(1, 0, qRgb(0, 0, 255));
+        codec.setImage(alpha);
+        QVERIFY(codec.decodeBytes(codec.encodeBytes(ImageCodec::Gif)));
+        QCOMPARE(codec.image().pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(codec.image().pixel(1, 0), qRgb(0, 0, 255));
+    }
+
+    void rotateRight()
+    {
+        // a b c        d a
+        // d e f   ->   e b
+        //              f c
+        const QRgb a = qRgb(255, 0, 0), b = qRgb(0, 255, 0), c = qRgb(0, 0, 255);
+        const QRgb d = qRgb(255, 255, 0), e = qRgb(0, 255, 255), f = qRgb(255, 0, 255);
+        QImage image(3, 2, QImage::Format_RGB32);
+        const QRgb cells[2][3] = {{a, b, c}, {d, e, f}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                image.setPixel(x, y, cells[y][x]);
+
+        ImageCodec codec;
+        QVERIFY(!codec.rotateRight());
+        codec.setImage(image);
+        codec.setXDpi(300);
+        codec.setYDpi(150);
+        QVERIFY(codec.rotateRight());
+        QCOMPARE(codec.width(), 2);
+        QCOMPARE(codec.height(), 3);
+        const QRgb turned[3][2] = {{d, a}, {e, b}, {f, c}};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 2; ++x)
+                QCOMPARE(codec.image().pixel(x, y), turned[y][x]);
+        // the page's horizontal resolution is now its vertical one
+        QCOMPARE(qRound(codec.image().dotsPerMeterX() * 0.0254), 150);
+        QCOMPARE(qRound(codec.image().dotsPerMeterY() * 0.0254), 300);
+    }
+
+    void resample()
+    {
+        ImageCodec codec;
+        QVERIFY(!codec.resample(4, 1));
+        QImage image(2, 1, QImage::Format_RGB32);
+        image.setPixel(0, 0, qRgb(0, 0, 0));
+        image.setPixel(1, 0, qRgb(255, 255, 255));
+        codec.setImage(image);
+        QVERIFY(!codec.resample(0, 1));
+        QVERIFY(codec.resample(4, 1));
+        QCOMPARE(codec.image().size(), QSize(4, 1));
+        // bilinear: the two middle pixels lie between black and white, where the nearest
+        // neighbour would copy one of them
+        for (int x : {1, 2}) {
+            const int grey = qGray(codec.image().pixel(x, 0));
+            QVERIFY2(grey > 20 && grey < 235, qPrintable(QString::number(grey)));
+        }
+        codec.setImage(gradient());
+        QVERIFY(codec.resample(5, 7));
+        QCOMPARE(codec.image().size(), QSize(5, 7));
+    }
+
+    // Nothing is written, and the file that was there stays whole, when encoding fails: also
+    // when it fails after the output was opened.
+    void failedEncodeKeepsFile_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<ImageCodec::PictureType>("type");
+        QTest::newRow("empty codec") << QImage() << ImageCodec::Png;
+        QTest::newRow("type other") << gradient() << ImageCodec::Other;
+        QImage wide(70000, 1, QImage::Format_RGB32);
+        wide.fill(Qt::white);
+        QTest::newRow("gif wider than 65535") << wide << ImageCodec::Gif;
+        QTest::newRow("jpeg wider than 65500") << wide << ImageCodec::Jpeg;
+    }
+    void failedEncodeKeepsFile()
+    {
+        QFETCH(QImage, image);
+        QFETCH(ImageCodec::PictureType, type);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("page.out"));
+        writeFile(path, "earlier page");
+        ImageCodec codec;
+        codec.setImage(image);
+        QVERIFY(codec.encodeBytes(type).isEmpty());
+        QVERIFY(!codec.encodeFile(path, type));
+        QCOMPARE(readFile(path), QByteArray("earlier page"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("page.out")});
+        codec.setImage(gradient());
+        QVERIFY(!codec.encodeFile(dir.filePath(QStringLiteral("missing/page.png")), ImageCodec::Png));
+    }
+
+    // A file that cannot be decoded leaves the codec empty, never holding the picture before.
+    void failedDecodeEmptiesCodec_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << "garbage-named.jpg" << QByteArray("not a picture at all");
+        QTest::newRow("empty") << "empty.png" << QByteArray();
+        QTest::newRow("cut after signature")
+            << "png-cut-after-signature.png" << encoded(gradient(), "png").left(16);
+        QTest::newRow("missing") << "missing.jpg" << QByteArray();
+    }
+    void failedDecodeEmptiesCodec()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.png"));
+        writeFile(good, encoded(gradient(), "png"));
+        const QString bad = dir.filePath(name);
+        if (!name.startsWith(QLatin1String("missing")))
+            writeFile(bad, bytes);
+
+        ImageCodec codec;
+        auto expectEmpty = [&codec] {
+            QCOMPARE(codec.width(), 0);
+            QCOMPARE(codec.height(), 0);
+            QVERIFY(codec.isNull());
+            QCOMPARE(codec.decodedType(), ImageCodec::Other);
+            QVERIFY(codec.encodeBytes(ImageCodec::Png).isEmpty());
+        };
+        QVERIFY(codec.decodeFile(good, ImageCodec::Png));
+        QVERIFY(!codec.decodeFile(bad, ImageCodec::pictureTypeOf(bad)));
+        expectEmpty();
+        QVERIFY(!ImageCodec::readHeader(bad));
+
+        QVERIFY(codec.decodeFile(good, ImageCodec::Png));
+        QVERIFY(!codec.decodeBytes(bytes, ImageCodec::pictureTypeOf(bad)));
+        expectEmpty();
+    }
+
+    // The data decides, not the extension nor the caller's type code; the format found is kept
+    // so the picture can be written back in it.
+    void decodesByContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<ImageCodec::PictureType>("found");
+        QTest::newRow("png named jpg")
+            << "png-with-jpeg-extension.jpg" << encoded(gradient(), "png") << ImageCodec::Png;
+        QTest::newRow("jpeg named jpeg")
+            << "jpeg-with-jpeg-extension.jpeg" << encoded(gradient(), "jpeg") << ImageCodec::Jpeg;
+        QTest::newRow("bmp named gif")
+            << "bmp-with-gif-extension.gif" << encoded(gradient(), "bmp") << ImageCodec::Bmp;
+        QTest::newRow("tiff named tif")
+            << "tiff-with-tif-extension.tif" << encoded(gradient(), "tiff") << ImageCodec::Tiff;
+    }
+    void decodesByContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(ImageCodec::PictureType, found);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+
+        const auto header = ImageCodec::readHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->size, QSize(64, 48));
+        QCOMPARE(header->type, found);
+
+        ImageCodec codec;
+        QVERIFY(codec.decodeFile(path, ImageCodec::pictureTypeOf(path)));
+        QCOMPARE(codec.decodedType(), found);
+        QCOMPARE(codec.image().size(), QSize(64, 48));
+        QVERIFY(blockDifference(codec.image(), gradient()) <= 6);
+        QVERIFY(!codec.encodeBytes(codec.decodedType()).isEmpty());
+
+        QVERIFY(codec.decodeBytes(bytes, ImageCodec::pictureTypeOf(path)));
+        QCOMPARE(codec.decodedType(), found);
+    }
+
+    // The header is read, the pixels are not: a claim beyond Qt's allocation limit is refused
+    // before any pixel memory is taken. A JPEG decoded at a reduced size needs only that much
+    // memory; the other formats decode whole first, so a small size does not save them.
+    void hugeHeaderIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("claimed");
+        QTest::addColumn<bool>("readsScaled");
+        // Qt's BMP reader itself refuses more than 16384 × 16384 pixels
+        QTest::newRow("bmp") << "bmp-claiming-16000x16000.bmp" << bmpClaiming(16000, 16000)
+                             << QSize(16000, 16000) << false;
+        QTest::newRow("png") << "png-claiming-100000x100000.png" << pngClaiming(100000, 100000)
+                             << QSize(100000, 100000) << false;
+        QTest::newRow("jpeg") << "jpeg-claiming-12000x12000.jpg" << jpegClaiming(12000, 12000)
+                              << QSize(12000, 12000) << true;
+    }
+    void hugeHeaderIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, claimed);
+        QFETCH(bool, readsScaled);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+
+        const auto header = ImageCodec::readHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->size, claimed);
+
+        ImageCodec codec;
+        codec.setImage(gradient());
+        QVERIFY(!codec.decodeFile(path, ImageCodec::pictureTypeOf(path)));
+        QVERIFY(codec.isNull());
+        QVERIFY(!codec.decodeBytes(bytes, ImageCodec::Other));
+        QVERIFY(codec.isNull());
+        QCOMPARE(codec.decodeFileScaled(path, QSize(100, 100)), readsScaled);
+        QCOMPARE(codec.image().size(), readsScaled ? QSize(100, 100) : QSize(0, 0));
+    }
+
+    // Only regular files are read. The FIFO holds a picture and a writer, so a codec that
+    // opened it would read a picture (and block until the guard below closes the writer).
+    void onlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("fifo") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("device") << "device" << false;
+        QTest::newRow("link to a picture") << "link" << true;
+    }
+    void onlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, reads);
+        QTemporaryDir dir;
+        const QByteArray png = encoded(gradient(), "png");
+        const QString picture = dir.filePath(QStringLiteral("picture.png"));
+        writeFile(picture, png);
+
+        QString path = dir.filePath(QStringLiteral("picture-behind-a-fifo.png"));
+        int writer = -1;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            writer = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+            QVERIFY(writer >= 0);
+            QCOMPARE(::write(writer, png.constData(), size_t(png.size())), ssize_t(png.size()));
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.filePath(QStringLiteral("folder.png"));
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/null");
+        } else {
+            path = dir.filePath(QStringLiteral("link-to-picture.png"));
+            QVERIFY(QFile::link(picture, path));
+        }
+
+        // Should the codec open the FIFO and wait on it, end each of its reads and opens with an
+        // end of file, so that the test fails instead of hanging.
+        QSemaphore done;
+        std::thread guard([&done, writer, fifo = QFile::encodeName(path)] {
+            if (writer < 0)
+                return;
+            const bool quick = done.tryAcquire(1, 2000);
+            ::close(writer);
+            while (!quick && !done.tryAcquire(1, 20)) {
+                const int unblock = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                if (unblock >= 0)
+                    ::close(unblock);
+            }
+        });
+        ImageCodec codec;
+        const bool header = ImageCodec::readHeader(path).has_value();
+        const bool decoded = codec.decodeFile(path, ImageCodec::Png);
+        done.release();
+        guard.join();
+
+        QCOMPARE(header, reads);
+        QCOMPARE(decoded, reads);
+        QCOMPARE(codec.width(), reads ? 64 : 0);
+    }
+
+    // Cameras store photos as taken and name the turn in EXIF; the codec reports and decodes
+    // the turned picture, also when it decodes at a reduced size.
+    void exifOrientation()
+    {
+        const QByteArray jpeg = withExifOrientation(encoded(redLeftBlueRight(40, 20), "jpeg"), 6);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("exif-orientation-6.jpg"));
+        writeFile(path, jpeg);
+
+        const auto header = ImageCodec::readHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->size, QSize(20, 40));
+        QCOMPARE(header->type, ImageCodec::Jpeg);
+
+        // turned clockwise: the left half is now on top
+        auto expectTurned = [](const QImage &image, QSize size) {
+            QCOMPARE(image.size(), size);
+            QVERIFY(near(image.pixel(size.width() / 2, size.height() / 4), qRgb(255, 0, 0)));
+            QVERIFY(near(image.pixel(size.width() / 2, size.height() * 3 / 4), qRgb(0, 0, 255)));
+        };
+        ImageCodec codec;
+        QVERIFY(codec.decodeFile(path, ImageCodec::Jpeg));
+        expectTurned(codec.image(), QSize(20, 40));
+        QVERIFY(codec.decodeBytes(jpeg, ImageCodec::Jpeg));
+        expectTurned(codec.image(), QSize(20, 40));
+        QVERIFY(codec.decodeFileScaled(path, QSize(10, 20)));
+        expectTurned(codec.image(), QSize(10, 20));
+    }
+
+    void decodeScaled_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("jpeg") << encoded(gradient(64, 48), "jpeg") << QSize(16, 12);
+        QTest::newRow("jpeg, odd size") << encoded(gradient(64, 48), "jpeg") << QSize(13, 29);
+        QTest::newRow("png") << encoded(gradient(64, 48), "png") << QSize(16, 12);
+        ImageCodec gif;
+        gif.setImage(gradient(64, 48));
+        QTest::newRow("gif") << gif.encodeBytes(ImageCodec::Gif) << QSize(32, 24);
+    }
+    void decodeScaled()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, asked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo"));
+        writeFile(path, bytes);
+        ImageCodec codec;
+        QVERIFY(codec.decodeFileScaled(path, asked));
+        QCOMPARE(codec.image().size(), asked);
+        QVERIFY(blockDifference(codec.image(), gradient(64, 48).scaled(asked, Qt::IgnoreAspectRatio,
+                                                                      Qt::SmoothTransformation))
+                <= 12);
+        QVERIFY(codec.decodeFileScaled(path, QSize()));
+        QCOMPARE(codec.image().size(), QSize(64, 48));
+    }
+};
+
+QUILLMERE_TEST(ImageCodecTest)
+#include "ImageCodecTest.moc"
