@@ -26,6 +26,10 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests see only the private test printer that ./test starts (QUILLMERE_TEST_PRINTER names
+    // its queue), never the printers of the machine: without it, a CUPS server that is not there.
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        qputenv("CUPS_SERVER", "/nonexistent/quillmere-no-printer.sock");
     QApplication app(argc, argv);
     installFontSubstitutions();
     applyWindowLook(app);
