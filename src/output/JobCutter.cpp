@@ -58,6 +58,31 @@ QString replacePlaceholder(const QString &text, const QString &placeholder, cons
     return result.replace(placeholder, value, Qt::CaseInsensitive);
 }
 
+QString columnRolesQuestion(const ColumnRoles &roles, bool grouping)
+{
+    const QString first = grouping
+        ? QStringLiteral("〖图片的分类〗在第 ") + roles.categoryColumn + QStringLiteral(" 列；")
+        : QStringLiteral("所有图片不分类打印。");
+    return first + QStringLiteral("要打印的〖图片的位置〗在第 ") + roles.locationColumn
+        + QStringLiteral(" 列；〖图片说明〗在第｛ ") + roles.captionColumns + QStringLiteral(" ｝列。");
+}
+
+PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const QString &header,
+                     const QString &footer)
+{
+    const Columns columns = columnsOf(roles);
+    PrintJob job;
+    for (int i = 0; i < SettingsJobCards; ++i) {
+        const bool filled = i < table.rowCount();
+        job.paths.append(filled ? table.cellText(i, columns.location) : QString());
+        job.captions.append(filled ? buildCaption(table, i, columns.captions, true) : QString());
+    }
+    const QString category = table.cellText(0, columns.category);
+    job.header = replacePlaceholder(header, QStringLiteral("&f"), category);
+    job.footer = replacePlaceholder(footer, QStringLiteral("&f"), category);
+    return job;
+}
+
 QList<PrintJob> cutByCategory(const PictureTable &table, const ColumnRoles &roles,
                               const QString &header, const QString &footer)
 {

@@ -33,6 +33,17 @@ QList<PrintJob> cutByCategory(const PictureTable &table, const ColumnRoles &role
 QList<PrintJob> cutByPage(const PictureTable &table, const ColumnRoles &roles,
                           const QString &header, const QString &footer, int rows, int columns);
 
+// The question that confirms the column roles before a request. With grouping it names the
+// category column; without, it says that nothing is grouped.
+QString columnRolesQuestion(const ColumnRoles &roles, bool grouping);
+
+// The job the settings window previews from: exactly 100 cards, the first 100 rows filled in
+// (captions leave out "0" entries), the rest empty; "&f" in header and footer becomes the first
+// row's category.
+PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const QString &header,
+                     const QString &footer);
+constexpr int SettingsJobCards = 100;
+
 // Every occurrence, letter case ignored.
 QString replacePlaceholder(const QString &text, const QString &placeholder, const QString &value);
 

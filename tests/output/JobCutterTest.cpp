@@ -131,6 +131,38 @@ private slots:
         QCOMPARE(jobs.last().paths.last(), QStringLiteral("/p%1.jpg").arg(rowCount - 1));
         QCOMPARE(jobs.last().footer, QString::number(jobs.size()));
     }
+
+    void columnRolesQuestion()
+    {
+        ColumnRoles roles;
+        roles.captionColumns = QStringLiteral("4,5");
+        QCOMPARE(JobCutter::columnRolesQuestion(roles, true),
+                 QStringLiteral("〖图片的分类〗在第 3 列；要打印的〖图片的位置〗在第 2 列；"
+                                "〖图片说明〗在第｛ 4,5 ｝列。"));
+        roles.locationColumn = QStringLiteral(" ２");
+        QCOMPARE(JobCutter::columnRolesQuestion(roles, false),
+                 QStringLiteral("所有图片不分类打印。要打印的〖图片的位置〗在第  ２ 列；"
+                                "〖图片说明〗在第｛ 4,5 ｝列。"));
+    }
+
+    void settingsJob()
+    {
+        PictureTable table;
+        fill(table, {{"/a.jpg", "一班", "张三"}, {"/b.jpg", "二班", "李四"}, {"/c.jpg", "二班", "王五"}});
+        ColumnRoles roles;
+        roles.captionColumns = QStringLiteral("0,4");
+        const PrintJob job = JobCutter::settingsJob(table, roles, QStringLiteral("&F班"),
+                                                    QStringLiteral("&p"));
+        QCOMPARE(job.paths.size(), 100);
+        QCOMPARE(job.captions.size(), 100);
+        QCOMPARE(job.paths.mid(0, 4), (QStringList{"/a.jpg", "/b.jpg", "/c.jpg", ""}));
+        QCOMPARE(job.captions.at(1), QStringLiteral("\r\n李四")); // "0" skipped, still a line
+        QCOMPARE(job.captions.at(3), QString());
+        QCOMPARE(job.header, QStringLiteral("一班班"));
+        QCOMPARE(job.footer, QStringLiteral("&p"));
+        QCOMPARE(JobCutter::settingsJob(PictureTable{}, roles, {}, {}).paths,
+                 QStringList(100, QString()));
+    }
 };
 
 QUILLMERE_TEST(JobCutterTest)
