@@ -92,7 +92,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         "未给出的设置取打印设置窗口的初始值：A4 纵向，页边距上 20 下 18 左 5 右 15 毫米，\n"
         "页眉 11、页脚 14 毫米，5 行 5 列，间距 10（0.1 毫米），宋体 9 磅，jpg 格式，优化级别 3。"));
     parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）；用 --folder 时不写。"));
-    parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件的文件夹（不存在则创建）；用 --print-table 时不写。"));
+    parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件或 PDF 文件的文件夹（不存在则创建）；用 --print-table 或 --printer 时不写。"));
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（jpg jpeg bmp gif），与桌面程序的“搜索”相同。"), QStringLiteral("文件夹"));
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
     const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
@@ -119,14 +119,18 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption headerFont(QStringLiteral("header-font"), QStringLiteral("页眉字体，写法同上，默认 宋体,9。"), QStringLiteral("字体"));
     const QCommandLineOption footerFont(QStringLiteral("footer-font"), QStringLiteral("页脚字体，写法同上，默认 宋体,9。"), QStringLiteral("字体"));
     const QCommandLineOption optimise(QStringLiteral("optimise"), QStringLiteral("图片优化：0 不优化，1-5 优化到 50K-250K（大图先缩小到格子的 2 至 3 倍）。默认 3。"), QStringLiteral("0-5"));
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("图片格式：bmp jpg gif tiff png，默认 jpg。"), QStringLiteral("格式"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("输出格式：bmp jpg gif tiff png（每页一个图片文件），或 pdf（每个作业一个 PDF 文件）。默认 jpg。"), QStringLiteral("格式"));
+    const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("不写文件，而把每个作业作为一个文档送到这台打印机（名称见 --list-printers）。"), QStringLiteral("打印机"));
+    const QCommandLineOption copies(QStringLiteral("copies"), QStringLiteral("与 --printer 一起用：打印份数，默认 1。"), QStringLiteral("份数"));
+    const QCommandLineOption listPrinters(QStringLiteral("list-printers"), QStringLiteral("列出本机的打印机（默认打印机带“*”），不做其它事。"));
     const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9）。默认照片在上、说明文字条在下。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
     parser.addOptions({help, folder, subfolders, printTable, location, category, caption, group, paper, landscape, margins,
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
-                       footerFont, optimise, format, photoArea, textArea, quiet});
+                       footerFont, optimise, format, printer, copies, listPrinters, photoArea,
+                       textArea, quiet});
 
     BatchParse result;
     if (!parser.parse(arguments)) {
@@ -143,15 +147,28 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     o.searchFolder = parser.value(folder);
     o.subfolders = parser.isSet(subfolders);
     o.printTable = parser.isSet(printTable);
+    o.listPrinters = parser.isSet(listPrinters);
+    if (parser.isSet(printer)) {
+        o.output = BatchOptions::Output::Printer;
+        s.printerName = parser.value(printer);
+    }
     QStringList positional = parser.positionalArguments();
+    if (o.listPrinters) {
+        if (!positional.isEmpty()) {
+            result.message = QStringLiteral("用 --list-printers 时不需要其它参数。");
+            return result;
+        }
+        result.outcome = BatchParse::Run;
+        return result;
+    }
     const bool wantsList = !parser.isSet(folder);
-    const bool wantsOutput = !o.printTable;
+    const bool wantsOutput = !o.printTable && o.output != BatchOptions::Output::Printer;
     if (positional.size() != int(wantsList) + int(wantsOutput)) {
         result.message = wantsList && wantsOutput
             ? QStringLiteral("需要两个参数：清单文件和输出文件夹（--help 显示说明）。")
             : wantsList ? QStringLiteral("需要一个参数：清单文件（--help 显示说明）。")
             : wantsOutput ? QStringLiteral("需要一个参数：输出文件夹（--help 显示说明）。")
-                          : QStringLiteral("用 --folder 和 --print-table 时不需要其它参数（--help 显示说明）。");
+                          : QStringLiteral("用 --folder 时，与 --print-table 或 --printer 一起不需要其它参数（--help 显示说明）。");
         return result;
     }
     if (o.subfolders && !parser.isSet(folder)) {
@@ -278,9 +295,21 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         if (value == QLatin1String("tif"))
             value = QStringLiteral("tiff");
         const qsizetype index = names.indexOf(value);
-        if (index < 0)
+        if (value == QLatin1String("pdf")) {
+            if (o.output == BatchOptions::Output::Printer)
+                return fail(format, parser.value(format));
+            o.output = BatchOptions::Output::Pdf;
+        } else if (index < 0) {
             return fail(format, parser.value(format));
-        s.imageFormat = int(index) + 1;
+        } else {
+            s.imageFormat = int(index) + 1;
+        }
+    }
+    if (parser.isSet(copies)) {
+        bool ok = false;
+        s.copies = parser.value(copies).toInt(&ok);
+        if (!ok || s.copies < 1 || s.copies > 999 || o.output != BatchOptions::Output::Printer)
+            return fail(copies, parser.value(copies));
     }
     for (auto [option, area, given] : {std::tuple{&photoArea, &s.photoArea, &o.photoAreaGiven},
                                        std::tuple{&textArea, &s.textArea, &o.textAreaGiven}}) {
@@ -292,7 +321,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         *area = {float(v->at(0)), float(v->at(1)), float(v->at(2)), float(v->at(3))};
         *given = true;
     }
-    s.toImageFiles = 1;
+    s.toImageFiles = o.output == BatchOptions::Output::ImageFiles ? 1 : 0;
     result.outcome = BatchParse::Run;
     return result;
 }

@@ -13,6 +13,10 @@ struct BatchOptions {
     QString searchFolder;  // --folder: the list is the pictures found there
     bool subfolders = false;
     bool printTable = false; // --print-table: the list goes to standard output, nothing is drawn
+    bool listPrinters = false; // --list-printers: the printers go to standard output
+    // Where the pages go: image files or PDF files in the output folder, or a printer
+    // (settings.printerName), one document per job.
+    enum class Output { ImageFiles, Pdf, Printer } output = Output::ImageFiles;
     QString outputFolder;
     ColumnRoles roles;
     PrintSettings settings = PrintSettings::windowDefaults();

@@ -9,18 +9,20 @@
 #include "core/TableText.h"
 #include "output/ImageExport.h"
 #include "output/JobCutter.h"
+#include "output/PrinterRun.h"
 #include "sources/FolderSearch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QTextStream>
 
 namespace {
 
-class ProgressReport : public RunObserver {
+class ProgressReport : public PrintRunObserver {
 public:
     ProgressReport(QTextStream &err, bool oneLine, int jobs)
         : m_err(err), m_oneLine(oneLine), m_jobs(jobs) {}
@@ -132,6 +134,14 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     clock.start();
     BatchOptions options = given;
 
+    if (options.listPrinters) {
+        const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
+        for (const QString &name : QPrinterInfo::availablePrinterNames())
+            out << (name == defaultPrinter ? QStringLiteral("* ") : QStringLiteral("  ")) << name << '\n';
+        out.flush();
+        return 0;
+    }
+
     PictureTable table;
     if (!fillTable(options, table, err))
         return 1;
@@ -140,44 +150,72 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         out.flush();
         return 0;
     }
+    const bool toPrinter = options.output == BatchOptions::Output::Printer;
     QString why;
-    if (!writableFolder(options.outputFolder, &why)) {
+    if (!toPrinter && !writableFolder(options.outputFolder, &why)) {
         err << why << '\n';
+        return 1;
+    }
+    if (toPrinter && QPrinterInfo::printerInfo(options.settings.printerName).isNull()) {
+        err << QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。")
+                   .arg(options.settings.printerName)
+            << '\n';
         return 1;
     }
 
     const PrintSettings &s = options.settings;
-    const QList<PrintJob> jobs = options.roles.groupByCategory
-        ? JobCutter::cutByCategory(table, options.roles, options.header, options.footer)
-        : JobCutter::cutByPage(table, options.roles, options.header, options.footer, s.rows, s.columns);
-    if (jobs.isEmpty()) {
+    JobCutter::TableCutter cutter(table, options.roles,
+                                  options.roles.groupByCategory ? JobCutter::TableCutter::Mode::ByCategory
+                                                                : JobCutter::TableCutter::Mode::ByPage,
+                                  s.rows, s.columns);
+    const int jobCount = cutter.jobCount();
+    if (jobCount == 0) {
         err << QStringLiteral("清单中没有图片：%1")
                    .arg(options.searchFolder.isEmpty() ? options.listFile : options.searchFolder)
             << '\n';
         return 1;
     }
-    layOutDefaultCard(options, jobs.first().captions.value(0));
 
-    ProgressReport progress(err, progressOnOneLine, int(jobs.size()));
+    ProgressReport progress(err, progressOnOneLine, jobCount);
     int pages = 0, files = 0, missing = 0, unreadable = 0;
     QList<ExportFailure> failures;
-    for (int j = 0; j < jobs.size(); ++j) {
-        progress.startJob(j + 1);
-        const ExportResult result = exportImages(options.outputFolder, jobs.at(j), options.settings,
-                                                 options.quiet ? nullptr : &progress);
+    for (int j = 1; !cutter.atEnd(); ++j) {
+        const PrintJob job = cutter.next(options.header, options.footer);
+        if (j == 1)
+            layOutDefaultCard(options, job.captions.value(0));
+        progress.startJob(j);
+        ProgressReport *observer = options.quiet ? nullptr : &progress;
+        if (options.output == BatchOptions::Output::ImageFiles) {
+            const ExportResult result = exportImages(options.outputFolder, job, options.settings,
+                                                     observer);
+            pages += result.pages;
+            files += int(result.written.size());
+            missing += result.missingPictures;
+            unreadable += result.unreadablePictures;
+            failures += result.failed;
+            continue;
+        }
+        const PrintOutcome result = toPrinter
+            ? printJob(job, options.settings, observer)
+            : exportPdf(options.outputFolder, job, options.settings, observer);
         pages += result.pages;
-        files += int(result.written.size());
+        files += result.ok() ? 1 : 0;
         missing += result.missingPictures;
         unreadable += result.unreadablePictures;
-        failures += result.failed;
+        if (!result.ok())
+            failures.append({toPrinter ? result.documentName : result.file, result.error});
     }
     if (!options.quiet)
         progress.finish();
 
     for (const ExportFailure &failure : std::as_const(failures))
-        err << QStringLiteral("未能写入 %1：%2").arg(failure.file, failure.reason) << '\n';
-    err << QStringLiteral("完成：作业 %1 个，页 %2 页，文件 %3 个，缺少图片 %4 张，无法读取的图片 %5 张，用时 %6 秒。")
-               .arg(jobs.size()).arg(pages).arg(files).arg(missing).arg(unreadable)
+        err << QStringLiteral("未能%1 %2：%3")
+                   .arg(toPrinter ? QStringLiteral("打印") : QStringLiteral("写入"), failure.file,
+                        failure.reason)
+            << '\n';
+    err << QStringLiteral("完成：作业 %1 个，页 %2 页，%3 %4 个，缺少图片 %5 张，无法读取的图片 %6 张，用时 %7 秒。")
+               .arg(jobCount).arg(pages)
+               .arg(toPrinter ? QStringLiteral("打印文档") : QStringLiteral("文件")).arg(files).arg(missing).arg(unreadable)
                .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
         << '\n';
     err.flush();

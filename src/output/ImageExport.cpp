@@ -40,6 +40,12 @@ QString imageFileExtension(int imageFormat)
 
 QString imageFileName(const QString &folder, const QDateTime &when, int page, int imageFormat)
 {
+    return outputFileName(folder, when, page, imageFileExtension(imageFormat));
+}
+
+QString outputFileName(const QString &folder, const QDateTime &when, int page,
+                       const QString &extension)
+{
     const QDate date = when.date();
     const QTime time = when.time();
     const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
@@ -47,7 +53,6 @@ QString imageFileName(const QString &folder, const QDateTime &when, int page, in
         + QString::number(date.year() * 10000 + date.month() * 100 + date.day()) + QLatin1Char('_')
         + QString::number(time.hour() * 10000 + time.minute() * 100 + time.second())
         + QLatin1Char('_') + QString::number(page);
-    const QString extension = imageFileExtension(imageFormat);
     QString name = base + extension;
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = base + QLatin1Char('_') + QString::number(n) + extension;

@@ -33,6 +33,8 @@ QString imageFileExtension(int imageFormat);
 // h*10000 + m*100 + s, "_", the page number and the extension. A name that already exists gets
 // "_2", "_3", … before the extension: nothing is ever overwritten.
 QString imageFileName(const QString &folder, const QDateTime &when, int page, int imageFormat);
+QString outputFileName(const QString &folder, const QDateTime &when, int page,
+                       const QString &extension); // the same rule, any extension
 
 // Writes one job as image files, one per page, at one pixel per 0.1 mm and 300 dots per inch:
 // composed as the printer would print it, a landscape page composed wide and turned clockwise.

@@ -83,67 +83,69 @@ PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const 
     return job;
 }
 
-QList<PrintJob> cutByCategory(const PictureTable &table, const ColumnRoles &roles,
-                              const QString &header, const QString &footer)
+TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode,
+                         int rows, int columns)
+    : m_table(table)
+    , m_mode(mode)
+    , m_location(columnIndex(roles.locationColumn))
+    , m_category(columnIndex(roles.categoryColumn))
+    , m_captions(captionColumnList(roles.captionColumns))
 {
-    QList<PrintJob> jobs;
-    if (table.rowCount() == 0)
-        return jobs;
-    const Columns columns = columnsOf(roles);
-    const auto complete = [&](PrintJob &job, const QString &category) {
-        job.header = replacePlaceholder(header, QStringLiteral("&f"), category);
-        job.footer = replacePlaceholder(footer, QStringLiteral("&f"), category);
-        jobs.append(job);
-        job = PrintJob{};
-    };
-
-    PrintJob job;
-    QString current = table.cellText(0, columns.category);
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const QString category = table.cellText(row, columns.category);
-        if (category != current)
-            complete(job, current);
-        job.paths.append(table.cellText(row, columns.location));
-        job.captions.append(buildCaption(table, row, columns.captions, false));
-        current = category;
-    }
-    if (!job.paths.isEmpty())
-        complete(job, current);
-    return jobs;
+    const QSize grid = effectiveGrid(rows, columns);
+    m_cellsPerPage = grid.width() * grid.height();
+    const int rowCount = table.rowCount();
+    m_pageCount = rowCount / m_cellsPerPage + (rowCount % m_cellsPerPage != 0 ? 1 : 0);
 }
 
-QList<PrintJob> cutByPage(const PictureTable &table, const ColumnRoles &roles,
-                          const QString &header, const QString &footer, int rows, int columns)
+bool TableCutter::atEnd() const
 {
-    QList<PrintJob> jobs;
-    const int rowCount = table.rowCount();
-    if (rowCount == 0)
-        return jobs;
-    const Columns cols = columnsOf(roles);
-    const QSize grid = effectiveGrid(rows, columns);
-    const int cellsPerPage = grid.width() * grid.height();
-    const int pageCount = rowCount / cellsPerPage + (rowCount % cellsPerPage != 0 ? 1 : 0);
-    const auto expand = [&](const QString &text, const QString &category, int page) {
-        QString result = replacePlaceholder(text, QStringLiteral("&a"), QString::number(pageCount));
-        result = replacePlaceholder(result, QStringLiteral("&f"), category);
-        return replacePlaceholder(result, QStringLiteral("&p"), QString::number(page));
+    return m_row >= m_table.rowCount();
+}
+
+PrintJob TableCutter::next(const QString &header, const QString &footer)
+{
+    PrintJob job;
+    if (atEnd())
+        return job;
+    const auto take = [&] {
+        job.paths.append(m_table.cellText(m_row, m_location));
+        job.captions.append(buildCaption(m_table, m_row, m_captions, m_mode == Mode::ByPage));
+        ++m_row;
     };
 
-    int row = 0;
-    int page = 0;
-    while (row < rowCount) {
-        PrintJob job;
-        QString category;
-        for (int k = 0; k < cellsPerPage && row < rowCount; ++k, ++row) {
-            job.paths.append(table.cellText(row, cols.location));
-            job.captions.append(buildCaption(table, row, cols.captions, true));
-            category = table.cellText(row, cols.category);
-        }
-        ++page;
-        job.header = expand(header, category, page);
-        job.footer = expand(footer, category, page);
-        jobs.append(job);
+    if (m_mode == Mode::ByCategory) {
+        const QString category = m_table.cellText(m_row, m_category);
+        while (!atEnd() && m_table.cellText(m_row, m_category) == category)
+            take();
+        job.header = replacePlaceholder(header, QStringLiteral("&f"), category);
+        job.footer = replacePlaceholder(footer, QStringLiteral("&f"), category);
+        return job;
     }
+
+    QString category;
+    for (int k = 0; k < m_cellsPerPage && !atEnd(); ++k) {
+        category = m_table.cellText(m_row, m_category);
+        take();
+    }
+    ++m_page;
+    const auto expand = [&](const QString &text) {
+        QString result = replacePlaceholder(text, QStringLiteral("&a"), QString::number(m_pageCount));
+        result = replacePlaceholder(result, QStringLiteral("&f"), category);
+        return replacePlaceholder(result, QStringLiteral("&p"), QString::number(m_page));
+    };
+    job.header = expand(header);
+    job.footer = expand(footer);
+    return job;
+}
+
+int TableCutter::jobCount() const
+{
+    if (m_mode == Mode::ByPage)
+        return m_pageCount;
+    int jobs = 0;
+    for (int row = 0; row < m_table.rowCount(); ++row)
+        if (row == 0 || m_table.cellText(row, m_category) != m_table.cellText(row - 1, m_category))
+            ++jobs;
     return jobs;
 }
 

@@ -23,15 +23,40 @@ QStringList captionColumnList(const QString &captionColumns);
 QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns,
                      bool skipZero);
 
-// One job per run of equal categories in table order; "&f" in header and footer becomes the
-// run's category.
-QList<PrintJob> cutByCategory(const PictureTable &table, const ColumnRoles &roles,
-                              const QString &header, const QString &footer);
+// Cuts the table into jobs one at a time, so that every job's header and footer are read when
+// the job is complete and a job can be printed before the next one is cut.
+//
+// By category, a job is a run of equal category cells in table order (letter case counts) and
+// "&f" in its header and footer becomes that category. By page, a job is one page of
+// rows × columns cards; "&a" becomes the page count of the whole table, "&f" the category of
+// the page's last row and "&p" the page number. A grid of no cards counts as the 5 × 5 grid.
+class TableCutter {
+public:
+    enum class Mode { ByCategory, ByPage };
 
-// One job per page of rows × columns cards; "&a" becomes the page count of the whole table,
-// "&f" the category of the page's last row and "&p" the page number.
-QList<PrintJob> cutByPage(const PictureTable &table, const ColumnRoles &roles,
-                          const QString &header, const QString &footer, int rows, int columns);
+    TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, int rows = 0,
+                int columns = 0);
+
+    // No rows left to cut (the table's row count is read afresh).
+    bool atEnd() const;
+
+    // The next job, its placeholders replaced in the texts given; an empty job at the end.
+    PrintJob next(const QString &header, const QString &footer);
+
+    // How many jobs the whole table gives.
+    int jobCount() const;
+
+private:
+    const PictureTable &m_table;
+    Mode m_mode;
+    int m_location;
+    int m_category;
+    QStringList m_captions;
+    int m_cellsPerPage;
+    int m_pageCount;
+    int m_row = 0;
+    int m_page = 0;
+};
 
 // The question that confirms the column roles before a request. With grouping it names the
 // category column; without, it says that nothing is grouped.

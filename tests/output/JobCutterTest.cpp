@@ -23,6 +23,19 @@ void fill(PictureTable &table, const QList<QStringList> &rows)
     table.appendRows(numbered);
 }
 
+// Every job of the table, as a run takes them one after the other.
+QList<PrintJob> cutAll(const PictureTable &table, TableCutter::Mode mode, const QString &header,
+                       const QString &footer, int rows = 0, int columns = 0)
+{
+    TableCutter cutter(table, ColumnRoles{}, mode, rows, columns);
+    QList<PrintJob> jobs;
+    while (!cutter.atEnd())
+        jobs.append(cutter.next(header, footer));
+    if (!jobs.isEmpty() && cutter.jobCount() != jobs.size())
+        return {}; // the count announced up front must be what the run gets
+    return jobs;
+}
+
 } // namespace
 
 class JobCutterTest : public QObject {
@@ -75,8 +88,8 @@ private slots:
         PictureTable table;
         fill(table, {{"/a1.jpg", "A", "a1"}, {"/a2.jpg", "A", "a2"}, {"/b1.jpg", "B", "b1"},
                      {"/a3.jpg", "A", "a3"}, {"/a4.jpg", "a", "a4"}});
-        const QList<PrintJob> jobs = cutByCategory(table, ColumnRoles{}, QStringLiteral("&f班 &F"),
-                                                   QStringLiteral("第&p页"));
+        const QList<PrintJob> jobs = cutAll(table, TableCutter::Mode::ByCategory,
+                                            QStringLiteral("&f班 &F"), QStringLiteral("第&p页"));
         QCOMPARE(jobs.size(), 4); // A A | B | A | a: runs in table order, letter case counts
         QCOMPARE(jobs.at(0).paths, (QStringList{"/a1.jpg", "/a2.jpg"}));
         QCOMPARE(jobs.at(0).captions, (QStringList{"a1", "a2"}));
@@ -86,7 +99,9 @@ private slots:
         QCOMPARE(jobs.at(1).header, QStringLiteral("B班 B"));
         QCOMPARE(jobs.at(2).header, QStringLiteral("A班 A"));
         QCOMPARE(jobs.at(3).header, QStringLiteral("a班 a"));
-        QVERIFY(cutByCategory(PictureTable{}, ColumnRoles{}, {}, {}).isEmpty());
+        QVERIFY(cutAll(PictureTable{}, TableCutter::Mode::ByCategory, {}, {}).isEmpty());
+        QCOMPARE(TableCutter(PictureTable{}, ColumnRoles{}, TableCutter::Mode::ByPage).next({}, {}),
+                 PrintJob{});
     }
 
     void byPage_data()
@@ -117,8 +132,9 @@ private slots:
             data.append({QStringLiteral("/p%1.jpg").arg(i),
                          i == 0 ? "首" : i < 25 ? "甲" : "乙", QStringLiteral("c%1").arg(i)});
         fill(table, data);
-        const QList<PrintJob> jobs = cutByPage(table, ColumnRoles{}, QStringLiteral("&P/&a &F"),
-                                               QStringLiteral("&p"), rows, columns);
+        const QList<PrintJob> jobs = cutAll(table, TableCutter::Mode::ByPage,
+                                            QStringLiteral("&P/&a &F"), QStringLiteral("&p"), rows,
+                                            columns);
         QStringList actualHeaders;
         QList<int> actualCards;
         for (const PrintJob &job : jobs) {

@@ -1,0 +1,123 @@
+#include "PrinterSurface.h"
+
+#include "CardPicture.h"
+#include "core/Precision.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QRegularExpression>
+
+PrinterSurface::PrinterSurface(QPagedPaintDevice &device, int marginLeft, int marginTop)
+    : m_device(device)
+    , m_dotsPerUnit(device.logicalDpiX() / 254.0)
+    , m_marginLeft(marginLeft)
+    , m_marginTop(marginTop)
+{
+    if (m_painter.begin(&device)) {
+        m_sheets = 1; // the first sheet starts with the document
+        m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                 | QPainter::SmoothPixmapTransform);
+        m_painter.setPen(Qt::black);
+    }
+    setFont(FontSpec{});
+}
+
+PrinterSurface::~PrinterSurface()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+bool PrinterSurface::finish()
+{
+    return m_painter.isActive() && m_painter.end();
+}
+
+QFont PrinterSurface::printerFont(const FontSpec &face)
+{
+    QFont font(face.effectiveName());
+    font.setPointSize(std::max(1, face.size));
+    font.setBold(face.bold != 0);
+    font.setItalic(face.italic != 0);
+    font.setUnderline(face.underline != 0);
+    font.setStrikeOut(face.strikeOut != 0);
+    return font;
+}
+
+void PrinterSurface::setFont(const FontSpec &font)
+{
+    // Measured against the device, so that a point is a point on paper.
+    m_font = QFont(printerFont(font), &m_device);
+    if (m_painter.isActive())
+        m_painter.setFont(m_font);
+}
+
+int PrinterSurface::textWidth(const QString &text)
+{
+    return truncToInt(QFontMetricsF(m_font, &m_device).horizontalAdvance(text) / m_dotsPerUnit);
+}
+
+int PrinterSurface::textHeight(const QString &)
+{
+    return truncToInt(QFontMetricsF(m_font, &m_device).height() / m_dotsPerUnit);
+}
+
+void PrinterSurface::writeText(int x, int y, const QString &text)
+{
+    if (!readyToDraw())
+        return;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
+    if (lines.size() > 1 && lines.constLast().isEmpty())
+        lines.removeLast(); // a break at the very end adds no line
+    const QFontMetricsF metrics(m_font, &m_device);
+    double top = deviceY(y);
+    for (const QString &line : std::as_const(lines)) {
+        if (!line.isEmpty())
+            m_painter.drawText(QPointF(deviceX(x), top + metrics.ascent()), line);
+        // The next line: this line's height in whole units, then two device dots.
+        top += textHeight(line.isEmpty() ? QStringLiteral("W") : line) * m_dotsPerUnit + 2;
+    }
+}
+
+int PrinterSurface::pictureWidth(const CardPicture &picture)
+{
+    return truncToInt(picture.size.width() / m_dotsPerUnit);
+}
+
+int PrinterSurface::pictureHeight(const CardPicture &picture)
+{
+    return truncToInt(picture.size.height() / m_dotsPerUnit);
+}
+
+void PrinterSurface::drawPicture(const CardPicture &picture, int x, int y, int width, int height)
+{
+    if (picture.image.isNull() || width <= 0 || height <= 0 || !readyToDraw())
+        return;
+    m_painter.drawImage(QRectF(deviceX(x), deviceY(y), width * m_dotsPerUnit,
+                               height * m_dotsPerUnit),
+                        picture.image);
+}
+
+void PrinterSurface::endPage()
+{
+    if (m_stopped || !m_painter.isActive())
+        return;
+    // Nothing drawn since the last sheet ended: this page is a blank sheet of its own.
+    if (m_sheetEnded && m_device.newPage())
+        ++m_sheets;
+    m_sheetEnded = true;
+}
+
+bool PrinterSurface::readyToDraw()
+{
+    if (m_stopped || !m_painter.isActive())
+        return false;
+    if (m_sheetEnded) {
+        if (!m_device.newPage())
+            return false;
+        ++m_sheets;
+        m_sheetEnded = false;
+    }
+    return true;
+}

@@ -1,0 +1,308 @@
+#include "common/PdfInfo.h"
+#include "common/TestFiles.h"
+#include "common/TestRegistry.h"
+
+#include "compose/CardPicture.h"
+#include "compose/PrinterSurface.h"
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
+#include "output/ImageExport.h"
+#include "output/PrinterRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+const QDateTime morning(QDate(2026, 3, 5), QTime(9, 30, 5));
+
+PrintSettings cardsFillingCells(int orientation = 0)
+{
+    PrintSettings s = PrintSettings::windowDefaults();
+    s.orientation = orientation;
+    s.fitMode = 1;
+    s.photoArea = {0, 0, 1, 0.8f};
+    s.textArea = {0, 0.8f, 1, 0.2f};
+    return s;
+}
+
+PrintJob solidJob(const QTemporaryDir &dir, int cards)
+{
+    const QList<QColor> colours{Qt::red, Qt::blue, Qt::green, Qt::yellow};
+    PrintJob job;
+    for (int i = 0; i < cards; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i % 4));
+        if (!QFileInfo::exists(path))
+            TestFiles::writePicture(path, {300, 200}, colours.at(i % 4));
+        job.paths << path;
+        job.captions << QStringLiteral("第%1张").arg(i + 1);
+    }
+    job.header = QStringLiteral("第&p页 共&a页");
+    return job;
+}
+
+struct Cancelling : PrintRunObserver {
+    int cancelAfterPage = 0;
+    int lastCard = 0;
+    QString name;
+    void documentStarted(const QString &n) override { name = n; }
+    void cardDrawn(int drawn) override { lastCard = drawn; }
+    bool pageFinished(int page) override
+    {
+        pagesSeen = page;
+        return true;
+    }
+    bool cancelRequested() override { return cancelAfterPage > 0 && pagesSeen >= cancelAfterPage; }
+    int pagesSeen = 0;
+};
+
+// What the test printer made of a CUPS job: the PDF that lands in ~/PDF, and the server's
+// page-log line "printer user job [date] total sheets - host title media sides", which counts
+// the copies and keeps the document's name as it was sent.
+struct Printed {
+    QString pdf;
+    QString logLine;
+};
+
+Printed printed(int printerJob)
+{
+    Printed result;
+    const QString folder = QDir::homePath() + QStringLiteral("/PDF");
+    const QString suffix = QStringLiteral("job_%1.pdf").arg(printerJob);
+    QFile log(QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path() + QStringLiteral("/log/page_log"));
+    const QString logKey = QStringLiteral(" %1 [").arg(printerJob);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && (result.pdf.isEmpty() || result.logLine.isEmpty())) {
+        for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            if (file.fileName().endsWith(suffix) && PdfInfo::of(file.filePath()).pages > 0)
+                result.pdf = file.filePath();
+        if (log.open(QIODevice::ReadOnly)) {
+            for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
+                if (line.contains(logKey))
+                    result.logLine = line;
+            log.close();
+        }
+        QThread::msleep(200);
+    }
+    return result;
+}
+
+} // namespace
+
+class PrinterRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void documentNames_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("A4 portrait") << 0 << QTime(9, 30, 5) << "93005_宽高：2100×2970，方向：0-1234";
+        QTest::newRow("landscape keeps the paper's own sides") << 1 << QTime(23, 59, 59)
+                                                               << "235959_宽高：2100×2970，方向：1-1234";
+        QTest::newRow("just after midnight") << 0 << QTime(0, 0, 7) << "7_宽高：2100×2970，方向：0-1234";
+    }
+    void documentNames()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QTime, time);
+        QFETCH(QString, name);
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.orientation = orientation;
+        QCOMPARE(documentName(s, time, 1234), name);
+    }
+
+    // One document per job: rows × columns cards fill one sheet, one more card starts a second;
+    // a landscape job keeps A4 paper, turned.
+    void pdfFiles_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QSize>("pageSize");
+        QTest::newRow("one full page") << 25 << 0 << 1 << QSize(595, 842);
+        QTest::newRow("one card more") << 26 << 0 << 2 << QSize(595, 842);
+        QTest::newRow("landscape") << 3 << 1 << 1 << QSize(842, 595);
+    }
+    void pdfFiles()
+    {
+        QFETCH(int, cards);
+        QFETCH(int, orientation);
+        QFETCH(int, pages);
+        QFETCH(QSize, pageSize);
+        QTemporaryDir dir;
+        Cancelling observer;
+        const PrintOutcome outcome = exportPdf(dir.path(), solidJob(dir, cards),
+                                               cardsFillingCells(orientation), &observer,
+                                               [] { return morning; });
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QCOMPARE(outcome.file, dir.filePath(QStringLiteral("20260305_93005_1.pdf")));
+        QCOMPARE(outcome.pages, pages);
+        QCOMPARE(outcome.sheets, pages);
+        QCOMPARE(observer.lastCard, cards);
+        const PdfInfo info = PdfInfo::of(outcome.file);
+        QVERIFY(info.ok);
+        QCOMPARE(info.pages, pages);
+        QCOMPARE(info.pageSize, pageSize);
+        QCOMPARE(info.title, QStringLiteral("20260305_93005_1"));
+    }
+
+    // The PDF's first page, rasterised, is the image file's page of the same job.
+    void pdfPageIsTheImagePage()
+    {
+        QTemporaryDir dir;
+        const PrintJob job = solidJob(dir, 7);
+        PrintSettings s = cardsFillingCells();
+        s.imageFormat = 5; // PNG: no compression noise in the comparison
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        const ExportResult images = exportImages(out, job, s, nullptr, [] { return morning; });
+        const PrintOutcome pdf = exportPdf(out, job, s, nullptr, [] { return morning; });
+        QVERIFY(images.ok() && pdf.ok());
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"),
+                                                  QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                                  pdf.file, dir.filePath(QStringLiteral("raster"))});
+        QVERIFY(raster.waitForFinished(60000) && raster.exitCode() == 0);
+        const QImage fromPdf = QImage(dir.filePath(QStringLiteral("raster.png"))).convertToFormat(QImage::Format_RGB32);
+        const QImage fromImage = QImage(images.written.at(0)).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(fromPdf.width(), fromImage.width());
+        QVERIFY(std::abs(fromPdf.height() - fromImage.height()) <= 1);
+        // Compared on a coarse grid, where a shift of a dot or a different text rasteriser does
+        // not count but a misplaced card, header or caption does.
+        const QSize grid(105, 148);
+        const QImage a = fromPdf.scaled(grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage b = fromImage.copy(0, 0, fromPdf.width(), fromPdf.height())
+                             .scaled(grid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double difference = 0;
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                difference += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                              + std::abs(p.blue() - q.blue());
+            }
+        difference /= 3.0 * grid.width() * grid.height();
+        QVERIFY2(difference < 4, qPrintable(QString::number(difference)));
+        // The first card is red where the image file has it, at 0.1 mm a dot.
+        QVERIFY(TestFiles::near(fromPdf.pixelColor(50 + 186, 200 + 200), Qt::red));
+    }
+
+    // Sheets start when something is drawn on them; a page with nothing drawn is still a sheet.
+    void blankPagesAreSheets()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("sheets.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(254);
+            PrinterSurface surface(writer, 50, 200);
+            QVERIFY(surface.isActive());
+            surface.writeText(0, 0, QStringLiteral("一"));
+            surface.endPage();
+            surface.endPage(); // nothing drawn: a blank sheet
+            surface.writeText(0, 0, QStringLiteral("三"));
+            surface.endPage(); // the last: no sheet follows it
+            QCOMPARE(surface.sheets(), 3);
+            QVERIFY(surface.finish());
+        }
+        file.close();
+        QCOMPARE(PdfInfo::of(file.fileName()).pages, 3);
+    }
+
+    void printerSurfaceUnits()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("units.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        PrinterSurface surface(writer, 0, 0);
+        CardPicture picture;
+        picture.size = QSize(600, 1200); // one inch by two at one pixel a dot
+        QCOMPARE(surface.pictureWidth(picture), 254);
+        QCOMPARE(surface.pictureHeight(picture), 508);
+        FontSpec font;
+        font.size = 72; // one inch
+        surface.setFont(font);
+        // A square character is one em wide: an inch, at the font's physical size.
+        QVERIFY2(std::abs(surface.textWidth(QStringLiteral("大")) - 254) <= 3,
+                 qPrintable(QString::number(surface.textWidth(QStringLiteral("大")))));
+    }
+
+    // Cancelled after the first page: the run still goes through every card, and no file is
+    // left behind.
+    void cancelledDocumentLeavesNothing()
+    {
+        QTemporaryDir dir;
+        Cancelling observer;
+        observer.cancelAfterPage = 1;
+        const PrintOutcome outcome = exportPdf(dir.path(), solidJob(dir, 60), cardsFillingCells(),
+                                               &observer, [] { return morning; });
+        QVERIFY(outcome.cancelled);
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.pages, 3);
+        QCOMPARE(observer.lastCard, 60);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("20260305_93005_1.pdf"))));
+    }
+
+    void unknownPrinterIsTold()
+    {
+        QTemporaryDir dir;
+        PrintSettings s = cardsFillingCells();
+        s.printerName = QStringLiteral("没有这台打印机");
+        const PrintOutcome outcome = printJob(solidJob(dir, 2), s, nullptr);
+        QVERIFY(!outcome.ok());
+        QVERIFY2(outcome.error.contains(QStringLiteral("“没有这台打印机”")), qPrintable(outcome.error));
+        QCOMPARE(outcome.printerJob, 0);
+    }
+
+    // Through the private CUPS server: the document reaches the queue with its name, its pages,
+    // its paper and its copies.
+    void printsOnTheTestPrinter_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("two pages, three copies") << 30 << 0 << 3 << 2;
+        QTest::newRow("landscape A4") << 3 << 1 << 1 << 1;
+    }
+    void printsOnTheTestPrinter()
+    {
+        const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+        if (printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        QFETCH(int, cards);
+        QFETCH(int, orientation);
+        QFETCH(int, copies);
+        QFETCH(int, pages);
+        QTemporaryDir dir;
+        PrintSettings s = cardsFillingCells(orientation);
+        s.printerName = printer;
+        s.copies = copies;
+        Cancelling observer;
+        const PrintOutcome outcome = printJob(solidJob(dir, cards), s, &observer);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QVERIFY(outcome.printerJob > 0);
+        QCOMPARE(observer.name, outcome.documentName);
+        QCOMPARE(outcome.pages, pages); // every page drawn once, whatever the copies
+        const Printed result = printed(outcome.printerJob);
+        QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
+        const PdfInfo info = PdfInfo::of(result.pdf);
+        QCOMPARE(info.pages, pages);
+        QCOMPARE(info.pageSize, QSize(595, 842)); // A4 paper, landscape or not
+        QVERIFY2(result.logLine.contains(QStringLiteral(" total %1 - localhost %2 A4 ")
+                                             .arg(pages * copies).arg(outcome.documentName)),
+                 qPrintable(result.logLine));
+    }
+};
+
+QUILLMERE_TEST(PrinterRunTest)
+#include "PrinterRunTest.moc"
