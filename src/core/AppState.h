@@ -19,3 +19,15 @@ struct AppState {
     bool busy = false;           // an output run or a folder search is under way
     bool quitting = false;       // the program is ending; long loops return at once
 };
+
+// The busy flag of a search, a drop or an output run, set back whichever way the work ends.
+class BusyScope {
+public:
+    explicit BusyScope(AppState &state) : m_state(state) { m_state.busy = true; }
+    ~BusyScope() { m_state.busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    AppState &m_state;
+};

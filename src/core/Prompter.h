@@ -34,4 +34,7 @@ public:
 
     // A file chosen to open, or "" when the user cancelled. The filter is Qt's ("文本文件 (*.txt)").
     virtual QString chooseFileToOpen(const QString &title, const QString &filter) = 0;
+
+    // A folder chosen (folders only shown), or "" when the user cancelled.
+    virtual QString chooseFolder(const QString &title) = 0;
 };

@@ -14,3 +14,8 @@ QString DialogPrompter::chooseFileToOpen(const QString &title, const QString &fi
 {
     return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
 }
+
+QString DialogPrompter::chooseFolder(const QString &title)
+{
+    return QFileDialog::getExistingDirectory(nullptr, title, QString(), QFileDialog::ShowDirsOnly);
+}

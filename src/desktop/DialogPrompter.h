@@ -8,4 +8,5 @@ public:
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override;
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
+    QString chooseFolder(const QString &title) override;
 };

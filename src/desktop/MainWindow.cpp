@@ -5,6 +5,7 @@
 #include "FolderTree.h"
 #include "GroupFrame.h"
 #include "PictureListView.h"
+#include "ProgressWindow.h"
 #include "TabControl.h"
 #include "TightLabel.h"
 #include "ViewerWindow.h"
@@ -97,6 +98,8 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, QWidget *parent)
     , m_table(new PictureTable(this))
     , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
                                         [this](const QString &text) { setStatusText(text); }))
+    , m_progress(new ProgressWindowController(state))
+    , m_runObserver(new ProgressRunObserver(state, *m_progress))
 {
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
@@ -208,7 +211,41 @@ void MainWindow::buildPrintGroup(QWidget *central)
     m_captionColumns->installEventFilter(this);
 
     button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20);
-    button(group, u"按钮_文件夹准备打印", u"准备打印", 281, 36, 60, 20);
+    connect(button(group, u"按钮_文件夹准备打印", u"准备打印", 281, 36, 60, 20),
+            &QPushButton::clicked, this, &MainWindow::startPrinting);
+}
+
+void MainWindow::startPrinting()
+{
+    const ColumnRoles roles = columnRoles();
+    PrintRequest(m_state, *m_table, roles, m_prompter, *this).startPrinting();
+}
+
+QString MainWindow::headerText()
+{
+    return m_headerEdit->text();
+}
+
+QString MainWindow::footerText()
+{
+    return m_footerEdit->text();
+}
+
+PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
+{
+    if (job)
+        m_state.currentJob = *job;
+    return m_state.settings;
+}
+
+void MainWindow::letEventsThrough()
+{
+    QCoreApplication::processEvents();
+}
+
+PrintRunObserver *MainWindow::runObserver()
+{
+    return m_runObserver.get();
 }
 
 ColumnRoles MainWindow::columnRoles() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ColumnRoles.h"
+#include "output/PrintRequest.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -14,6 +15,8 @@ class FolderSearch;
 class FolderTree;
 class PictureListView;
 class PictureTable;
+class ProgressRunObserver;
+class ProgressWindowController;
 class Prompter;
 class QCheckBox;
 class QLabel;
@@ -24,7 +27,7 @@ class ViewerWindow;
 
 // The program's one top-level window: the folder and clipboard tabs, the picture list, the print
 // group and the status bar. It gathers input and shows state; the work is done by the engine.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private PrintRequestHost {
     Q_OBJECT
 public:
     // Questions go to `prompter`; without one the window asks with real dialogs.
@@ -40,8 +43,11 @@ public:
     ColumnRoles columnRoles() const;
 
     // Every status text of the program goes here and replaces the previous one.
-    void setStatusText(const QString &text);
+    void setStatusText(const QString &text) override;
     QString statusText() const;
+
+    // "准备打印": the whole table to the printer or to files.
+    void startPrinting();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,6 +66,12 @@ private:
     void runSearch(const std::function<void(FolderSearch &)> &work);
     void openViewer();
 
+    QString headerText() override;
+    QString footerText() override;
+    PrintSettings openPrintSettings(const PrintJob *job) override;
+    void letEventsThrough() override;
+    PrintRunObserver *runObserver() override;
+
     AppState &m_state;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter &m_prompter;
@@ -77,4 +89,6 @@ private:
     QLineEdit *m_locationColumn = nullptr;
     QLineEdit *m_captionColumns = nullptr;
     QLabel *m_statusLabel = nullptr;
+    std::unique_ptr<ProgressWindowController> m_progress;
+    std::unique_ptr<ProgressRunObserver> m_runObserver;
 };

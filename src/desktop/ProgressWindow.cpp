@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -34,6 +35,30 @@ ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
         m_state.previewStopRequested = true;
         hide();
     });
+
+    m_document = new QLabel(this);
+    m_document->setObjectName(QStringLiteral("标签_打印文档"));
+    m_document->setGeometry(3, 52, 290, 16);
+    m_document->setTextFormat(Qt::PlainText);
+    m_cancelDocument = new QPushButton(QStringLiteral("取消打印"), this);
+    m_cancelDocument->setObjectName(QStringLiteral("按钮_取消打印"));
+    m_cancelDocument->setGeometry(300, 48, 72, 24);
+    connect(m_cancelDocument, &QPushButton::clicked, this, [this] {
+        m_cancelDocument->setEnabled(false);
+        m_document->setText(QStringLiteral("正在取消打印……"));
+        emit cancelDocumentRequested();
+    });
+    showDocument(QString(), 0);
+}
+
+void ProgressWindow::showDocument(const QString &name, int page)
+{
+    const bool printing = !name.isEmpty();
+    m_document->setVisible(printing);
+    m_cancelDocument->setVisible(printing);
+    setFixedSize(380, printing ? 76 : 51);
+    if (printing && m_cancelDocument->isEnabled())
+        m_document->setText(QStringLiteral("%1  第 %2 页").arg(name).arg(page));
 }
 
 bool ProgressWindow::eventFilter(QObject *watched, QEvent *event)
@@ -105,4 +130,47 @@ void ProgressWindowController::hide()
 void ProgressWindowController::close()
 {
     delete m_window.data();
+}
+
+void ProgressRunObserver::runStarted(int cards)
+{
+    m_cancelled = false;
+    m_document.clear();
+    m_progress.show();
+    m_progress.setRange(0, cards);
+    m_progress.setPosition(0);
+    if (ProgressWindow *window = m_progress.window())
+        window->showDocument(QString(), 0);
+}
+
+void ProgressRunObserver::documentStarted(const QString &name)
+{
+    m_document = name;
+    ProgressWindow *window = m_progress.window();
+    if (!window)
+        return;
+    window->showDocument(name, 1);
+    QObject::connect(window, &ProgressWindow::cancelDocumentRequested, window,
+                     [this] { m_cancelled = true; });
+}
+
+void ProgressRunObserver::cardDrawn(int cardsDrawn)
+{
+    m_progress.setPosition(cardsDrawn);
+}
+
+bool ProgressRunObserver::pageFinished(int page)
+{
+    if (ProgressWindow *window = m_progress.window(); window && !m_document.isEmpty())
+        window->showDocument(m_document, page + 1);
+    QCoreApplication::processEvents();
+    return !m_state.quitting;
+}
+
+void ProgressRunObserver::runEnded()
+{
+    m_progress.hide();
+    m_progress.setPosition(0);
+    m_progress.close();
+    QCoreApplication::processEvents();
 }

@@ -26,18 +26,6 @@ QString withSingleSeparators(QString path)
     return path.replace(runs, QStringLiteral("/"));
 }
 
-// The busy flag of a search or a drop, set back whichever way the work ends.
-class BusyScope {
-public:
-    explicit BusyScope(AppState &state) : m_state(state) { m_state.busy = true; }
-    ~BusyScope() { m_state.busy = false; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    AppState &m_state;
-};
-
 } // namespace
 
 FolderSearch::FolderSearch(AppState &state, PictureTable &table, FolderHook eachFolder,

@@ -19,6 +19,8 @@ public:
     QList<Call> calls;
     QStringList files;  // chosen files, in order; when used up, the dialog is cancelled
     QStringList fileTitles;
+    QStringList folders; // chosen folders, in order; when used up, the chooser is cancelled
+    QStringList folderTitles;
 
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override
@@ -31,5 +33,11 @@ public:
     {
         fileTitles << title + QLatin1Char('|') + filter;
         return files.isEmpty() ? QString() : files.takeFirst();
+    }
+
+    QString chooseFolder(const QString &title) override
+    {
+        folderTitles << title;
+        return folders.isEmpty() ? QString() : folders.takeFirst();
     }
 };

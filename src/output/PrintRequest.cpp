@@ -1,0 +1,151 @@
+#include "PrintRequest.h"
+
+#include "ImageExport.h"
+#include "PrinterRun.h"
+#include "core/AppState.h"
+#include "core/ColumnRoles.h"
+#include "core/PictureTable.h"
+#include "core/Prompter.h"
+
+namespace {
+
+const QString Initialising = QStringLiteral("打印程序正在初始化....");
+const QString Printing = QStringLiteral("正在打印，请稍候....");
+const QString Interrupted = QStringLiteral("用户中断打印。");
+const QString Finished = QStringLiteral("打印完毕！");
+
+} // namespace
+
+PrintRequest::PrintRequest(AppState &state, const PictureTable &table, const ColumnRoles &roles,
+                           Prompter &prompter, PrintRequestHost &host)
+    : m_state(state), m_table(table), m_roles(roles), m_prompter(prompter), m_host(host)
+{
+}
+
+bool PrintRequest::confirmColumnRoles(const ColumnRoles &roles, bool grouping, Prompter &prompter,
+                                      PrintRequestHost &host)
+{
+    const int answer = prompter.showTimedBox(QStringLiteral("你确定你刚才的输入吗？"),
+                                              JobCutter::columnRolesQuestion(roles, grouping), 0,
+                                              BoxStyle::OkCancel | BoxStyle::IconQuestion);
+    if (answer != TimedBoxResult::Cancel)
+        return true;
+    host.setStatusText(QString());
+    return false;
+}
+
+void PrintRequest::startPrinting()
+{
+    if (!m_state.searchFinished) {
+        m_prompter.showTimedBox(QStringLiteral("你性子太急了！"),
+                                QStringLiteral("搜索还未完成，此时打印是不是太早了点？"), 0,
+                                BoxStyle::OkOnly);
+        return;
+    }
+    // A run lets events through between its pages; a second request then would print into the
+    // middle of the first.
+    if (m_state.busy) {
+        m_host.setStatusText(QStringLiteral("正在打印或输出，请等它完成后再打印。"));
+        return;
+    }
+    BusyScope busy(m_state);
+    if (m_state.settings.confirmed == 0) {
+        m_state.settings = m_host.openPrintSettings(nullptr);
+        if (m_state.settings.confirmed == 0 || m_state.quitting)
+            return;
+    }
+    cut(m_roles.groupByCategory ? JobCutter::TableCutter::Mode::ByCategory
+                                : JobCutter::TableCutter::Mode::ByPage);
+}
+
+void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
+{
+    if (m_table.rowCount() == 0)
+        return;
+    m_host.setStatusText(Initialising);
+    const bool byCategory = mode == JobCutter::TableCutter::Mode::ByCategory;
+    if (!confirmColumnRoles(m_roles, byCategory, m_prompter, m_host))
+        return;
+
+    const PrintSettings &s = m_state.settings;
+    JobCutter::TableCutter cutter(m_table, m_roles, mode, s.rows, s.columns);
+    while (!cutter.atEnd()) {
+        if (!byCategory) {
+            if (m_state.settings.confirmed == 0) {
+                m_host.setStatusText(Interrupted);
+                return;
+            }
+        }
+        const PrintJob job = cutter.next(m_host.headerText(), m_host.footerText());
+        // By category, the job that the table's end completes goes out without a status text
+        // of its own, and nothing is asked after it.
+        const bool tail = byCategory && cutter.atEnd();
+        if (!tail) {
+            m_host.setStatusText(Printing);
+            if (!byCategory)
+                m_host.letEventsThrough();
+        }
+        if (m_state.quitting || !confirmNextJob())
+            return;
+        dispatchJob(job);
+        if (m_state.quitting)
+            return;
+        if (byCategory && !tail && m_state.settings.confirmed == 0) {
+            m_host.setStatusText(Interrupted);
+            return;
+        }
+    }
+    m_host.setStatusText(m_failure.isEmpty()
+                             ? Finished
+                             : QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure));
+    m_state.settings.confirmed = 0;
+}
+
+bool PrintRequest::confirmNextJob()
+{
+    return m_prompter.showTimedBox(QStringLiteral("提示2秒后默认继续工作。"),
+                                   QStringLiteral("将要进行新的打印作业，要继续吗？"), 2000,
+                                   BoxStyle::OkCancel | BoxStyle::IconQuestion)
+        != TimedBoxResult::Cancel;
+}
+
+bool PrintRequest::dispatchJob(const PrintJob &job)
+{
+    m_state.currentJob = job;
+    if (m_state.settings.printerName.isEmpty() || m_state.settings.confirmed == 0)
+        m_state.settings = m_host.openPrintSettings(&job);
+    if (m_state.settings.confirmed == 0 || m_state.quitting)
+        return false;
+    const bool toFiles = m_state.settings.toImageFiles != 0
+        || m_state.settings.printerName == PdfFilePrinterName;
+    QString folder;
+    if (toFiles) {
+        folder = m_prompter.chooseFolder(QStringLiteral("请选择要保存的文件夹，文件名电脑自动起："));
+        if (folder.isEmpty())
+            return false;
+    }
+    runOutput(job, folder);
+    return true;
+}
+
+void PrintRequest::runOutput(const PrintJob &job, const QString &folder)
+{
+    const PrintSettings settings = m_state.settings;
+    PrintRunObserver *observer = m_host.runObserver();
+    QString failure;
+    if (settings.toImageFiles != 0) {
+        const ExportResult result = exportImages(folder, job, settings, observer);
+        if (!result.ok())
+            failure = QStringLiteral("%1 页没有写入（%2）").arg(result.failed.size())
+                          .arg(result.failed.constFirst().reason);
+    } else {
+        const PrintOutcome outcome = settings.printerName == PdfFilePrinterName
+            ? exportPdf(folder, job, settings, observer)
+            : printJob(job, settings, observer);
+        failure = outcome.error;
+    }
+    if (!failure.isEmpty()) {
+        m_failure = failure;
+        m_host.setStatusText(failure);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "JobCutter.h"
+
+#include <QString>
+
+struct AppState;
+struct ColumnRoles;
+struct PrintJob;
+struct PrintSettings;
+class PictureTable;
+class PrintRunObserver;
+class Prompter;
+
+// What a print request needs from the windows in the middle of its work.
+class PrintRequestHost {
+public:
+    virtual ~PrintRequestHost() = default;
+
+    virtual void setStatusText(const QString &text) = 0;
+    // The header and footer texts as they stand now: read afresh for every job.
+    virtual QString headerText() = 0;
+    virtual QString footerText() = 0;
+    // Opens the settings window, with the job (which becomes the current job) or without, and
+    // returns the settings as they stand when it has closed.
+    virtual PrintSettings openPrintSettings(const PrintJob *job) = 0;
+    virtual void letEventsThrough() = 0;
+    // Shows the runs' progress and lets events through between their pages.
+    virtual PrintRunObserver *runObserver() = 0;
+};
+
+// "准备打印": the whole table, cut by category or by page, each job confirmed by a timed box and
+// sent to the printer, to image files or to a PDF file, with the status texts on the way.
+class PrintRequest {
+public:
+    PrintRequest(AppState &state, const PictureTable &table, const ColumnRoles &roles,
+                 Prompter &prompter, PrintRequestHost &host);
+
+    void startPrinting();
+
+    // Stores the job as the current job, has the settings confirmed when they are not, and runs
+    // the output the settings choose. False when nothing was put out because the user did not
+    // confirm or chose no folder.
+    bool dispatchJob(const PrintJob &job);
+
+    // Asks the user to confirm the column roles; on Cancel the status text is cleared.
+    static bool confirmColumnRoles(const ColumnRoles &roles, bool grouping, Prompter &prompter,
+                                   PrintRequestHost &host);
+
+private:
+    void cut(JobCutter::TableCutter::Mode mode);
+    bool confirmNextJob();
+    void runOutput(const PrintJob &job, const QString &folder);
+
+    AppState &m_state;
+    const PictureTable &m_table;
+    const ColumnRoles &m_roles;
+    Prompter &m_prompter;
+    PrintRequestHost &m_host;
+    QString m_failure; // the last output that went wrong, told again at the end
+};

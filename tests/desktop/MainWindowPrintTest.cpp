@@ -1,0 +1,210 @@
+#include "common/ScriptedPrompter.h"
+#include "common/TestFiles.h"
+#include "common/TestRegistry.h"
+
+#include "core/AppState.h"
+#include "core/PictureTable.h"
+#include "desktop/MainWindow.h"
+#include "desktop/ProgressWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString rolesCaption = QStringLiteral("你确定你刚才的输入吗？");
+const QString nextJobCaption = QStringLiteral("提示2秒后默认继续工作。");
+
+// The progress window is a window of its own, not a child of the main window.
+ProgressWindow *progressWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *progress = qobject_cast<ProgressWindow *>(widget))
+            return progress;
+    return nullptr;
+}
+
+} // namespace
+
+// "准备打印" through the main window, its questions answered from a script. The settings are
+// already confirmed and choose image files, so each job shows as its files in the chosen folder.
+class MainWindowPrintTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<MainWindow> window;
+
+    QString out() const { return dir.filePath(QStringLiteral("out")); }
+
+    // One row per category letter, each with a picture of its own colour.
+    void fill(const QStringList &categories)
+    {
+        QList<QStringList> rows;
+        for (int i = 0; i < categories.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i));
+            TestFiles::writePicture(path, {60, 40}, Qt::red);
+            rows << QStringList{QString::number(i + 1), path, categories.at(i),
+                                QStringLiteral("第%1张").arg(i + 1)};
+        }
+        window->table()->appendRows(rows);
+    }
+
+    QStringList written() const
+    {
+        return QDir(out()).entryList(QDir::Files, QDir::Name);
+    }
+
+    int boxes(const QString &caption) const
+    {
+        int count = 0;
+        for (const ScriptedPrompter::Call &call : prompter.calls)
+            count += call.caption == caption;
+        return count;
+    }
+
+    void clickPrint()
+    {
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("按钮_文件夹准备打印")),
+                          Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(QDir().mkpath(out()));
+        for (const QString &file : written())
+            QFile::remove(QDir(out()).filePath(file));
+        prompter = ScriptedPrompter{};
+        state = std::make_unique<AppState>();
+        state->settings = PrintSettings::windowDefaults();
+        state->settings.confirmed = 1;
+        state->settings.printerName = QStringLiteral("PDF");
+        state->settings.toImageFiles = 1;
+        window = std::make_unique<MainWindow>(*state, &prompter);
+    }
+
+    // Runs of equal categories are jobs of their own, each on pages of its own.
+    void groupsByCategory()
+    {
+        fill({"A", "A", "B", "A"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        window->findChild<QLineEdit *>(QStringLiteral("编辑框_页眉"))->setText(QStringLiteral("&F班"));
+        prompter.folders = QStringList(3, out());
+        clickPrint();
+        QCOMPARE(written().size(), 3);
+        QCOMPARE(boxes(rolesCaption), 1);
+        QVERIFY(prompter.calls.at(0).message.startsWith(QStringLiteral("〖图片的分类〗在第 3 列；")));
+        QCOMPARE(boxes(nextJobCaption), 3);
+        QCOMPARE(prompter.folderTitles.value(0),
+                 QStringLiteral("请选择要保存的文件夹，文件名电脑自动起："));
+        QCOMPARE(state->currentJob.paths.size(), 1);
+        QCOMPARE(state->currentJob.header, QStringLiteral("A班"));
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+        QCOMPARE(state->settings.confirmed, 0);
+        QVERIFY(!state->busy);
+        QVERIFY(!progressWindow()); // closed again
+    }
+
+    // Cancel in the timed box before the second group: only the first is put out.
+    void cancelBeforeTheSecondJob()
+    {
+        fill({"A", "B", "C"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        prompter.answers = {TimedBoxResult::Ok, TimedBoxResult::TimedOut, TimedBoxResult::Cancel};
+        prompter.folders = QStringList(3, out());
+        clickPrint();
+        QCOMPARE(written().size(), 1);
+        QCOMPARE(window->statusText(), QStringLiteral("正在打印，请稍候...."));
+        QCOMPARE(state->settings.confirmed, 1);
+    }
+
+    // 26 rows on 5 × 5 pages: two jobs numbered across the table.
+    void pagesAreJobs()
+    {
+        QStringList categories(26, QStringLiteral("甲"));
+        categories[25] = QStringLiteral("乙");
+        fill(categories);
+        window->findChild<QLineEdit *>(QStringLiteral("编辑框_页眉"))->setText(QStringLiteral("&p/&A &f"));
+        prompter.folders = QStringList(2, out());
+        clickPrint();
+        QCOMPARE(written().size(), 2);
+        QVERIFY(prompter.calls.at(0).message.startsWith(QStringLiteral("所有图片不分类打印。")));
+        QCOMPARE(state->currentJob.header, QStringLiteral("2/2 乙"));
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
+    void refusedWhileSearchingOrPrinting()
+    {
+        fill({"A"});
+        state->searchFinished = false;
+        clickPrint();
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("你性子太急了！"));
+        QCOMPARE(prompter.calls.at(0).message, QStringLiteral("搜索还未完成，此时打印是不是太早了点？"));
+
+        state->searchFinished = true;
+        state->busy = true; // a run is letting events through
+        clickPrint();
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(window->statusText(), QStringLiteral("正在打印或输出，请等它完成后再打印。"));
+        QVERIFY(written().isEmpty());
+    }
+
+    void cancelledColumnRolesClearTheStatus()
+    {
+        fill({"A"});
+        prompter.answers = {TimedBoxResult::Cancel};
+        clickPrint();
+        QCOMPARE(window->statusText(), QString());
+        QVERIFY(written().isEmpty());
+        QCOMPARE(prompter.calls.size(), 1);
+    }
+
+    // A printer that is not there is named in the status bar; the run ends and tidies up.
+    void missingPrinterIsTold()
+    {
+        fill({"A", "B"});
+        state->settings.toImageFiles = 0;
+        state->settings.printerName = QStringLiteral("不存在的打印机");
+        clickPrint();
+        QVERIFY2(window->statusText().contains(QStringLiteral("“不存在的打印机”")),
+                 qPrintable(window->statusText()));
+        QVERIFY(!progressWindow());
+        QVERIFY(!state->busy);
+    }
+
+    // Closing the program during a run ends it at the next page; the pages written are whole.
+    void quittingEndsTheRun()
+    {
+        fill(QStringList(80, QStringLiteral("甲")));
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        prompter.folders = {out()};
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [this] {
+            if (ProgressWindow *progress = progressWindow(); progress && progress->bar()->value() >= 25)
+                window->close();
+        });
+        closer.start(0);
+        clickPrint();
+        QVERIFY(state->quitting);
+        QVERIFY(written().size() >= 1 && written().size() < 4);
+        for (const QString &file : written())
+            QVERIFY(!QImage(QDir(out()).filePath(file)).isNull());
+        QVERIFY(!state->busy);
+    }
+};
+
+QUILLMERE_TEST(MainWindowPrintTest)
+#include "MainWindowPrintTest.moc"
