@@ -3,6 +3,7 @@
 #include "core/TypedNumber.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <optional>
@@ -97,6 +98,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
     const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本号。"));
     const QCommandLineOption location(QStringLiteral("location"), QStringLiteral("图片位置所在的列（从 1 数），默认 2。"), QStringLiteral("列"), QStringLiteral("2"));
     const QCommandLineOption category(QStringLiteral("category"), QStringLiteral("分类所在的列，默认 3。"), QStringLiteral("列"), QStringLiteral("3"));
     const QCommandLineOption caption(QStringLiteral("caption"), QStringLiteral("组成说明文字的列，用逗号分隔，可为空，默认 4。"), QStringLiteral("列,列"), QStringLiteral("4"));
@@ -126,7 +128,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9）。默认照片在上、说明文字条在下。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
-    parser.addOptions({help, folder, subfolders, printTable, location, category, caption, group, paper, landscape, margins,
+    parser.addOptions({help, version, folder, subfolders, printTable, location, category, caption, group, paper, landscape, margins,
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
                        footerFont, optimise, format, printer, copies, listPrinters, photoArea,
@@ -140,6 +142,12 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     if (parser.isSet(help)) {
         result.outcome = BatchParse::Help;
         result.message = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.outcome = BatchParse::Help;
+        result.message = QCoreApplication::applicationName() + QLatin1Char(' ')
+                         + QCoreApplication::applicationVersion() + QLatin1Char('\n');
         return result;
     }
     BatchOptions &o = result.options;

@@ -30,7 +30,7 @@ struct BatchOptions {
 struct BatchParse {
     enum Outcome { Run, Help, Error } outcome = Error;
     BatchOptions options;
-    QString message; // the help text, or what was wrong
+    QString message; // the help or version text (Help: printed, then the command ends), or what was wrong
 };
 
 // Reads the command line (arguments[0] is the program). Nothing is printed and nothing exits.

@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("quillmere-batch"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
     installFontSubstitutions();
 
     QTextStream out(stdout);

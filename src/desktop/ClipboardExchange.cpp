@@ -69,15 +69,34 @@ void ClipboardExchange::importListFile()
         QStringLiteral("打开由《Tessaly软件》生成的文本列表"), QStringLiteral("文本文件（*.txt） (*.txt)"));
     if (path.isEmpty())
         return;
+    const std::optional<QString> text = readListFile(path);
+    if (text && confirmImport(m_prompter))
+        importText(*text);
+}
+
+bool ClipboardExchange::openListFile(const QString &path)
+{
+    if (refusedWhileBusy())
+        return false;
+    const std::optional<QString> text = readListFile(path);
+    if (text)
+        importText(*text);
+    return text.has_value();
+}
+
+std::optional<QString> ClipboardExchange::readListFile(const QString &path)
+{
     QFile file(path);
     // Only a regular file: opening a pipe that happens to be called .txt would never return.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = !info.exists() ? QStringLiteral("文件不存在")
+                               : !info.isFile() ? QStringLiteral("不是普通文件")
+                                                : file.errorString();
         m_prompter.showTimedBox(QStringLiteral("无法打开文件"),
-                                QStringLiteral("无法读取“%1”：%2").arg(path, file.errorString()), 0,
+                                QStringLiteral("无法读取“%1”：%2").arg(path, reason), 0,
                                 BoxStyle::OkOnly | BoxStyle::IconWarning);
-        return;
+        return std::nullopt;
     }
-    const QString text = TableText::decodeBytes(file.readAll());
-    if (confirmImport(m_prompter))
-        importText(text);
+    return TableText::decodeBytes(file.readAll());
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct AppState;
 class PictureTable;
@@ -24,10 +25,15 @@ public:
     void exportToClipboard();
     // "导入Tessaly文本": a list file, read directly, imported after the same question.
     void importListFile();
+    // A list file named on the command line: read and imported without the question, as the user
+    // chose it when starting the program. False when it could not be read (the user is told why)
+    // or other work runs.
+    bool openListFile(const QString &path);
 
 private:
     bool refusedWhileBusy();
     void importText(const QString &text);
+    std::optional<QString> readListFile(const QString &path); // nullopt: the user was told why
 
     AppState &m_state;
     PictureTable &m_table;

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -322,8 +324,12 @@ void MainWindow::runSearch(const std::function<void(FolderSearch &)> &work)
 
 void MainWindow::searchChosenFolder()
 {
+    searchFolder(m_folderTree->searchFolder());
+}
+
+void MainWindow::searchFolder(QString folder)
+{
     QPointer<MainWindow> self(this);
-    QString folder = m_folderTree->searchFolder();
     const bool includeSubfolders = m_includeSubfolders->isChecked();
     bool searched = false;
     runSearch([&](FolderSearch &search) {
@@ -409,4 +415,52 @@ void MainWindow::openViewer()
     m_viewer->raise();
     m_viewer->activateWindow();
     m_viewer->showSelectedPicture(column);
+}
+
+void MainWindow::openPaths(const QStringList &paths)
+{
+    const QString refused = FolderSearch::refusal(m_state);
+    if (!refused.isEmpty()) {
+        setStatusText(refused);
+        return;
+    }
+    // The first path that can be opened decides: a list file replaces the whole table with its
+    // own columns, so it opens alone; folders and pictures come in together.
+    QString listFile;
+    QStringList items;
+    QStringList skipped;
+    for (const QString &given : paths) {
+        const QFileInfo info(given);
+        const QString path = QDir::cleanPath(info.absoluteFilePath());
+        const bool isList = info.isFile() && info.suffix().compare(u"txt", Qt::CaseInsensitive) == 0;
+        const bool isItem = info.isDir() || (info.isFile() && FolderSearch::isPicture(info.fileName()));
+        if (!info.exists())
+            skipped << QStringLiteral("%1（找不到）").arg(path);
+        else if (!isList && !isItem)
+            skipped << QStringLiteral("%1（不是文件夹、图片（jpg jpeg bmp gif）或文本清单（txt））").arg(path);
+        else if (!listFile.isEmpty() || (isList && !items.isEmpty()))
+            skipped << QStringLiteral("%1（文本清单只能单独打开）").arg(path);
+        else if (isList)
+            listFile = path;
+        else
+            items << path;
+    }
+
+    QPointer<MainWindow> self(this);
+    if (!listFile.isEmpty()) {
+        m_clipboard->openListFile(listFile);
+    } else if (items.size() == 1 && QFileInfo(items.constFirst()).isDir()) {
+        searchFolder(items.constFirst());
+    } else if (!items.isEmpty()) {
+        const bool includeSubfolders = m_includeSubfolders->isChecked();
+        runSearch([&](FolderSearch &search) { search.addDroppedItems(items, includeSubfolders); });
+    }
+    if (!self || m_state.quitting || skipped.isEmpty())
+        return;
+    constexpr int shownAtMost = 10;
+    QString message = QStringLiteral("以下路径没有打开：\n") + skipped.mid(0, shownAtMost).join(u'\n');
+    if (skipped.size() > shownAtMost)
+        message += QStringLiteral("\n……另有 %1 个").arg(skipped.size() - shownAtMost);
+    m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), message, 0,
+                            BoxStyle::OkOnly | BoxStyle::IconWarning);
 }

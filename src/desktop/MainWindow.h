@@ -42,6 +42,12 @@ public:
     // The column roles as typed into the print group, read afresh at each call.
     ColumnRoles columnRoles() const;
 
+    // "quillmere PATH…": a folder is searched as "搜索" searches the folder chosen in the tree, a
+    // list file (.txt) is imported as "导入Tessaly文本" imports it (without its question: the user
+    // chose the file already), pictures and several paths come in as a drop brings them. Paths
+    // that cannot be opened are named in one message afterwards.
+    void openPaths(const QStringList &paths);
+
     // Every status text of the program goes here and replaces the previous one.
     void setStatusText(const QString &text) override;
     QString statusText() const;
@@ -62,6 +68,7 @@ private:
     void buildPrintGroup(QWidget *central);
     void normaliseCaptionColumns();
     void searchChosenFolder();
+    void searchFolder(QString folder); // as "搜索" does; the folder becomes the tree's search folder
     bool fileDragEvent(QEvent *event);
     void runSearch(const std::function<void(FolderSearch &)> &work);
     void openViewer();

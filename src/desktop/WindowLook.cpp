@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -38,4 +39,7 @@ void applyWindowLook(QApplication &app)
     font.setPixelSize(12);
     font.setStyleHint(QFont::TypeWriter);
     app.setFont(font);
+    // The installed icon (a theme may draw its own), else the same SVG built into the program.
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("quillmere"),
+                                       QIcon(QStringLiteral(":/icons/quillmere.svg"))));
 }

@@ -4,11 +4,78 @@
 #include "core/FontSubstitutions.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void describeCommandLine(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Quillmere：批量打印图片，每页按等大的格子排放多张。\n"
+        "启动时给出的路径填入图片清单：一个文件夹像“搜索”按钮一样搜索（不包括子文件夹，\n"
+        "需要时勾选“包括子文件夹”再按“搜索”），文本清单（.txt）像“导入Tessaly文本”一样导入，\n"
+        "图片文件（jpg jpeg bmp gif）和多个文件夹像拖入窗口一样加入。"));
+    parser.addPositionalArgument(QStringLiteral("路径"),
+                                 QStringLiteral("要打开的文件夹、图片文件或文本清单，可以有多个。"),
+                                 QStringLiteral("[路径…]"));
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。")});
+    parser.addOption({{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本号。")});
+}
+
+// --help and --version are answered before the window system is touched, so that they work in a
+// terminal without a display.
+bool asksForTextOnly(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        for (const char *option : {"-h", "--help", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    }
+    return false;
+}
+
+int answerInText(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    QTextStream out(stdout);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QTextStream(stderr) << parser.errorText() << QStringLiteral("（--help 显示说明）\n");
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        out << parser.helpText();
+    else
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("quillmere"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+    if (asksForTextOnly(argc, argv))
+        return answerInText(argc, argv);
+
+    // The window system takes its own options (-platform, -style …) out of the arguments first.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    // The desktop entry's name: window managers find the menu entry and its icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QTextStream(stderr) << parser.errorText() << QStringLiteral("（--help 显示说明）\n");
+        return 2;
+    }
     installFontSubstitutions();
     applyWindowLook(app);
 
@@ -17,5 +84,10 @@ int main(int argc, char *argv[])
     AppState state;
     MainWindow window(state);
     window.show();
+    // The paths open once the window is on screen, so that a long search shows its progress.
+    const QStringList paths = parser.positionalArguments();
+    if (!paths.isEmpty())
+        QMetaObject::invokeMethod(&window, [&window, paths] { window.openPaths(paths); },
+                                  Qt::QueuedConnection);
     return app.exec();
 }

@@ -1,7 +1,9 @@
+#include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
 #include "core/AppState.h"
+#include "core/GbkText.h"
 #include "core/PictureTable.h"
 #include "desktop/FolderTree.h"
 #include "desktop/MainWindow.h"
@@ -54,6 +56,7 @@ class MainWindowSearchTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir dir;
+    ScriptedPrompter prompter;
     std::unique_ptr<AppState> state;
     std::unique_ptr<MainWindow> window;
 
@@ -88,14 +91,20 @@ private slots:
             QStringLiteral("photos/b.gif"), QStringLiteral("photos/a.jpg"),
             QStringLiteral("photos/c.txt"), QStringLiteral("photos/sub1/x.jpg"),
             QStringLiteral("photos/sub2/y.jpg"), QStringLiteral("photos/sub3/z.jpg"),
-            QStringLiteral("other/o.bmp"), QStringLiteral("notes.txt"),
+            QStringLiteral("other/o.bmp"), QStringLiteral("other/readme.doc"),
+            QStringLiteral("notes.txt"),
         }));
+        // A legacy list file: GBK, CR LF, columns of its own.
+        QFile list(root() + QStringLiteral("/名单.TXT"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(GbkText::encode(QStringLiteral("学号\t照片\t班级\t姓名\r\n7\t/p/张三.jpg\t一班\t张三\r\n")));
     }
 
     void init()
     {
         state = std::make_unique<AppState>();
-        window = std::make_unique<MainWindow>(*state);
+        prompter = ScriptedPrompter();
+        window = std::make_unique<MainWindow>(*state, &prompter);
         window->folderTree()->fill(
             {root() + QStringLiteral("/desk"), root() + QStringLiteral("/photos"), {}});
         window->show();
@@ -258,6 +267,77 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         if (target == QLatin1String("edit box"))
             QCOMPARE(control<QLineEdit>(u"编辑框_页眉")->text(), QString());
+    }
+
+    // "quillmere PATH…", relative to the folder it was started in: a folder as "搜索", a list
+    // file as "导入Tessaly文本" (without its question), pictures and several paths as a drop.
+    void openPathsFromTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("includeSubfolders");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("notOpened"); // named in the one warning, if any
+        const QString listRow = QStringLiteral("7|/p/张三.jpg|一班|张三");
+        QTest::newRow("a folder")
+            << QStringList{"photos/"} << false
+            << QStringList{"1|photos/a.jpg|photos|a", "2|photos/b.gif|photos|b"} << completed
+            << QStringList();
+        QTest::newRow("a folder, subfolders ticked")
+            << QStringList{"photos"} << true
+            << QStringList{"1|photos/a.jpg|photos|a", "2|photos/b.gif|photos|b",
+                           "3|photos/sub1/x.jpg|sub1|x", "4|photos/sub2/y.jpg|sub2|y",
+                           "5|photos/sub3/z.jpg|sub3|z"}
+            << completed << QStringList();
+        QTest::newRow("a picture") << QStringList{"photos/sub1/../b.gif"} << false
+                                   << QStringList{"1|photos/b.gif|photos|b"} << dropDone
+                                   << QStringList();
+        QTest::newRow("folders and pictures")
+            << QStringList{"other", "photos/a.jpg", "photos/sub2"} << false
+            << QStringList{"1|other/o.bmp|other|o", "2|photos/a.jpg|photos|a",
+                           "3|photos/sub2/y.jpg|sub2|y"}
+            << dropDone << QStringList();
+        QTest::newRow("a list file") << QStringList{"名单.TXT"} << false << QStringList{listRow}
+                                     << QString() << QStringList();
+        QTest::newRow("what cannot be opened is named")
+            << QStringList{"nowhere.jpg", "photos/a.jpg", "other/readme.doc", "名单.TXT"} << false
+            << QStringList{"1|photos/a.jpg|photos|a"} << dropDone
+            << QStringList{"nowhere.jpg（找不到）", "other/readme.doc（不是文件夹、图片", "名单.TXT（文本清单只能单独打开）"};
+        QTest::newRow("a list file opens alone")
+            << QStringList{"名单.TXT", "photos", "notes.txt"} << false << QStringList{listRow}
+            << QString() << QStringList{"photos（文本清单只能单独打开）", "notes.txt（文本清单只能单独打开）"};
+        QTest::newRow("nothing to open") << QStringList{"nowhere"} << false << QStringList()
+                                         << QString() << QStringList{"nowhere（找不到）"};
+    }
+    void openPathsFromTheCommandLine()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(bool, includeSubfolders);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, status);
+        QFETCH(QStringList, notOpened);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(root()));
+        control<QCheckBox>(u"选择框_包括文件夹")->setChecked(includeSubfolders);
+        window->openPaths(paths);
+        QDir::setCurrent(before);
+
+        QCOMPARE(this->rows(), rows);
+        if (!status.isEmpty())
+            QCOMPARE(window->statusText(), status);
+        if (status == completed) // as after "搜索": pressing it again searches the same folder
+            QCOMPARE(window->folderTree()->searchFolder(), root() + QStringLiteral("/photos"));
+        // Only the warning is asked: a list file opens without the import's question.
+        QCOMPARE(prompter.calls.size(), notOpened.isEmpty() ? 0 : 1);
+        if (!notOpened.isEmpty()) {
+            QCOMPARE(prompter.calls.at(0).style, BoxStyle::OkOnly | BoxStyle::IconWarning);
+            for (const QString &text : notOpened)
+                QVERIFY2(prompter.calls.at(0).message.contains(root() + QLatin1Char('/') + text),
+                         qPrintable(prompter.calls.at(0).message));
+        }
+        QVERIFY(state->searchFinished);
+        QVERIFY(!state->busy);
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void dragsOfTextAreNotFiles()

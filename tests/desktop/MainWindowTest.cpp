@@ -79,6 +79,11 @@ private slots:
     {
         QCOMPARE(window->objectName(), QStringLiteral("窗口"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Quillmere（高级版）2.0-www.dorvane.com"));
+        // The program's icon: a page on a transparent ground.
+        const QImage icon = window->windowIcon().pixmap(64, 64).toImage();
+        QCOMPARE(icon.size(), QSize(64, 64));
+        QCOMPARE(qAlpha(icon.pixel(1, 1)), 0);
+        QCOMPARE(QColor(icon.pixel(30, 6)).lightness(), 255);
         QCOMPARE(window->size(), QSize(687, 595));
         QVERIFY(state->searchFinished);
     }

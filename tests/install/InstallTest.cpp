@@ -1,0 +1,151 @@
+#include "common/TestRegistry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Ran {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program without a display: what is installed must answer from a plain terminal.
+Ran run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Ran ran;
+    if (!process.waitForFinished(120000))
+        return ran;
+    ran.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ran.out = QString::fromUtf8(process.readAllStandardOutput());
+    ran.err = QString::fromUtf8(process.readAllStandardError());
+    return ran;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The value of one key of the desktop entry's main group.
+QString entryValue(const QString &entry, const QString &key)
+{
+    const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(QRegularExpression::escape(key)),
+                                  QRegularExpression::MultilineOption);
+    return line.match(entry).captured(1);
+}
+
+} // namespace
+
+// `cmake --install` into a fresh prefix, then what a desktop and a terminal find there.
+class InstallTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir prefix;
+
+    QString installed(const QString &path) const { return prefix.filePath(path); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(prefix.isValid());
+        const Ran ran = run(QStringLiteral(QUILLMERE_CMAKE),
+                            {QStringLiteral("--install"), QStringLiteral(QUILLMERE_BUILD_DIR),
+                             QStringLiteral("--prefix"), prefix.path()});
+        QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err));
+    }
+
+    void files_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("program") << "bin/quillmere" << true;
+        QTest::newRow("batch command") << "bin/quillmere-batch" << true;
+        QTest::newRow("desktop entry") << "share/applications/quillmere.desktop" << false;
+        QTest::newRow("icon") << "share/icons/hicolor/scalable/apps/quillmere.svg" << false;
+        QTest::newRow("manual of the program") << "share/man/man1/quillmere.1" << false;
+        QTest::newRow("manual of the batch command") << "share/man/man1/quillmere-batch.1" << false;
+    }
+    void files()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, executable);
+        const QFileInfo info(installed(path));
+        QVERIFY2(info.isFile() && info.size() > 0, qPrintable(info.filePath()));
+        QCOMPARE(info.isExecutable(), executable);
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("program") << "quillmere";
+        QTest::newRow("batch command") << "quillmere-batch";
+    }
+    void versions()
+    {
+        QFETCH(QString, program);
+        const Ran ran = run(installed(QStringLiteral("bin/") + program), {QStringLiteral("--version")});
+        QVERIFY2(ran.exitCode == 0, qPrintable(ran.err));
+        QCOMPARE(ran.out, program + QStringLiteral(" " QUILLMERE_VERSION "\n"));
+    }
+
+    // The entry validates, starts the installed program with the opened paths, shows the
+    // installed icon and carries the Chinese texts beside the English ones.
+    void desktopEntry()
+    {
+        const QString path = installed(QStringLiteral("share/applications/quillmere.desktop"));
+        const Ran ran = run(QStringLiteral("desktop-file-validate"), {path});
+        QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err + QStringLiteral("(desktop-file-utils installed?)")));
+        QVERIFY2(!ran.out.contains(QLatin1String("error")), qPrintable(ran.out));
+
+        const QString entry = readText(path);
+        const QStringList exec = entryValue(entry, QStringLiteral("Exec")).split(QLatin1Char(' '));
+        QCOMPARE(exec, (QStringList{QStringLiteral("quillmere"), QStringLiteral("%F")}));
+        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + exec.constFirst())).isExecutable());
+        const QString icon = entryValue(entry, QStringLiteral("Icon"));
+        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icon))));
+        for (const char *key : {"Name", "Comment", "GenericName"}) {
+            QVERIFY2(!entryValue(entry, QLatin1String(key)).isEmpty(), key);
+            const QString chinese = entryValue(entry, QLatin1String(key) + QStringLiteral("[zh_CN]"));
+            QVERIFY2(chinese.contains(QStringLiteral("图片")), key);
+        }
+        const QStringList categories = entryValue(entry, QStringLiteral("Categories")).split(QLatin1Char(';'));
+        QVERIFY(categories.contains(QStringLiteral("Graphics")));
+        QVERIFY(categories.contains(QStringLiteral("Printing")));
+    }
+
+    void iconIsDrawable()
+    {
+        QImageReader reader(installed(QStringLiteral("share/icons/hicolor/scalable/apps/quillmere.svg")));
+        reader.setScaledSize(QSize(48, 48));
+        const QImage icon = reader.read();
+        QVERIFY2(!icon.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0); // drawn on a transparent ground
+    }
+
+    // Made from the command's own --help: its options and the Chinese name line, not garbled.
+    void manualPage()
+    {
+        const QString page = readText(installed(QStringLiteral("share/man/man1/quillmere-batch.1")));
+        QVERIFY(page.contains(QLatin1String(".TH QUILLMERE-BATCH \"1\"")));
+        QVERIFY(page.contains(QStringLiteral("quillmere-batch \\- 按图片清单把图片排版成页")));
+        for (const char *option : {"\\-\\-folder", "\\-\\-grid", "\\-\\-version"})
+            QVERIFY2(page.contains(QLatin1String(option)), option);
+    }
+};
+
+QUILLMERE_TEST(InstallTest)
+#include "InstallTest.moc"
