@@ -1,3 +1,4 @@
+#include "common/PdfInfo.h"
 #include "common/TestRegistry.h"
 
 #include "batch/BatchOptions.h"
@@ -104,6 +105,13 @@ private slots:
         QTest::newRow("folder and a list") << QStringList{"--folder", "d", "l.txt", "out"} << false << "需要一个参数";
         QTest::newRow("subfolders without a folder") << QStringList{"--subfolders", "l", "o"} << false << "--subfolders";
         QTest::newRow("caption column not a number") << QStringList{"--caption", "4,x", "l", "o"} << false << "选项 --caption";
+        QTest::newRow("pdf") << QStringList{"--format", "pdf", "l", "o"} << true << "A4";
+        QTest::newRow("printer without a folder") << QStringList{"--printer", "P", "--copies", "3", "l"} << true << "A4";
+        QTest::newRow("printer and a folder") << QStringList{"--printer", "P", "l", "o"} << false << "需要一个参数";
+        QTest::newRow("printer as pdf") << QStringList{"--printer", "P", "--format", "pdf", "l"} << false << "选项 --format";
+        QTest::newRow("copies without a printer") << QStringList{"--copies", "2", "l", "o"} << false << "选项 --copies";
+        QTest::newRow("list the printers") << QStringList{"--list-printers"} << true << "A4";
+        QTest::newRow("list the printers and more") << QStringList{"--list-printers", "l"} << false << "用 --list-printers";
     }
     void options()
     {
@@ -125,6 +133,14 @@ private slots:
         const QString summary = QStringLiteral("%1 %2x%3 %4 %5").arg(paper).arg(s.rows).arg(s.columns)
                                     .arg(formats.value(s.imageFormat)).arg(s.optimisation);
         QVERIFY2(summary.startsWith(check), qPrintable(summary));
+        const auto output = parse.options.output;
+        QCOMPARE(output == BatchOptions::Output::Printer, options.contains(QStringLiteral("--printer")));
+        QCOMPARE(output == BatchOptions::Output::Pdf, options.contains(QStringLiteral("pdf")));
+        QCOMPARE(parse.options.listPrinters, options.contains(QStringLiteral("--list-printers")));
+        if (!parse.options.listPrinters)
+            QCOMPARE(s.toImageFiles, output == BatchOptions::Output::ImageFiles ? 1 : 0);
+        if (options.contains(QStringLiteral("--copies")))
+            QCOMPARE(s.copies, 3);
         if (options.contains(QStringLiteral("--margins")))
             QCOMPARE(QList<int>({s.marginTop, s.marginBottom, s.marginLeft, s.marginRight}),
                      QList<int>({100, 100, 100, 105}));
@@ -238,6 +254,7 @@ private slots:
         QTest::newRow("folder is a file") << "file" << 1 << "无法创建输出文件夹";
         QTest::newRow("bad option") << "option" << 2 << "选项 --grid";
         QTest::newRow("missing search folder") << "folder" << 1 << "找不到要搜索的文件夹";
+        QTest::newRow("unknown printer") << "printer" << 1 << "找不到打印机“没有这台”";
     }
     void failures()
     {
@@ -257,9 +274,48 @@ private slots:
         QStringList arguments = extra + QStringList{list, out};
         if (kind == QLatin1String("folder"))
             arguments = {QStringLiteral("--folder"), fixture.dir.filePath(QStringLiteral("nowhere")), out};
+        if (kind == QLatin1String("printer"))
+            arguments = {QStringLiteral("--printer"), QStringLiteral("没有这台"), list};
         const Run run = runBatch(arguments, out);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    // One PDF per job, its pages at the paper size; the same jobs printed on the test printer.
+    void pdfAndPrinter()
+    {
+        Fixture fixture;
+        const QString out = fixture.dir.filePath(QStringLiteral("pdf"));
+        const Run run = runBatch({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--group"),
+                                  QStringLiteral("--grid"), QStringLiteral("3x3"), fixture.list, out},
+                                 out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.files.size(), 2);
+        QList<int> pages;
+        for (const QString &file : run.files) {
+            QVERIFY2(file.endsWith(QLatin1String(".pdf")), qPrintable(file));
+            const PdfInfo info = PdfInfo::of(QDir(out).filePath(file));
+            QCOMPARE(info.pageSize, QSize(595, 842));
+            pages << info.pages;
+        }
+        std::sort(pages.begin(), pages.end());
+        QCOMPARE(pages, (QList<int>{2, 3})); // 10 and 20 cards, 9 to a page
+
+        const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+        QProcess list;
+        list.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--list-printers")});
+        QVERIFY(list.waitForFinished(30000));
+        QCOMPARE(list.exitCode(), 0);
+        const QString printers = QString::fromUtf8(list.readAllStandardOutput());
+        if (printer.isEmpty()) {
+            QCOMPARE(printers, QString());
+            return;
+        }
+        QCOMPARE(printers, QStringLiteral("* %1\n").arg(printer));
+        const Run printed = runBatch({QStringLiteral("--printer"), printer, QStringLiteral("--group"),
+                                      QStringLiteral("--quiet"), fixture.list}, out);
+        QVERIFY2(printed.exitCode == 0, qPrintable(printed.err));
+        QVERIFY2(printed.err.contains(QStringLiteral("打印文档 2 个")), qPrintable(printed.err));
     }
 
     void help()

@@ -1,5 +1,6 @@
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
+#include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 
 #include "core/AppState.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -183,6 +185,32 @@ private slots:
                  qPrintable(window->statusText()));
         QVERIFY(!progressWindow());
         QVERIFY(!state->busy);
+    }
+
+    // Three categories on the test printer: three documents, each with its own pages.
+    void printsEachCategoryAsADocument()
+    {
+        if (TestPrinter::name().isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        QStringList categories(27, QStringLiteral("一班"));
+        categories.append(QStringList(3, QStringLiteral("二班")));
+        categories.append(QStringLiteral("三班"));
+        fill(categories);
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        state->settings.toImageFiles = 0;
+        state->settings.printerName = TestPrinter::name();
+        const qsizetype before = TestPrinter::pageLog().size();
+        clickPrint();
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+        const QStringList log = TestPrinter::waitForPageLog(before + 3);
+        QCOMPARE(log.size(), before + 3);
+        QList<int> sheets;
+        for (const QString &line : log.mid(before)) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" total (\\d+) ")).match(line);
+            sheets << m.captured(1).toInt();
+            QVERIFY2(line.contains(QStringLiteral("_宽高：2100×2970，方向：0-")), qPrintable(line));
+        }
+        QCOMPARE(sheets, (QList<int>{2, 1, 1}));
     }
 
     // Closing the program during a run ends it at the next page; the pages written are whole.

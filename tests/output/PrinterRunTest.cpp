@@ -1,4 +1,5 @@
 #include "common/PdfInfo.h"
+#include "common/TestPrinter.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
@@ -60,38 +61,6 @@ struct Cancelling : PrintRunObserver {
     bool cancelRequested() override { return cancelAfterPage > 0 && pagesSeen >= cancelAfterPage; }
     int pagesSeen = 0;
 };
-
-// What the test printer made of a CUPS job: the PDF that lands in ~/PDF, and the server's
-// page-log line "printer user job [date] total sheets - host title media sides", which counts
-// the copies and keeps the document's name as it was sent.
-struct Printed {
-    QString pdf;
-    QString logLine;
-};
-
-Printed printed(int printerJob)
-{
-    Printed result;
-    const QString folder = QDir::homePath() + QStringLiteral("/PDF");
-    const QString suffix = QStringLiteral("job_%1.pdf").arg(printerJob);
-    QFile log(QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path() + QStringLiteral("/log/page_log"));
-    const QString logKey = QStringLiteral(" %1 [").arg(printerJob);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000 && (result.pdf.isEmpty() || result.logLine.isEmpty())) {
-        for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-            if (file.fileName().endsWith(suffix) && PdfInfo::of(file.filePath()).pages > 0)
-                result.pdf = file.filePath();
-        if (log.open(QIODevice::ReadOnly)) {
-            for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n')))
-                if (line.contains(logKey))
-                    result.logLine = line;
-            log.close();
-        }
-        QThread::msleep(200);
-    }
-    return result;
-}
 
 } // namespace
 
@@ -276,7 +245,7 @@ private slots:
     }
     void printsOnTheTestPrinter()
     {
-        const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+        const QString printer = TestPrinter::name();
         if (printer.isEmpty())
             QSKIP("no test printer (./test starts one)");
         QFETCH(int, cards);
@@ -293,7 +262,7 @@ private slots:
         QVERIFY(outcome.printerJob > 0);
         QCOMPARE(observer.name, outcome.documentName);
         QCOMPARE(outcome.pages, pages); // every page drawn once, whatever the copies
-        const Printed result = printed(outcome.printerJob);
+        const TestPrinter::Printed result = TestPrinter::waitForJob(outcome.printerJob);
         QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
         const PdfInfo info = PdfInfo::of(result.pdf);
         QCOMPARE(info.pages, pages);
