@@ -213,6 +213,29 @@ private slots:
         QCOMPARE(sheets, (QList<int>{2, 1, 1}));
     }
 
+    // "隐藏" during a run only hides the progress window: every page is still written.
+    void hidingGoesOn()
+    {
+        fill(QStringList(80, QStringLiteral("甲")));
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        prompter.folders = {out()};
+        bool hidden = false;
+        QTimer hider;
+        connect(&hider, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = progressWindow();
+            if (!hidden && progress && progress->isVisible() && progress->bar()->value() >= 25) {
+                QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("按钮_隐藏")),
+                                  Qt::LeftButton);
+                hidden = !progress->isVisible();
+            }
+        });
+        hider.start(0);
+        clickPrint();
+        QVERIFY(hidden);
+        QCOMPARE(written().size(), 4);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
     // Closing the program during a run ends it at the next page; the pages written are whole.
     void quittingEndsTheRun()
     {
