@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QPainter>
 
+#include <algorithm>
+
 class QPagedPaintDevice;
 
 // A printed page: a paged device (the document a printer receives, or a PDF file) drawn in
@@ -41,7 +43,9 @@ public:
     int pictureWidth(const CardPicture &picture) override;
     int pictureHeight(const CardPicture &picture) override;
     double picturePixelsPerUnit() const override { return m_dotsPerUnit; }
-    double devicePixelsPerUnit() const override { return m_dotsPerUnit; }
+    // Pictures are sent at no more than 300 dots per inch: a photo gains nothing visible beyond
+    // that, and a 1200 dpi printer would otherwise get sixteen times the data.
+    double devicePixelsPerUnit() const override { return std::min(m_dotsPerUnit, 300 / 254.0); }
     void drawPicture(const CardPicture &picture, int x, int y, int width, int height) override;
     void endPage() override;
 

@@ -197,6 +197,7 @@ private slots:
         picture.size = QSize(600, 1200); // one inch by two at one pixel a dot
         QCOMPARE(surface.pictureWidth(picture), 254);
         QCOMPARE(surface.pictureHeight(picture), 508);
+        QCOMPARE(surface.devicePixelsPerUnit() * 254, 300.0); // pictures sent at 300 dpi at most
         FontSpec font;
         font.size = 72; // one inch
         surface.setFont(font);
