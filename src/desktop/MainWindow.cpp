@@ -3,14 +3,18 @@
 #include "ClipboardExchange.h"
 #include "DialogPrompter.h"
 #include "FolderTree.h"
+#include "FontDialogChooser.h"
 #include "GroupFrame.h"
 #include "PictureListView.h"
+#include "PrintSettingsWindow.h"
+#include "ProgressWindow.h"
 #include "TabControl.h"
 #include "TightLabel.h"
 #include "ViewerWindow.h"
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "output/JobCutter.h"
 #include "sources/FolderSearch.h"
 
 #include <QApplication>
@@ -89,11 +93,15 @@ const char16_t footerFocusText[] =
 
 } // namespace
 
-MainWindow::MainWindow(AppState &state, Prompter *prompter, QWidget *parent)
+MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontChooser,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_state(state)
     , m_ownPrompter(prompter ? nullptr : new DialogPrompter)
     , m_prompter(prompter ? *prompter : *m_ownPrompter)
+    , m_ownFontChooser(fontChooser ? nullptr : new FontDialogChooser)
+    , m_fontChooser(fontChooser ? *fontChooser : *m_ownFontChooser)
+    , m_progress(new ProgressWindowController(state))
     , m_table(new PictureTable(this))
     , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
                                         [this](const QString &text) { setStatusText(text); }))
@@ -207,7 +215,8 @@ void MainWindow::buildPrintGroup(QWidget *central)
         QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
     m_captionColumns->installEventFilter(this);
 
-    button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20);
+    connect(button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20), &QPushButton::clicked,
+            this, &MainWindow::prepareSettingsJob);
     button(group, u"按钮_文件夹准备打印", u"准备打印", 281, 36, 60, 20);
 }
 
@@ -372,4 +381,20 @@ void MainWindow::openViewer()
     m_viewer->raise();
     m_viewer->activateWindow();
     m_viewer->showSelectedPicture(column);
+}
+
+// "预览与设置": the first 100 rows as the job the settings window previews from. Nothing prints.
+void MainWindow::prepareSettingsJob()
+{
+    const ColumnRoles roles = columnRoles();
+    const int answer = m_prompter.showTimedBox(QStringLiteral("你确定你刚才的输入吗？"),
+                                               JobCutter::columnRolesQuestion(roles, roles.groupByCategory),
+                                               0, BoxStyle::OkCancel | BoxStyle::IconQuestion);
+    if (answer != TimedBoxResult::Ok) {
+        setStatusText(QString());
+        return;
+    }
+    const PrintJob job = JobCutter::settingsJob(*m_table, roles, m_headerEdit->text(),
+                                                m_footerEdit->text());
+    PrintSettingsWindow::openPrintSettings(m_state, m_prompter, m_fontChooser, *m_progress, job, this);
 }

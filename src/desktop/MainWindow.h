@@ -12,8 +12,10 @@ struct AppState;
 class ClipboardExchange;
 class FolderSearch;
 class FolderTree;
+class FontChooser;
 class PictureListView;
 class PictureTable;
+class ProgressWindowController;
 class Prompter;
 class QCheckBox;
 class QLabel;
@@ -27,14 +29,19 @@ class ViewerWindow;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Questions go to `prompter`; without one the window asks with real dialogs.
-    explicit MainWindow(AppState &state, Prompter *prompter = nullptr, QWidget *parent = nullptr);
+    // Questions go to `prompter` and font choices to `fontChooser`; without them the window asks
+    // with real dialogs.
+    explicit MainWindow(AppState &state, Prompter *prompter = nullptr,
+                        FontChooser *fontChooser = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     PictureTable *table() const { return m_table; }
     PictureListView *listView() const { return m_listView; }
     FolderTree *folderTree() const { return m_folderTree; }
     ViewerWindow *viewer() const; // null while no viewer is open
+
+    // The one progress window of the output runs and the previews.
+    ProgressWindowController &progressWindow() const { return *m_progress; }
 
     // The column roles as typed into the print group, read afresh at each call.
     ColumnRoles columnRoles() const;
@@ -59,10 +66,14 @@ private:
     bool fileDragEvent(QEvent *event);
     void runSearch(const std::function<void(FolderSearch &)> &work);
     void openViewer();
+    void prepareSettingsJob();
 
     AppState &m_state;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter &m_prompter;
+    std::unique_ptr<FontChooser> m_ownFontChooser;
+    FontChooser &m_fontChooser;
+    std::unique_ptr<ProgressWindowController> m_progress;
     PictureTable *m_table;
     std::unique_ptr<ClipboardExchange> m_clipboard;
     TabControl *m_tabs = nullptr;
