@@ -379,8 +379,10 @@ void PrintSettingsWindow::runCreationSteps()
     for (int i = 0; i < m_paperList->count(); ++i)
         papers << m_paperList->item(i)->text();
     const int a4 = firstBeginningWith(papers, QStringLiteral("A4"));
-    if (!papers.isEmpty())
+    if (!papers.isEmpty()) {
         m_paperList->setCurrentRow(a4 >= 0 ? a4 : 0);
+        m_paperList->scrollToItem(m_paperList->currentItem(), QAbstractItemView::PositionAtCenter);
+    }
     connect(m_paperList, &QListWidget::currentRowChanged, this, &PrintSettingsWindow::paperChosen);
     connect(m_paperList, &QListWidget::itemClicked, this, &PrintSettingsWindow::paperChosen);
 
