@@ -477,6 +477,9 @@ void PrintSettingsWindow::paperChosen()
 
 void PrintSettingsWindow::chooseFont(FontSpec PrintSettings::*which)
 {
+    // The preview puts the record back when it ends: a font chosen meanwhile would be lost.
+    if (m_state.previewRunning)
+        return;
     FontSpec &font = m_state.settings.*which;
     const std::optional<FontSpec> chosen = m_fonts.chooseFont(font.name, font.size);
     if (!chosen)
@@ -583,7 +586,9 @@ void PrintSettingsWindow::showFullPagePreview()
     PreviewProgress progress(state, m_progress, this);
     const PreviewPage page = renderPreviewPage(drawn, job, card, &progress);
     progress.finish(page.stopped);
-    state.cardTemplate = page.cardTemplate; // a filled-in area stays
+    // A filled-in area stays, unless a card layout made meanwhile has replaced the template.
+    if (state.cardTemplate == card)
+        state.cardTemplate = page.cardTemplate;
     if (self) {
         m_previewSettings = drawn;
         m_previewJob = job;

@@ -532,6 +532,10 @@ private slots:
         QVERIFY(state->cardTemplate.photoArea.width > 0); // the card was laid out
         click(u"按钮_取消");
         QVERIFY(window->isVisible());
+        // A font chosen now would be lost when the preview puts the record back: not asked.
+        fonts.answers = {FontSpec{0, 1, 0, 0, 0, 11, QStringLiteral("黑体")}};
+        click(u"按钮_字体");
+        QVERIFY(fonts.calls.isEmpty());
         QVERIFY(!window->close());
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(window->isVisible());
