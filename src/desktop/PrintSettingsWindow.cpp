@@ -29,6 +29,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyleOptionButton>
+#include <QTransform>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -137,11 +138,21 @@ int firstBeginningWith(const QStringList &items, const QString &text)
 }
 
 // The preview's breathing points: the progress window counts the cards, the windows are served
-// after every card, and "隐藏" (or the program ending) stops the page where it is.
-class PreviewProgress : public RunObserver {
+// after every card, and "隐藏" (or the program ending) stops the page where it is. The page may
+// be shown as it grows.
+class PreviewProgress : public PreviewObserver {
 public:
-    PreviewProgress(AppState &state, ProgressWindowController &progress, QWidget *owner)
-        : m_state(state), m_progress(progress), m_owner(owner) {}
+    using PageSoFar = std::function<void(const QImage &canvas)>;
+
+    PreviewProgress(AppState &state, ProgressWindowController &progress, QWidget *owner,
+                    PageSoFar pageSoFar = {})
+        : m_state(state), m_progress(progress), m_owner(owner), m_pageSoFar(std::move(pageSoFar)) {}
+
+    void pageSoFar(const QImage &canvas) override
+    {
+        if (m_pageSoFar)
+            m_pageSoFar(canvas);
+    }
 
     void runStarted(int cards) override
     {
@@ -170,6 +181,7 @@ private:
     AppState &m_state;
     ProgressWindowController &m_progress;
     QPointer<QWidget> m_owner;
+    PageSoFar m_pageSoFar;
 };
 
 } // namespace
@@ -583,7 +595,11 @@ void PrintSettingsWindow::showFullPagePreview()
     const PrintSettings drawn = state.settings;
     const PrintJob job = state.currentJob;
     const CardTemplate card = state.cardTemplate;
-    PreviewProgress progress(state, m_progress, this);
+    const bool landscape = drawn.orientation == 1;
+    PreviewProgress progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
+        if (self)
+            self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
+    });
     const PreviewPage page = renderPreviewPage(drawn, job, card, &progress);
     progress.finish(page.stopped);
     // A filled-in area stays, unless a card layout made meanwhile has replaced the template.

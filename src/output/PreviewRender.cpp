@@ -3,7 +3,6 @@
 #include "compose/CanvasSurface.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
-#include "compose/RunObserver.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "pictures/CardPictureLoader.h"
@@ -35,7 +34,7 @@ int firstCaptionLines(const PrintJob &job)
 } // namespace
 
 PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job,
-                              const CardTemplate &cardTemplate, RunObserver *observer,
+                              const CardTemplate &cardTemplate, PreviewObserver *observer,
                               double pixelsPerMillimetre, const Clock &clock)
 {
     PreviewPage result;
@@ -83,7 +82,8 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
 
     // Counts the cards and passes the question of going on to the caller's observer.
     struct Counter : RunObserver {
-        RunObserver *next = nullptr;
+        PreviewObserver *next = nullptr;
+        const CanvasSurface *canvas = nullptr;
         int drawn = 0;
         bool stopped = false;
         void cardDrawn(int cards) override
@@ -94,11 +94,14 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
         }
         bool continueAfterCard(int cards) override
         {
+            if (next)
+                next->pageSoFar(canvas->image());
             stopped = next && !next->continueAfterCard(cards);
             return !stopped;
         }
     } counter;
     counter.next = observer;
+    counter.canvas = &canvas;
 
     if (observer)
         observer->runStarted(cellsPerPage);

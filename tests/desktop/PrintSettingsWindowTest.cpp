@@ -615,11 +615,16 @@ private slots:
         open();
         control<QComboBox>(u"组合框_照片打印方式")->setCurrentIndex(1);
         state->previewStopRequested = true; // left over from a run: cleared when a preview starts
-        QTimer::singleShot(0, this, [this] {
+        QImage shownMeanwhile;
+        QTimer::singleShot(0, this, [&] {
+            // The page is shown as it grows: here, after the first card.
+            shownMeanwhile = window->findChild<QLabel *>(QStringLiteral("画板_预览"))->pixmap().toImage();
             QTest::mouseClick(progress->window()->findChild<QPushButton *>(QStringLiteral("按钮_隐藏")),
                               Qt::LeftButton);
         });
         click(u"按钮_打印预览");
+        QCOMPARE(shownMeanwhile.size(), QSize(210, 297));
+        QCOMPARE(shownMeanwhile.pixel(5 + 18, 20 + 20), qRgb(255, 0, 0));
         const QImage page = window->previewPage();
         QCOMPARE(page.pixel(5 + 18, 20 + 20), qRgb(255, 0, 0));
         QCOMPARE(page.pixel(5 + 38 + 18, 20 + 20), qRgb(255, 255, 255));

@@ -1,6 +1,5 @@
 #include "common/TestRegistry.h"
 
-#include "compose/RunObserver.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "output/PreviewRender.h"
@@ -44,11 +43,13 @@ bool isWhite(const QImage &image, QRect area)
     return true;
 }
 
-struct Progress : RunObserver {
+struct Progress : PreviewObserver {
     int range = -1;
     QList<int> cards;
     int stopAfter = -1;
+    QList<QImage> pages;
     void runStarted(int n) override { range = n; }
+    void pageSoFar(const QImage &canvas) override { pages << canvas.copy(); }
     void cardDrawn(int n) override { cards << n; }
     bool continueAfterCard(int n) override { return n != stopAfter; }
 };
@@ -90,6 +91,11 @@ private slots:
         QVERIFY(isWhite(preview.page, QRect(0, 80, 210, 217))); // the rows below
         QVERIFY(isWhite(preview.page, QRect(0, 0, 210, 20)));   // the top margin
         QCOMPARE(preview.cardTemplate, wholeCell);
+        // The page as it grows: after the first card only that card.
+        QCOMPARE(progress.pages.size(), 25);
+        QCOMPARE(progress.pages.at(0).pixel(cellCentre(0, 0)), qRgb(255, 0, 0));
+        QCOMPARE(progress.pages.at(0).pixel(cellCentre(0, 1)), qRgb(255, 255, 255));
+        QCOMPARE(progress.pages.at(1).pixel(cellCentre(0, 1)), qRgb(0, 255, 0));
     }
 
     void noJobGivesAnEmptyPage()
