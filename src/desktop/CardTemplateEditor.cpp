@@ -293,7 +293,7 @@ void CardTemplateEditor::layOutDefaultCard(const PreviewInput &input)
     // The same card as the batch command lays out: taken from the rule, not read back from the
     // areas, which cannot hold a negative height when the caption is taller than the cell.
     m_template = card.card;
-    finishPreview(input, card.cell, card.captionHeight);
+    finishPreview(input, card.cell);
 }
 
 void CardTemplateEditor::showCardPreview(const PreviewInput &input)
@@ -316,10 +316,10 @@ void CardTemplateEditor::showCardPreview(const PreviewInput &input)
     QRect text = scaled(m_template.textArea, cell);
     text.setHeight(captionHeight);
     m_text->setGeometry(text);
-    finishPreview(input, cell, captionHeight);
+    finishPreview(input, cell);
 }
 
-void CardTemplateEditor::finishPreview(const PreviewInput &input, QSize cell, int)
+void CardTemplateEditor::finishPreview(const PreviewInput &input, QSize cell)
 {
     // The caption at the cell's scale, as the image files draw it, kept as the area's picture
     // so that it stays readable when the card is scaled down.

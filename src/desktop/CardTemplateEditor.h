@@ -97,7 +97,7 @@ private:
     void writeAllSizeBoxes();
     void sizeBoxLeft(QLineEdit *box);
     bool anAreaHasNoSize() const;
-    void finishPreview(const PreviewInput &input, QSize cell, int captionHeight);
+    void finishPreview(const PreviewInput &input, QSize cell);
     void showPicture(const PreviewInput &input);
 
     CardTemplate &m_template;

@@ -336,15 +336,9 @@ void PrintSettingsWindow::buildPrintGroup()
                                QStringLiteral("优化到250K")},
                               3, 167, 36, 80, 20);
     connect(button(group, u"按钮_默认单个预览", u"默认单张预览", 31, 67, 86, 20), &QPushButton::clicked,
-            this, [this] {
-                const PrintJob &job = m_state.currentJob;
-                m_card->layOutDefaultCard({windowValues(), job.paths.value(0), job.captions.value(0)});
-            });
+            this, [this] { m_card->layOutDefaultCard(cardPreviewInput()); });
     connect(button(group, u"按钮_单个预览", u"单张预览", 149, 67, 58, 20), &QPushButton::clicked,
-            this, [this] {
-                const PrintJob &job = m_state.currentJob;
-                m_card->showCardPreview({windowValues(), job.paths.value(0), job.captions.value(0)});
-            });
+            this, [this] { m_card->showCardPreview(cardPreviewInput()); });
     m_printers = place(new QComboBox(group), u"组合框_打印机列表", 8, 110, 150, 20);
     place(new QLabel(QStringLiteral("打印     份"), group), u"标签_打印份数", 174, 114, 80, 16);
     m_copies = edit(group, u"编辑框_打印份数", u"1", 198, 113, 24, 16);
@@ -529,11 +523,16 @@ bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void PrintSettingsWindow::layOutCard()
+// The single-card preview shows the current job's first card with the choices of the moment.
+CardTemplateEditor::PreviewInput PrintSettingsWindow::cardPreviewInput() const
 {
     const PrintJob &job = m_state.currentJob;
-    const CardTemplateEditor::PreviewInput input{windowValues(), job.paths.value(0),
-                                                 job.captions.value(0)};
+    return {windowValues(), job.paths.value(0), job.captions.value(0)};
+}
+
+void PrintSettingsWindow::layOutCard()
+{
+    const CardTemplateEditor::PreviewInput input = cardPreviewInput();
     if (m_state.templateApplied)
         m_card->showCardPreview(input);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardTemplateEditor.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 
@@ -10,7 +11,6 @@
 #include <optional>
 
 struct AppState;
-class CardTemplateEditor;
 class FontChooser;
 class ProgressWindowController;
 class Prompter;
@@ -71,6 +71,7 @@ private:
     void fillFromRecord();
     void paperChosen();
     void chooseFont(FontSpec PrintSettings::*font);
+    CardTemplateEditor::PreviewInput cardPreviewInput() const;
     void layOutCard();
     PrintSettings windowValues() const;
     void showPreviewPage(const QImage &page);
