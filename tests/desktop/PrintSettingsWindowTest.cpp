@@ -606,6 +606,22 @@ private slots:
         QCOMPARE(state->settings.confirmed, 0);
     }
 
+    // "取消打印" after a preview: the preview set templateApplied, the cancel clears it, so the
+    // next opening shows the initial texts again and nothing is confirmed.
+    void cancelAfterPreview()
+    {
+        open();
+        box(u"编辑框_行数")->setText(QStringLiteral("7"));
+        click(u"按钮_预览打印");
+        QVERIFY(state->templateApplied);
+        click(u"按钮_取消");
+        QVERIFY(!state->templateApplied);
+        QCOMPARE(state->settings.confirmed, 0);
+        open();
+        QCOMPARE(box(u"编辑框_行数")->text(), QStringLiteral("5"));
+        QVERIFY(!control<QCheckBox>(u"选择框_自定义纸张")->isChecked());
+    }
+
     // "隐藏" during the preview stops it after the current card: the part drawn so far.
     void hideStopsThePreview()
     {
