@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CardArea.h"
 #include "core/CardTemplate.h"
 #include "core/PrintSettings.h"
 
-#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -11,35 +11,6 @@
 #include <functional>
 
 class QLineEdit;
-
-// One of the two areas on the card picture: a frame, a background picture and, until a preview
-// clears it, a hint.
-class CardArea : public QWidget {
-    Q_OBJECT
-public:
-    enum class Placement {
-        Centred,  // shrunk with its proportions to fit when larger, centred
-        TopLeft,  // its own pixels from the top-left corner
-        Stretched // over the whole area
-    };
-
-    CardArea(const QString &name, const QString &hint, QPoint hintAt, QColor frame, QWidget *parent);
-
-    void setPicture(const QImage &picture, Placement placement);
-    void clear(); // picture and hint
-    const QImage &picture() const { return m_picture; }
-    QString hint() const { return m_hint; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_hint;
-    QPoint m_hintAt;
-    QColor m_frame;
-    QImage m_picture;
-    Placement m_placement = Placement::Centred;
-};
 
 // The card template editor "画板_名片": a small picture of one card with its photo area and text
 // area. The areas are moved with the left button, resized by their bottom-right corner with Ctrl
