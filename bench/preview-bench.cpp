@@ -20,6 +20,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <ctime>
+
 namespace {
 
 struct Silent : Prompter {
@@ -80,12 +82,14 @@ int main(int argc, char *argv[])
         sinceTick.start();
         tick.start();
         clock.start();
+        const std::clock_t cpuBefore = std::clock();
         button->click();
         const qint64 elapsed = clock.elapsed();
+        const qint64 cpu = qint64(double(std::clock() - cpuBefore) * 1000 / CLOCKS_PER_SEC);
         tick.stop();
-        out << "round " << round << ": preview " << elapsed << " ms, longest pause of the window "
-            << longestGap << " ms, page " << window.previewPage().width() << "x"
-            << window.previewPage().height() << '\n';
+        out << "round " << round << ": preview " << elapsed << " ms (CPU " << cpu
+            << " ms), longest pause of the window " << longestGap << " ms, page "
+            << window.previewPage().width() << "x" << window.previewPage().height() << '\n';
         for (const auto &gap : std::as_const(gaps))
             out << "  at " << gap.first << " ms: " << gap.second << " ms\n";
         gaps.clear();
