@@ -1,8 +1,7 @@
 #include "BatchRun.h"
 
 #include "BatchOptions.h"
-#include "compose/CanvasSurface.h"
-#include "compose/PageLayout.h"
+#include "compose/DefaultCard.h"
 #include "compose/RunObserver.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
@@ -83,19 +82,11 @@ bool writableFolder(const QString &folder, QString *why)
     return true;
 }
 
-// The default card: the picture above a full-width caption strip as high as the first
-// caption's lines, measured in the body font at its true size.
-void layOutDefaultCard(BatchOptions &options, const QString &firstCaption)
+// The default card of the settings window, unless the options give the areas.
+void applyDefaultCard(BatchOptions &options, const QString &firstCaption)
 {
     PrintSettings &s = options.settings;
-    const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles),
-                                            RunKind::ImageFiles, 1);
-    CanvasSurface measure(1, 1, LayoutUnit::TenthMillimetre);
-    measure.setFont(s.bodyFont);
-    const int lines = firstCaption.isEmpty() ? 0 : int(firstCaption.split(QStringLiteral("\r\n")).size());
-    const CardTemplate card = defaultCardTemplate(
-        int(layout.cellWidth), int(layout.cellHeight),
-        captionHeight(measure.textHeight(QStringLiteral("大")), lines));
+    const CardTemplate card = layOutDefaultCard(s, firstCaption).card;
     if (!options.photoAreaGiven)
         s.photoArea = card.photoArea;
     if (!options.textAreaGiven)
@@ -182,7 +173,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     for (int j = 1; !cutter.atEnd(); ++j) {
         const PrintJob job = cutter.next(options.header, options.footer);
         if (j == 1)
-            layOutDefaultCard(options, job.captions.value(0));
+            applyDefaultCard(options, job.captions.value(0));
         progress.startJob(j);
         ProgressReport *observer = options.quiet ? nullptr : &progress;
         if (options.output == BatchOptions::Output::ImageFiles) {

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 // The canvases draw text at 96 pixels per inch, whatever resolution the saved file claims.
@@ -13,14 +15,17 @@ constexpr int CanvasDotsPerMetre = 3780;
 
 } // namespace
 
-CanvasSurface::CanvasSurface(int width, int height, LayoutUnit unit)
+CanvasSurface::CanvasSurface(int width, int height, LayoutUnit unit, double pixelsPerUnit)
     : m_unit(unit)
-    , m_image(std::max(1, width), std::max(1, height), QImage::Format_RGB32)
+    , m_pixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : 1.0)
+    , m_image(std::max(1, int(std::ceil(width * m_pixelsPerUnit))),
+              std::max(1, int(std::ceil(height * m_pixelsPerUnit))), QImage::Format_RGB32)
 {
     m_image.setDotsPerMeterX(CanvasDotsPerMetre);
     m_image.setDotsPerMeterY(CanvasDotsPerMetre);
     m_image.fill(Qt::white);
     m_painter.begin(&m_image);
+    m_painter.scale(m_pixelsPerUnit, m_pixelsPerUnit);
     m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                              | QPainter::SmoothPixmapTransform);
     m_painter.setPen(Qt::black);
@@ -109,5 +114,8 @@ void CanvasSurface::endPage()
 
 void CanvasSurface::clear()
 {
+    m_painter.save();
+    m_painter.resetTransform();
     m_painter.fillRect(m_image.rect(), Qt::white);
+    m_painter.restore();
 }

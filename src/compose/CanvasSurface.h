@@ -11,11 +11,14 @@
 
 // An off-screen page: a white QImage of one pixel per unit (0.1 mm for image files, 1 mm for the
 // preview). endPage hands the finished page to the run and clears the canvas.
+//
+// A canvas may hold more pixels per unit than one (the large preview on a screen): everything is
+// laid out and measured in units exactly as on the one-pixel canvas, only drawn finer.
 class CanvasSurface : public DrawingSurface {
 public:
     using PageSink = std::function<void(const QImage &page)>;
 
-    CanvasSurface(int width, int height, LayoutUnit unit);
+    CanvasSurface(int width, int height, LayoutUnit unit, double pixelsPerUnit = 1.0);
     ~CanvasSurface() override;
 
     void setPageSink(PageSink sink) { m_sink = std::move(sink); }
@@ -27,7 +30,7 @@ public:
     int pictureWidth(const CardPicture &picture) override;
     int pictureHeight(const CardPicture &picture) override;
     double picturePixelsPerUnit() const override;
-    double devicePixelsPerUnit() const override { return 1.0; }
+    double devicePixelsPerUnit() const override { return m_pixelsPerUnit; }
     void drawPicture(const CardPicture &picture, int x, int y, int width, int height) override;
     void endPage() override;
 
@@ -40,6 +43,7 @@ public:
 
 private:
     LayoutUnit m_unit;
+    double m_pixelsPerUnit;
     QImage m_image;
     QPainter m_painter;
     QFont m_font;

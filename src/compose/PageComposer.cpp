@@ -42,8 +42,11 @@ int composePages(DrawingSurface &surface, const PageLayout &layout, const PrintJ
                 const QString caption = k < job.captions.size() ? job.captions.at(k) : QString();
                 drawCard(surface, pictureOf(k), cell, caption, settings);
                 ++k;
-                if (observer)
+                if (observer) {
                     observer->cardDrawn(k);
+                    if (!observer->continueAfterCard(k))
+                        return page;
+                }
             }
         }
         writeHeaderFooter(surface, HeaderFooterKind::Footer, job.footer, page, layout, settings,

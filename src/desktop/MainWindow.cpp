@@ -3,8 +3,10 @@
 #include "ClipboardExchange.h"
 #include "DialogPrompter.h"
 #include "FolderTree.h"
+#include "FontDialogChooser.h"
 #include "GroupFrame.h"
 #include "PictureListView.h"
+#include "PrintSettingsWindow.h"
 #include "ProgressWindow.h"
 #include "TabControl.h"
 #include "TightLabel.h"
@@ -12,6 +14,7 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "output/JobCutter.h"
 #include "sources/FolderSearch.h"
 
 #include <QApplication>
@@ -92,15 +95,18 @@ const char16_t footerFocusText[] =
 
 } // namespace
 
-MainWindow::MainWindow(AppState &state, Prompter *prompter, QWidget *parent)
+MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontChooser,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_state(state)
     , m_ownPrompter(prompter ? nullptr : new DialogPrompter)
     , m_prompter(prompter ? *prompter : *m_ownPrompter)
+    , m_ownFontChooser(fontChooser ? nullptr : new FontDialogChooser)
+    , m_fontChooser(fontChooser ? *fontChooser : *m_ownFontChooser)
+    , m_progress(new ProgressWindowController(state))
     , m_table(new PictureTable(this))
     , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
                                         [this](const QString &text) { setStatusText(text); }))
-    , m_progress(new ProgressWindowController(state))
     , m_runObserver(new ProgressRunObserver(state, *m_progress))
 {
     setObjectName(QStringLiteral("窗口"));
@@ -212,7 +218,8 @@ void MainWindow::buildPrintGroup(QWidget *central)
         QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
     m_captionColumns->installEventFilter(this);
 
-    button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20);
+    connect(button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20), &QPushButton::clicked,
+            this, &MainWindow::prepareSettingsJob);
     connect(button(group, u"按钮_文件夹准备打印", u"准备打印", 281, 36, 60, 20),
             &QPushButton::clicked, this, &MainWindow::startPrinting);
 }
@@ -235,9 +242,11 @@ QString MainWindow::footerText()
 
 PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
 {
+    std::optional<PrintJob> handed;
     if (job)
-        m_state.currentJob = *job;
-    return m_state.settings;
+        handed = *job;
+    return PrintSettingsWindow::openPrintSettings(m_state, m_prompter, m_fontChooser, *m_progress,
+                                                  handed, this);
 }
 
 void MainWindow::letEventsThrough()
@@ -463,4 +472,11 @@ void MainWindow::openPaths(const QStringList &paths)
         message += QStringLiteral("\n……另有 %1 个").arg(skipped.size() - shownAtMost);
     m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), message, 0,
                             BoxStyle::OkOnly | BoxStyle::IconWarning);
+}
+
+// "预览与设置": the first 100 rows as the job the settings window previews from. Nothing prints.
+void MainWindow::prepareSettingsJob()
+{
+    const ColumnRoles roles = columnRoles();
+    PrintRequest(m_state, *m_table, roles, m_prompter, *this).prepareSettingsJob();
 }

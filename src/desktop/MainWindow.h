@@ -13,6 +13,7 @@ struct AppState;
 class ClipboardExchange;
 class FolderSearch;
 class FolderTree;
+class FontChooser;
 class PictureListView;
 class PictureTable;
 class ProgressRunObserver;
@@ -30,14 +31,19 @@ class ViewerWindow;
 class MainWindow : public QMainWindow, private PrintRequestHost {
     Q_OBJECT
 public:
-    // Questions go to `prompter`; without one the window asks with real dialogs.
-    explicit MainWindow(AppState &state, Prompter *prompter = nullptr, QWidget *parent = nullptr);
+    // Questions go to `prompter` and font choices to `fontChooser`; without them the window asks
+    // with real dialogs.
+    explicit MainWindow(AppState &state, Prompter *prompter = nullptr,
+                        FontChooser *fontChooser = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     PictureTable *table() const { return m_table; }
     PictureListView *listView() const { return m_listView; }
     FolderTree *folderTree() const { return m_folderTree; }
     ViewerWindow *viewer() const; // null while no viewer is open
+
+    // The one progress window of the output runs and the previews.
+    ProgressWindowController &progressWindow() const { return *m_progress; }
 
     // The column roles as typed into the print group, read afresh at each call.
     ColumnRoles columnRoles() const;
@@ -72,6 +78,7 @@ private:
     bool fileDragEvent(QEvent *event);
     void runSearch(const std::function<void(FolderSearch &)> &work);
     void openViewer();
+    void prepareSettingsJob();
 
     QString headerText() override;
     QString footerText() override;
@@ -82,6 +89,9 @@ private:
     AppState &m_state;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter &m_prompter;
+    std::unique_ptr<FontChooser> m_ownFontChooser;
+    FontChooser &m_fontChooser;
+    std::unique_ptr<ProgressWindowController> m_progress;
     PictureTable *m_table;
     std::unique_ptr<ClipboardExchange> m_clipboard;
     TabControl *m_tabs = nullptr;
@@ -96,6 +106,5 @@ private:
     QLineEdit *m_locationColumn = nullptr;
     QLineEdit *m_captionColumns = nullptr;
     QLabel *m_statusLabel = nullptr;
-    std::unique_ptr<ProgressWindowController> m_progress;
     std::unique_ptr<ProgressRunObserver> m_runObserver;
 };

@@ -100,10 +100,12 @@ ProgressWindowController::~ProgressWindowController()
     close();
 }
 
-void ProgressWindowController::show()
+void ProgressWindowController::show(QWidget *owner)
 {
     if (!m_window)
-        m_window = new ProgressWindow(m_state);
+        m_window = new ProgressWindow(m_state, owner);
+    else if (owner && m_window->parentWidget() != owner)
+        m_window->setParent(owner, m_window->windowFlags());
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -47,7 +47,9 @@ public:
     explicit ProgressWindowController(AppState &state) : m_state(state) {}
     ~ProgressWindowController();
 
-    void show();
+    // Shown over `owner` when given: a modal window that is open meanwhile (the settings window)
+    // would otherwise keep the user from the window's "隐藏".
+    void show(QWidget *owner = nullptr);
     void setRange(int minimum, int maximum);
     void setPosition(int position);
     void hide();

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComplex>
 
 namespace {
 
@@ -27,6 +28,24 @@ public:
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }
+    }
+
+    // Drop-down lists as narrow as 48 pixels must still show "居中" and "优化到150K": a slim
+    // arrow and a text field that reaches close to the frame.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                         SubControl sub, const QWidget *widget) const override
+    {
+        if (control == CC_ComboBox && (sub == SC_ComboBoxArrow || sub == SC_ComboBoxEditField)) {
+            const QRect frame = option->rect;
+            const int arrow = 13;
+            if (sub == SC_ComboBoxArrow)
+                return visualRect(option->direction, frame,
+                                  QRect(frame.right() - arrow, frame.top() + 1, arrow, frame.height() - 2));
+            return visualRect(option->direction, frame,
+                              QRect(frame.left() + 3, frame.top() + 2, frame.width() - arrow - 5,
+                                    frame.height() - 4));
+        }
+        return QProxyStyle::subControlRect(control, option, sub, widget);
     }
 };
 

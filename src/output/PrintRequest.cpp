@@ -58,6 +58,20 @@ void PrintRequest::startPrinting()
                                 : JobCutter::TableCutter::Mode::ByPage);
 }
 
+void PrintRequest::prepareSettingsJob()
+{
+    // The window would change the settings under the run's feet.
+    if (m_state.busy && m_state.searchFinished) {
+        m_host.setStatusText(QStringLiteral("正在打印或输出，请等它完成后再设置。"));
+        return;
+    }
+    if (!confirmColumnRoles(m_roles, m_roles.groupByCategory, m_prompter, m_host))
+        return;
+    const PrintJob job = JobCutter::settingsJob(m_table, m_roles, m_host.headerText(),
+                                                m_host.footerText());
+    m_host.openPrintSettings(&job);
+}
+
 void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
 {
     if (m_table.rowCount() == 0)

@@ -38,6 +38,10 @@ public:
 
     void startPrinting();
 
+    // "预览与设置": the job of the first 100 rows into the settings window. Nothing is printed;
+    // refused only while an output run lets events through.
+    void prepareSettingsJob();
+
     // Stores the job as the current job, has the settings confirmed when they are not, and runs
     // the output the settings choose. False when nothing was put out because the user did not
     // confirm or chose no folder.

@@ -1,6 +1,7 @@
 #include "PrinterRun.h"
 
 #include "ImageExport.h"
+#include "PrinterCatalog.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
 #include "compose/PrinterSurface.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -41,24 +41,9 @@ QPageLayout::Orientation orientationOf(const PrintSettings &settings)
     return settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-// The printer's unprintable edges for a paper, in points as the page is held in the orientation
-// given. Printers report them for the portrait sheet; a landscape page is that sheet turned a
-// quarter anticlockwise, so its top is the sheet's left edge.
-QMarginsF printableMargins(QPrinter &printer, const QPageSize &paper, QPageLayout::Orientation orientation)
-{
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageSize(paper);
-    QPageLayout layout = printer.pageLayout();
-    layout.setUnits(QPageLayout::Point);
-    const QMarginsF m = layout.minimumMargins();
-    if (orientation == QPageLayout::Portrait)
-        return m;
-    return QMarginsF(m.bottom(), m.left(), m.top(), m.right());
-}
-
 struct Device {
     int dotsPerInch = PdfFileDotsPerInch;
-    QMarginsF printable; // points
+    QMarginsF printable; // points, as the page is held
 };
 
 // Composes the job on a PDF writer the way the printer prints it.
@@ -174,11 +159,14 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
         ended(observer);
         return outcome;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(name);
+    // Printers report the unprintable edges of the portrait sheet; a landscape page is that
+    // sheet turned a quarter anticlockwise, so its top is the sheet's left edge.
+    const PrinterCatalog::Device printer = PrinterCatalog::device(name, paperOf(settings)).value_or(
+        PrinterCatalog::Device{});
+    const QMarginsF m = printer.printable * (72 / 25.4);
     Device device;
-    device.dotsPerInch = printer.resolution();
-    device.printable = printableMargins(printer, paperOf(settings), orientationOf(settings));
+    device.dotsPerInch = std::max(72, printer.dotsPerInch);
+    device.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 
     // The document is spooled to a file first and handed to CUPS whole, so that a refusal can be
     // told and a cancelled document never reaches the printer.

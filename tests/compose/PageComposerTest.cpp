@@ -44,7 +44,9 @@ struct CountingObserver : RunObserver {
     QList<int> cards;
     QList<int> pages;
     int stopAfter = -1;
+    int stopAfterCard = -1;
     void cardDrawn(int n) override { cards << n; }
+    bool continueAfterCard(int n) override { return n != stopAfterCard; }
     bool pageFinished(int page) override
     {
         pages << page;
@@ -131,6 +133,25 @@ private slots:
         observer.stopAfter = 2;
         QCOMPARE(composePages(surface, layout, jobOf(80, 80), s, squarePicture, &observer), 2);
         QCOMPARE(observer.cards.last(), 50);
+    }
+
+    void observerStopsInTheMiddleOfAPage()
+    {
+        // The page stays as drawn so far: no footer, not ended; the next cards are not drawn.
+        const PrintSettings s = grid5x5();
+        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles),
+                                                RunKind::ImageFiles, 30);
+        RecordingSurface surface;
+        CountingObserver observer;
+        observer.stopAfterCard = 3;
+        PrintJob job = jobOf(30, 0);
+        job.footer = QStringLiteral("footer");
+        QCOMPARE(composePages(surface, layout, job, s, squarePicture, &observer), 1);
+        QCOMPARE(observer.cards, (QList<int>{1, 2, 3}));
+        QCOMPARE(surface.pictures.size(), 3);
+        QCOMPARE(surface.pages, 0);
+        QVERIFY(surface.texts.isEmpty());
+        QVERIFY(observer.pages.isEmpty());
     }
 };
 

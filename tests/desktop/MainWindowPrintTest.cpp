@@ -119,6 +119,21 @@ private slots:
         QVERIFY(!progressWindow()); // closed again
     }
 
+    // "PDF 文件" in the printer list: one PDF per job in the chosen folder, nothing printed.
+    void pdfFilesInsteadOfPaper()
+    {
+        fill({"A", "A", "B"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        state->settings.toImageFiles = 0;
+        state->settings.printerName = QStringLiteral("PDF 文件");
+        prompter.folders = QStringList(2, out());
+        clickPrint();
+        QCOMPARE(written().size(), 2);
+        for (const QString &file : written())
+            QVERIFY2(file.endsWith(QLatin1String(".pdf")), qPrintable(file));
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
     // Cancel in the timed box before the second group: only the first is put out.
     void cancelBeforeTheSecondJob()
     {

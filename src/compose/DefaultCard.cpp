@@ -1,0 +1,41 @@
+#include "DefaultCard.h"
+
+#include "CanvasSurface.h"
+#include "PageLayout.h"
+#include "core/Precision.h"
+#include "core/PrintSettings.h"
+
+QSize cardCellSize(const PrintSettings &settings)
+{
+    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::ImageFiles),
+                                            RunKind::ImageFiles, 1);
+    return QSize(truncToInt(layout.cellWidth), truncToInt(layout.cellHeight));
+}
+
+int captionLineHeight(const FontSpec &bodyFont)
+{
+    CanvasSurface measure(1, 1, LayoutUnit::TenthMillimetre);
+    measure.setFont(bodyFont);
+    return measure.textHeight(QStringLiteral("大"));
+}
+
+int captionLineCount(const QString &caption)
+{
+    return caption.isEmpty() ? 0 : int(caption.split(QStringLiteral("\r\n")).size());
+}
+
+DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption)
+{
+    return layOutDefaultCard(settings, firstCaption, captionLineHeight(settings.bodyFont));
+}
+
+DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption,
+                              int lineHeight)
+{
+    DefaultCard result;
+    result.cell = cardCellSize(settings);
+    result.captionHeight = captionHeight(lineHeight, captionLineCount(firstCaption));
+    result.card = defaultCardTemplate(result.cell.width(), result.cell.height(),
+                                      result.captionHeight);
+    return result;
+}

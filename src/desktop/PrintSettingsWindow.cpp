@@ -1,0 +1,683 @@
+#include "PrintSettingsWindow.h"
+
+#include "CardTemplateEditor.h"
+#include "GroupFrame.h"
+#include "ProgressWindow.h"
+#include "TightLabel.h"
+#include "compose/RunObserver.h"
+#include "core/AppInfo.h"
+#include "core/AppState.h"
+#include "core/FontChooser.h"
+#include "core/Prompter.h"
+#include "core/TypedNumber.h"
+#include "output/PreviewRender.h"
+#include "output/PrinterCatalog.h"
+#include "output/PrinterRun.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyleOptionButton>
+#include <QTransform>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Texts are written with CR LF as the program's texts are; controls show LF.
+QString shown(const char16_t *text)
+{
+    return QString::fromUtf16(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+template <typename W>
+W *place(W *widget, const char16_t *name, int x, int y, int width, int height)
+{
+    widget->setObjectName(QString::fromUtf16(name));
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
+                int width, int height)
+{
+    auto *box = place(new QLineEdit(QString::fromUtf16(text), parent), name, x, y, width, height);
+    box->setTextMargins(0, 0, 0, 0);
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
+                    int width, int height)
+{
+    return place(new QPushButton(QString::fromUtf16(text), parent), name, x, y, width, height);
+}
+
+QComboBox *dropDown(QWidget *parent, const char16_t *name, const QStringList &items, int selected,
+                    int x, int y, int width, int height)
+{
+    auto *list = place(new QComboBox(parent), name, x, y, width, height);
+    list->addItems(items);
+    list->setCurrentIndex(selected);
+    return list;
+}
+
+QSlider *slider(QWidget *parent, const char16_t *name, int x, int y, int width, int height)
+{
+    auto *bar = place(new QSlider(Qt::Horizontal, parent), name, x, y, width, height);
+    bar->setRange(1, 61);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(20);
+    return bar;
+}
+
+// A narrow button whose caption stands one character a line, on 12-pixel lines.
+class StackedTextButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        const int step = 12;
+        int y = (height() - int(lines.size()) * step) / 2;
+        painter.setPen(palette().color(QPalette::ButtonText));
+        for (const QString &line : lines) {
+            painter.drawText(QRect(0, y, width(), step), Qt::AlignHCenter | Qt::AlignVCenter, line);
+            y += step;
+        }
+    }
+};
+
+// A focus change that is the user's: not the window losing the focus to another one (a message
+// box, another program).
+bool userLeft(QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+int selectedIndexOrZero(const QComboBox *list)
+{
+    return std::max(0, list->currentIndex());
+}
+
+void selectIndex(QComboBox *list, int index)
+{
+    if (index >= 0 && index < list->count())
+        list->setCurrentIndex(index);
+}
+
+// The first item that begins with the text, letter case ignored; -1 when none does.
+int firstBeginningWith(const QStringList &items, const QString &text)
+{
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items.at(i).startsWith(text, Qt::CaseInsensitive))
+            return int(i);
+    return -1;
+}
+
+// The preview's breathing points: the progress window counts the cards, the windows are served
+// after every card, and "隐藏" (or the program ending) stops the page where it is. The page may
+// be shown as it grows.
+class PreviewProgress : public PreviewObserver {
+public:
+    using PageSoFar = std::function<void(const QImage &canvas)>;
+
+    PreviewProgress(AppState &state, ProgressWindowController &progress, QWidget *owner,
+                    PageSoFar pageSoFar = {})
+        : m_state(state), m_progress(progress), m_owner(owner), m_pageSoFar(std::move(pageSoFar)) {}
+
+    void pageSoFar(const QImage &canvas) override
+    {
+        if (m_pageSoFar)
+            m_pageSoFar(canvas);
+    }
+
+    void runStarted(int cards) override
+    {
+        m_state.previewStopRequested = false;
+        m_progress.show(m_owner);
+        m_progress.setRange(0, cards);
+        m_progress.setPosition(0);
+    }
+    void cardDrawn(int cards) override { m_progress.setPosition(cards); }
+    bool continueAfterCard(int) override
+    {
+        QCoreApplication::processEvents();
+        return !m_state.previewStopRequested && !m_state.quitting;
+    }
+
+    void finish(bool stopped)
+    {
+        if (!stopped)
+            QCoreApplication::processEvents();
+        m_progress.setPosition(0);
+        m_progress.hide();
+        m_state.previewStopRequested = false;
+    }
+
+private:
+    AppState &m_state;
+    ProgressWindowController &m_progress;
+    QPointer<QWidget> m_owner;
+    PageSoFar m_pageSoFar;
+};
+
+} // namespace
+
+PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
+                                         ProgressWindowController &progress, QWidget *parent)
+    : QDialog(parent)
+    , m_state(state)
+    , m_prompter(prompter)
+    , m_fonts(fonts)
+    , m_progress(progress)
+{
+    setObjectName(QStringLiteral("打印机设置窗口"));
+    setWindowTitle(QStringLiteral("打印机设置窗口。Dorvane出品，必属精品！")
+                   + AppInfo::makerWebAddress.toString());
+    setFixedSize(853, 427);
+    setModal(true);
+
+    buildPaperGroup();
+    buildPageGroup();
+    buildFitGroup();
+    m_preview = place(new QLabel(this), u"画板_预览", 331, 24, 240, 340);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFrameShape(QFrame::StyledPanel);
+    m_preview->setAutoFillBackground(true);
+    m_preview->setToolTip(QStringLiteral("双击可放大查看第一页。"));
+    m_preview->installEventFilter(this);
+    m_card = new CardTemplateEditor(m_state.cardTemplate, this);
+    buildCardGroup();
+    buildPrintGroup();
+
+    runCreationSteps();
+}
+
+PrintSettingsWindow::~PrintSettingsWindow() = default;
+
+void PrintSettingsWindow::buildPaperGroup()
+{
+    auto *group = place(new GroupFrame(QStringLiteral("纸张设置"), this), u"分组框_纸张", 8, 6, 136, 210);
+    m_paperList = place(new QListWidget(group), u"列表框_纸张", 8, 11, 120, 135);
+    m_customPaper = place(new QCheckBox(QStringLiteral("自定义纸张类型"), group),
+                          u"选择框_自定义纸张", 8, 146, 112, 24);
+    place(new TightLabel(shown(u"宽:      毫米\r\n\r\n高:      毫米"), group), u"标签_宽高", 8, 166, 88, 41);
+    m_paperWidth = edit(group, u"编辑框_宽度", u"210", 26, 163, 35, 20);
+    m_paperHeight = edit(group, u"编辑框_高度", u"297", 26, 185, 36, 20);
+    connect(m_paperWidth, &QLineEdit::textChanged, this, [this] { m_customPaper->setChecked(true); });
+    connect(m_paperHeight, &QLineEdit::textChanged, this, [this] { m_customPaper->setChecked(true); });
+}
+
+void PrintSettingsWindow::buildPageGroup()
+{
+    auto *group = place(new GroupFrame(QStringLiteral("页面设置"), this), u"分组框_页面设置", 152, 3, 168, 213);
+    place(new TightLabel(shown(u"上边距：          毫米\r\n\r\n下边距：          毫米\r\n\r\n"
+                               u"左边距：          毫米\r\n\r\n右边距：          毫米\r\n\r\n"
+                               u"页眉距顶端：      毫米\r\n页脚距底端：      毫米"),
+                         group),
+          u"标签_边距", 16, 16, 136, 145);
+    m_marginTop = edit(group, u"编辑框_上边距", u"20", 64, 9, 56, 20);
+    m_marginBottom = edit(group, u"编辑框_下边距", u"18", 64, 32, 56, 20);
+    m_marginLeft = edit(group, u"编辑框_左边距", u"5", 64, 56, 56, 20);
+    m_marginRight = edit(group, u"编辑框_右边距", u"15", 64, 80, 56, 20);
+    m_headerOffset = edit(group, u"编辑框_页眉距顶端", u"11", 88, 107, 24, 16);
+    m_footerOffset = edit(group, u"编辑框_页脚距底端", u"14", 88, 126, 24, 16);
+    m_marginTop->installEventFilter(this);
+    m_marginLeft->installEventFilter(this);
+
+    const QStringList alignments{QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")};
+    connect(button(group, u"按钮_页眉字体", u"页眉字体", 7, 144, 65, 24), &QPushButton::clicked,
+            this, [this] { chooseFont(&PrintSettings::headerFont); });
+    m_headerAlign = dropDown(group, u"组合框_页眉对齐", alignments, 1, 75, 146, 48, 20);
+    connect(button(group, u"按钮_页脚字体", u"页脚字体", 7, 174, 65, 24), &QPushButton::clicked,
+            this, [this] { chooseFont(&PrintSettings::footerFont); });
+    m_footerAlign = dropDown(group, u"组合框_页脚对齐", alignments, 1, 75, 174, 48, 20);
+    auto *bodyFont = place(new StackedTextButton(shown(u"正\r\n文\r\n字\r\n体"), group), u"按钮_字体",
+                           128, 141, 32, 56);
+    connect(bodyFont, &QPushButton::clicked, this, [this] { chooseFont(&PrintSettings::bodyFont); });
+
+    // Written into the record as soon as a choice is made.
+    connect(m_headerAlign, &QComboBox::activated, this,
+            [this](int index) { m_state.settings.headerAlign = index; });
+    connect(m_footerAlign, &QComboBox::activated, this,
+            [this](int index) { m_state.settings.footerAlign = index; });
+}
+
+void PrintSettingsWindow::buildFitGroup()
+{
+    auto *group = place(new GroupFrame(QStringLiteral("照片打印方式"), this), u"分组框_照片打印方式",
+                        4, 220, 316, 168);
+    place(new TightLabel(shown(u"每页有：      行\r\n\r\n每页有：      列\r\n\r\n"
+                               u"图片行间距：      单位（0.1毫米）\r\n\r\n"
+                               u"图片列间距：      单位（0.1毫米）\r\n\r\n说明文本对齐方式："),
+                         group),
+          u"标签_每页多少行", 2, 44, 206, 112);
+    m_fitMode = dropDown(group, u"组合框_照片打印方式",
+                         {QStringLiteral("0：按比例缩放且居中（照片区）"), QStringLiteral("1：布满打印区域"),
+                          QStringLiteral("2：按原始值打印且居中（照片区）"),
+                          QStringLiteral("3：按比例缩放且不居中"), QStringLiteral("4：按原始值打印且不居中")},
+                         0, 8, 15, 244, 20);
+    m_rows = edit(group, u"编辑框_行数", u"5", 49, 39, 31, 20);
+    m_rowSlider = slider(group, u"滑块条_行", 98, 39, 178, 15);
+    m_columns = edit(group, u"编辑框_列数", u"5", 48, 63, 31, 20);
+    m_columnSlider = slider(group, u"滑块条_列", 98, 65, 178, 15);
+    m_rowSpacing = edit(group, u"编辑框_行间距", u"10", 77, 88, 31, 20);
+    m_columnSpacing = edit(group, u"编辑框_列间距", u"10", 77, 112, 31, 20);
+    m_captionAlign = dropDown(group, u"组合框_正文对齐方式",
+                              {QStringLiteral("0：居中对齐"), QStringLiteral("1：左对齐"), QStringLiteral("2：右对齐")},
+                              0, 111, 136, 91, 20);
+    connect(button(group, u"按钮_预览打印", u"整页预览", 208, 96, 60, 20), &QPushButton::clicked,
+            this, &PrintSettingsWindow::showFullPagePreview);
+
+    // Four slider steps make one row or column.
+    m_rows->installEventFilter(this);
+    m_columns->installEventFilter(this);
+    connect(m_rowSlider, &QSlider::valueChanged, this,
+            [this](int position) { m_rows->setText(QString::number(position / 4)); });
+    connect(m_columnSlider, &QSlider::valueChanged, this,
+            [this](int position) { m_columns->setText(QString::number(position / 4)); });
+}
+
+void PrintSettingsWindow::buildCardGroup()
+{
+    auto *group = place(new GroupFrame(QString(), this), u"分组框1", 757, 16, 83, 184);
+    const struct {
+        const char16_t *label;
+        const char16_t *name;
+    } boxes[] = {{u"图片宽：", u"编辑框_图片宽"}, {u"图片高：", u"编辑框_图片高"},
+                 {u"文字区宽：", u"编辑框_文字区宽"}, {u"文字区高：", u"编辑框_文字区高"}};
+    QLineEdit *edits[4];
+    for (int k = 0; k < 4; ++k) {
+        auto *label = new QLabel(QString::fromUtf16(boxes[k].label), group);
+        label->setGeometry(8, 12 + k * 42, 70, 16);
+        edits[k] = edit(group, boxes[k].name, u"", 8, 29 + k * 42, 66, 20);
+    }
+    m_card->setSizeBoxes(edits[0], edits[1], edits[2], edits[3]);
+}
+
+void PrintSettingsWindow::buildPrintGroup()
+{
+    auto *group = place(new GroupFrame(QString(), this), u"分组框_打印设置", 582, 216, 258, 176);
+    m_portrait = place(new QRadioButton(QStringLiteral("纵向打印↑"), group), u"单选框_纵向打印", 5, 17, 88, 16);
+    m_landscape = place(new QRadioButton(QStringLiteral("横向打印→"), group), u"单选框_横向打印", 85, 16, 80, 16);
+    m_portrait->setChecked(true);
+    m_toImageFiles = place(new QCheckBox(QStringLiteral("打印成图片"), group), u"选择框_打印到图片文件",
+                           7, 41, 83, 16);
+    m_imageFormat = dropDown(group, u"组合框_图片格式",
+                             {QStringLiteral("bmp格式"), QStringLiteral("jpg格式"), QStringLiteral("gif格式"),
+                              QStringLiteral("tiff格式"), QStringLiteral("png格式")},
+                             1, 93, 38, 72, 20);
+    m_optimisation = dropDown(group, u"组合框_图片优化比率",
+                              {QStringLiteral("图片不优化"), QStringLiteral("优化到50K"), QStringLiteral("优化到100K"),
+                               QStringLiteral("优化到150K"), QStringLiteral("优化到200K"),
+                               QStringLiteral("优化到250K")},
+                              3, 167, 36, 80, 20);
+    connect(button(group, u"按钮_默认单个预览", u"默认单张预览", 31, 67, 86, 20), &QPushButton::clicked,
+            this, [this] { m_card->layOutDefaultCard(cardPreviewInput()); });
+    connect(button(group, u"按钮_单个预览", u"单张预览", 149, 67, 58, 20), &QPushButton::clicked,
+            this, [this] { m_card->showCardPreview(cardPreviewInput()); });
+    m_printers = place(new QComboBox(group), u"组合框_打印机列表", 8, 110, 150, 20);
+    place(new QLabel(QStringLiteral("打印     份"), group), u"标签_打印份数", 174, 114, 80, 16);
+    m_copies = edit(group, u"编辑框_打印份数", u"1", 198, 113, 24, 16);
+    connect(button(group, u"按钮_打印预览", u"整页预览", 13, 142, 60, 24), &QPushButton::clicked,
+            this, &PrintSettingsWindow::showFullPagePreview);
+    connect(button(group, u"按钮_确定", u"准备打印", 87, 142, 60, 24), &QPushButton::clicked,
+            this, &PrintSettingsWindow::confirm);
+    connect(button(group, u"按钮_取消", u"取消打印", 162, 142, 60, 24), &QPushButton::clicked,
+            this, &PrintSettingsWindow::cancel);
+}
+
+QStringList PrintSettingsWindow::printerListItems()
+{
+    // Last, our own item: PDF files instead of paper, also where no printer is installed.
+    return PrinterCatalog::printerNames() << PdfFilePrinterName;
+}
+
+void PrintSettingsWindow::runCreationSteps()
+{
+    // The areas' hints are there from the card editor's creation (step 1).
+    const QStringList printers = printerListItems();
+    m_printers->addItems(printers);
+    const QString defaultPrinter = PrinterCatalog::defaultPrinterName();
+    m_paperList->addItems(PrinterCatalog::paperNames(defaultPrinter));
+
+    PrintSettings &s = m_state.settings;
+    s.systemDefaultPrinter = defaultPrinter;
+    s.confirmed = 0;
+    s.repairFonts();
+
+    if (m_state.templateApplied) {
+        fillFromRecord();
+        m_customPaper->setChecked(true);
+        m_state.cardTemplate = {s.photoArea, s.textArea};
+    }
+
+    // The printer chosen before, else the system's default.
+    int printer = s.printerName.isEmpty() ? -1 : firstBeginningWith(printers, s.printerName);
+    if (printer < 0)
+        printer = firstBeginningWith(printers, s.systemDefaultPrinter);
+    m_printers->setCurrentIndex(printer);
+
+    // A4 when the printer knows it; selecting it here does not change the size boxes.
+    QStringList papers;
+    for (int i = 0; i < m_paperList->count(); ++i)
+        papers << m_paperList->item(i)->text();
+    const int a4 = firstBeginningWith(papers, QStringLiteral("A4"));
+    if (!papers.isEmpty()) {
+        m_paperList->setCurrentRow(a4 >= 0 ? a4 : 0);
+        m_paperList->scrollToItem(m_paperList->currentItem(), QAbstractItemView::PositionAtCenter);
+    }
+    connect(m_paperList, &QListWidget::currentRowChanged, this, &PrintSettingsWindow::paperChosen);
+    connect(m_paperList, &QListWidget::itemClicked, this, &PrintSettingsWindow::paperChosen);
+
+    m_toImageFiles->setChecked(s.toImageFiles != 0);
+}
+
+// The record into the controls; the sliders, the copies box and the image format keep their
+// initial state.
+void PrintSettingsWindow::fillFromRecord()
+{
+    const PrintSettings &s = m_state.settings;
+    m_paperWidth->setText(TypedNumber::tenthsText(s.paperWidth));
+    m_paperHeight->setText(TypedNumber::tenthsText(s.paperHeight));
+    m_marginTop->setText(TypedNumber::tenthsText(s.marginTop));
+    m_marginBottom->setText(TypedNumber::tenthsText(s.marginBottom));
+    m_marginLeft->setText(TypedNumber::tenthsText(s.marginLeft));
+    m_marginRight->setText(TypedNumber::tenthsText(s.marginRight));
+    m_headerOffset->setText(TypedNumber::tenthsText(s.headerOffset));
+    m_footerOffset->setText(TypedNumber::tenthsText(s.footerOffset));
+    selectIndex(m_headerAlign, s.headerAlign);
+    selectIndex(m_footerAlign, s.footerAlign);
+    (s.orientation == 0 ? m_portrait : m_landscape)->setChecked(true);
+    selectIndex(m_fitMode, s.fitMode);
+    m_rows->setText(QString::number(s.rows));
+    m_columns->setText(QString::number(s.columns));
+    m_rowSpacing->setText(QString::number(s.rowSpacing));
+    m_columnSpacing->setText(QString::number(s.columnSpacing));
+    selectIndex(m_optimisation, s.optimisation);
+    selectIndex(m_captionAlign, s.captionAlign);
+}
+
+// Everything the boxes and lists hold, over a copy of the live settings (fonts, template).
+PrintSettings PrintSettingsWindow::windowValues() const
+{
+    PrintSettings s = m_state.settings;
+    s.photoArea = m_state.cardTemplate.photoArea;
+    s.textArea = m_state.cardTemplate.textArea;
+    s.printerName = m_printers->currentText();
+    s.paperHeight = TypedNumber::readTenths(m_paperHeight->text());
+    s.paperWidth = TypedNumber::readTenths(m_paperWidth->text());
+    s.marginTop = TypedNumber::readTenths(m_marginTop->text());
+    s.marginBottom = TypedNumber::readTenths(m_marginBottom->text());
+    s.marginLeft = TypedNumber::readTenths(m_marginLeft->text());
+    s.marginRight = TypedNumber::readTenths(m_marginRight->text());
+    s.headerOffset = TypedNumber::readTenths(m_headerOffset->text());
+    s.footerOffset = TypedNumber::readTenths(m_footerOffset->text());
+    s.headerAlign = selectedIndexOrZero(m_headerAlign);
+    s.footerAlign = selectedIndexOrZero(m_footerAlign);
+    s.orientation = m_portrait->isChecked() ? 0 : 1;
+    s.fitMode = selectedIndexOrZero(m_fitMode);
+    s.copies = std::max(0, TypedNumber::readInt(m_copies->text())); // a count: no sign
+    s.rows = TypedNumber::readInt(m_rows->text());
+    s.columns = TypedNumber::readInt(m_columns->text());
+    s.rowSpacing = TypedNumber::readInt(m_rowSpacing->text());
+    s.columnSpacing = TypedNumber::readInt(m_columnSpacing->text());
+    s.toImageFiles = m_toImageFiles->isChecked() ? 1 : 0;
+    s.optimisation = selectedIndexOrZero(m_optimisation);
+    s.imageFormat = selectedIndexOrZero(m_imageFormat) + 1;
+    s.captionAlign = selectedIndexOrZero(m_captionAlign);
+    return s;
+}
+
+void PrintSettingsWindow::readSettingsFromWindow()
+{
+    if (m_paperWidth->text().trimmed().isEmpty() || m_paperHeight->text().trimmed().isEmpty())
+        m_prompter.showTimedBox(QStringLiteral("信息："), QStringLiteral("请重新设置一下纸张！"), 0,
+                                BoxStyle::OkOnly);
+    PrintSettings s = windowValues();
+    s.confirmed = 1;
+    m_state.settings = s;
+}
+
+void PrintSettingsWindow::paperChosen()
+{
+    QListWidgetItem *item = m_paperList->currentItem();
+    if (!item)
+        return;
+    const PrinterCatalog::PaperForm form = PrinterCatalog::paperForm(m_state.settings.systemDefaultPrinter,
+                                                                     item->text())
+                                               .value_or(PrinterCatalog::PaperForm{});
+    PrintSettings &s = m_state.settings;
+    s.paperWidth = form.width / 100;
+    s.paperHeight = form.height / 100;
+    s.marginLeft = form.marginLeft / 100;
+    s.marginTop = form.marginTop / 100;
+    s.marginRight = form.marginRight / 100;
+    s.marginBottom = form.marginBottom / 100;
+    m_paperHeight->setText(TypedNumber::tenthsText(s.paperHeight));
+    m_paperWidth->setText(TypedNumber::tenthsText(s.paperWidth));
+    m_customPaper->setChecked(false); // last: writing the boxes ticked it
+}
+
+void PrintSettingsWindow::chooseFont(FontSpec PrintSettings::*which)
+{
+    // The preview puts the record back when it ends: a font chosen meanwhile would be lost.
+    if (m_state.previewRunning)
+        return;
+    FontSpec &font = m_state.settings.*which;
+    const std::optional<FontSpec> chosen = m_fonts.chooseFont(font.name, font.size);
+    if (!chosen)
+        return;
+    font.bold = chosen->bold;
+    font.italic = chosen->italic;
+    font.strikeOut = chosen->strikeOut;
+    font.underline = chosen->underline;
+    font.size = chosen->size;
+    font.name = chosen->name;
+}
+
+bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_preview && event->type() == QEvent::MouseButtonDblClick) {
+        openLargePreview();
+        return true;
+    }
+    if (userLeft(event)) {
+        if (watched == m_marginTop)
+            m_prompter.showTimedBox(QStringLiteral("修正上边距"),
+                                    QStringLiteral("部分打印机偏离上端约3毫米左右，因此要减小一下上边距"),
+                                    0, BoxStyle::OkOnly | BoxStyle::IconWarning);
+        else if (watched == m_marginLeft)
+            m_prompter.showTimedBox(QStringLiteral("修正左边距"),
+                                    QStringLiteral("部分打印机偏离左端约9毫米左右，因此要减小一下左边距"),
+                                    0, BoxStyle::OkOnly | BoxStyle::IconWarning);
+        else if (watched == m_rows || watched == m_columns) {
+            QSlider *bar = watched == m_rows ? m_rowSlider : m_columnSlider;
+            const QSignalBlocker quiet(bar); // the count box keeps what was typed
+            const qint64 position = qint64(TypedNumber::readInt(static_cast<QLineEdit *>(watched)->text())) * 4;
+            bar->setValue(int(std::clamp<qint64>(position, bar->minimum(), bar->maximum())));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The single-card preview shows the current job's first card with the choices of the moment.
+CardTemplateEditor::PreviewInput PrintSettingsWindow::cardPreviewInput() const
+{
+    const PrintJob &job = m_state.currentJob;
+    return {windowValues(), job.paths.value(0), job.captions.value(0)};
+}
+
+void PrintSettingsWindow::layOutCard()
+{
+    const CardTemplateEditor::PreviewInput input = cardPreviewInput();
+    if (m_state.templateApplied)
+        m_card->showCardPreview(input);
+    else
+        m_card->layOutDefaultCard(input);
+}
+
+void PrintSettingsWindow::confirm()
+{
+    layOutCard();
+    if (m_state.previewRunning)
+        return;
+    m_state.templateApplied = true;
+    readSettingsFromWindow();
+    QPointer<PrintSettingsWindow> self(this);
+    if (m_progress.window()) {
+        m_progress.close();
+        QCoreApplication::processEvents();
+    }
+    if (self)
+        accept();
+}
+
+void PrintSettingsWindow::cancel()
+{
+    if (m_state.previewRunning)
+        return;
+    QPointer<PrintSettingsWindow> self(this);
+    if (m_progress.window()) {
+        m_progress.close();
+        QCoreApplication::processEvents();
+    }
+    m_state.templateApplied = false;
+    if (self)
+        QDialog::done(QDialog::Rejected);
+}
+
+void PrintSettingsWindow::reject()
+{
+    if (m_state.previewRunning)
+        return; // the preview is drawing on this window
+    m_state.settings.confirmed = 0;
+    QDialog::reject();
+}
+
+void PrintSettingsWindow::showFullPagePreview()
+{
+    if (m_state.previewRunning)
+        return;
+    m_state.previewRunning = true;
+    const PrintSettings before = m_state.settings;
+    layOutCard();
+    m_state.templateApplied = true;
+    readSettingsFromWindow();
+    m_previewPage = QImage();
+    m_preview->clear();
+
+    QPointer<PrintSettingsWindow> self(this);
+    AppState &state = m_state;
+    const PrintSettings drawn = state.settings;
+    const PrintJob job = state.currentJob;
+    const CardTemplate card = state.cardTemplate;
+    const bool landscape = drawn.orientation == 1;
+    PreviewProgress progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
+        if (self)
+            self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
+    });
+    const PreviewPage page = renderPreviewPage(drawn, job, card, &progress);
+    progress.finish(page.stopped);
+    // A filled-in area stays, unless a card layout made meanwhile has replaced the template.
+    if (state.cardTemplate == card)
+        state.cardTemplate = page.cardTemplate;
+    if (self) {
+        m_previewSettings = drawn;
+        m_previewJob = job;
+        m_previewTemplate = page.cardTemplate;
+        showPreviewPage(page.page);
+    }
+    state.settings = before;
+    state.previewRunning = false;
+}
+
+void PrintSettingsWindow::showPreviewPage(const QImage &page)
+{
+    m_previewPage = page;
+    QImage shown = page;
+    // A page larger than the canvas (beyond 240 × 340 mm) is shrunk to fit it.
+    if (shown.width() > m_preview->width() - 2 || shown.height() > m_preview->height() - 2)
+        shown = shown.scaled(m_preview->size() - QSize(2, 2), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_preview->setPixmap(QPixmap::fromImage(shown));
+}
+
+// The first page again, large: drawn for the screen it is shown on, as finely as its pixels allow.
+void PrintSettingsWindow::openLargePreview()
+{
+    if (m_previewPage.isNull() || m_state.previewRunning)
+        return;
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    const QSize page = m_previewPage.size(); // millimetres, as shown
+    const double scale = std::min(room.width() * 0.9 / page.width(), room.height() * 0.85 / page.height());
+
+    m_state.previewRunning = true;
+    QPointer<PrintSettingsWindow> self(this);
+    AppState &state = m_state;
+    PreviewProgress progress(state, m_progress, this);
+    const PreviewPage large = renderPreviewPage(m_previewSettings, m_previewJob, m_previewTemplate,
+                                                &progress, std::max(1.0, scale * ratio));
+    progress.finish(large.stopped);
+    state.previewRunning = false;
+    if (!self)
+        return;
+
+    QImage image = large.page;
+    image.setDevicePixelRatio(ratio);
+    if (m_largePreview)
+        m_largePreview->close();
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("窗口_整页预览"));
+    dialog->setWindowTitle(QStringLiteral("整页预览（第一页）"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(dialog);
+    label->setObjectName(QStringLiteral("画板_整页预览"));
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    m_largePreview = dialog;
+    dialog->show();
+}
+
+PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &prompter,
+                                                     FontChooser &fonts,
+                                                     ProgressWindowController &progress,
+                                                     const std::optional<PrintJob> &job,
+                                                     QWidget *parent)
+{
+    if (job)
+        state.currentJob = *job;
+    {
+        PrintSettingsWindow window(state, prompter, fonts, progress, parent);
+        window.exec();
+    }
+    return state.settings;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "CardTemplateEditor.h"
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+
+#include <optional>
+
+struct AppState;
+class FontChooser;
+class ProgressWindowController;
+class Prompter;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QSlider;
+
+// The modal window in which every print setting is made: printer, paper, margins, header and
+// footer, fonts, grid, fit mode, card template, image files. It edits the live settings record
+// of AppState: the fonts and the header and footer alignment at once, everything else when it is
+// read back by "准备打印" or a full-page preview.
+class PrintSettingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
+                        ProgressWindowController &progress, QWidget *parent = nullptr);
+    ~PrintSettingsWindow() override;
+
+    // Stores a copy of the job, when there is one, as the current job; opens the window modally;
+    // once it has closed, returns a copy of the live settings.
+    static PrintSettings openPrintSettings(AppState &state, Prompter &prompter, FontChooser &fonts,
+                                           ProgressWindowController &progress,
+                                           const std::optional<PrintJob> &job,
+                                           QWidget *parent = nullptr);
+
+    // The printer list's items: the installed printers, in the system's order.
+    static QStringList printerListItems();
+
+    // Every field the window shows, taken into the live settings; confirmed becomes 1. An empty
+    // paper size box is reported and read as 0.
+    void readSettingsFromWindow();
+
+    void confirm();            // "准备打印"
+    void cancel();             // "取消打印"
+    void showFullPagePreview(); // either "整页预览"
+    void openLargePreview();   // double-click on the preview
+
+    CardTemplateEditor *cardEditor() const { return m_card; }
+    // The page the preview shows, as drawn (one pixel per millimetre); null before a preview.
+    QImage previewPage() const { return m_previewPage; }
+
+protected:
+    void reject() override; // the title-bar button and Escape
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildPaperGroup();
+    void buildPageGroup();
+    void buildFitGroup();
+    void buildCardGroup();
+    void buildPrintGroup();
+    void runCreationSteps();
+    void fillFromRecord();
+    void paperChosen();
+    void chooseFont(FontSpec PrintSettings::*font);
+    CardTemplateEditor::PreviewInput cardPreviewInput() const;
+    void layOutCard();
+    PrintSettings windowValues() const;
+    void showPreviewPage(const QImage &page);
+
+    AppState &m_state;
+    Prompter &m_prompter;
+    FontChooser &m_fonts;
+    ProgressWindowController &m_progress;
+
+    QListWidget *m_paperList = nullptr;
+    QCheckBox *m_customPaper = nullptr;
+    QLineEdit *m_paperWidth = nullptr;
+    QLineEdit *m_paperHeight = nullptr;
+    QLineEdit *m_marginTop = nullptr;
+    QLineEdit *m_marginBottom = nullptr;
+    QLineEdit *m_marginLeft = nullptr;
+    QLineEdit *m_marginRight = nullptr;
+    QLineEdit *m_headerOffset = nullptr;
+    QLineEdit *m_footerOffset = nullptr;
+    QComboBox *m_headerAlign = nullptr;
+    QComboBox *m_footerAlign = nullptr;
+    QComboBox *m_fitMode = nullptr;
+    QLineEdit *m_rows = nullptr;
+    QSlider *m_rowSlider = nullptr;
+    QLineEdit *m_columns = nullptr;
+    QSlider *m_columnSlider = nullptr;
+    QLineEdit *m_rowSpacing = nullptr;
+    QLineEdit *m_columnSpacing = nullptr;
+    QComboBox *m_captionAlign = nullptr;
+    QLabel *m_preview = nullptr;
+    CardTemplateEditor *m_card = nullptr;
+    QRadioButton *m_portrait = nullptr;
+    QRadioButton *m_landscape = nullptr;
+    QCheckBox *m_toImageFiles = nullptr;
+    QComboBox *m_imageFormat = nullptr;
+    QComboBox *m_optimisation = nullptr;
+    QComboBox *m_printers = nullptr;
+    QLineEdit *m_copies = nullptr;
+
+    QImage m_previewPage;
+    // What the last preview was drawn from, for the large view.
+    PrintSettings m_previewSettings;
+    PrintJob m_previewJob;
+    CardTemplate m_previewTemplate;
+    QPointer<QDialog> m_largePreview;
+};
