@@ -143,6 +143,9 @@ void ProgressRunObserver::runStarted(int cards)
     m_progress.setPosition(0);
     if (ProgressWindow *window = m_progress.window())
         window->showDocument(QString(), 0);
+    // The first page can take seconds: the window is drawn now, not when it ends. No input is
+    // taken here; the user's clicks wait for the end of the page.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ProgressRunObserver::documentStarted(const QString &name)
@@ -159,6 +162,9 @@ void ProgressRunObserver::documentStarted(const QString &name)
 void ProgressRunObserver::cardDrawn(int cardsDrawn)
 {
     m_progress.setPosition(cardsDrawn);
+    // The bar moves with every card, also in the middle of a page.
+    if (ProgressWindow *window = m_progress.window(); window && window->isVisible())
+        window->bar()->repaint();
 }
 
 bool ProgressRunObserver::pageFinished(int page)
