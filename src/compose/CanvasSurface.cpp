@@ -39,15 +39,9 @@ CanvasSurface::~CanvasSurface()
 
 QFont CanvasSurface::canvasFont(const FontSpec &face, LayoutUnit unit)
 {
-    QFont font(face.effectiveName());
     const double size = unit == LayoutUnit::TenthMillimetre ? face.size * 2.6458
                                                             : face.size * 25.4 / 96.0;
-    font.setPointSize(std::max(1, truncToInt(size)));
-    font.setBold(face.bold != 0);
-    font.setItalic(face.italic != 0);
-    font.setUnderline(face.underline != 0);
-    font.setStrikeOut(face.strikeOut != 0);
-    return font;
+    return qtFont(face, truncToInt(size));
 }
 
 void CanvasSurface::setFont(const FontSpec &font)

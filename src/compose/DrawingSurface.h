@@ -2,9 +2,24 @@
 
 #include "core/FontSpec.h"
 
+#include <QFont>
 #include <QString>
 
+#include <algorithm>
+
 struct CardPicture;
+
+// The Qt font of a font of the settings, at the point size a surface draws it at.
+inline QFont qtFont(const FontSpec &face, int pointSize)
+{
+    QFont font(face.effectiveName());
+    font.setPointSize(std::max(1, pointSize));
+    font.setBold(face.bold != 0);
+    font.setItalic(face.italic != 0);
+    font.setUnderline(face.underline != 0);
+    font.setStrikeOut(face.strikeOut != 0);
+    return font;
+}
 
 // What a page needs from its target, in the run's unit with the origin at the top-left. The page
 // loop, the card drawing and the header and footer draw through it alone, so that the printer,

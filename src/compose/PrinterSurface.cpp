@@ -33,21 +33,10 @@ bool PrinterSurface::finish()
     return m_painter.isActive() && m_painter.end();
 }
 
-QFont PrinterSurface::printerFont(const FontSpec &face)
-{
-    QFont font(face.effectiveName());
-    font.setPointSize(std::max(1, face.size));
-    font.setBold(face.bold != 0);
-    font.setItalic(face.italic != 0);
-    font.setUnderline(face.underline != 0);
-    font.setStrikeOut(face.strikeOut != 0);
-    return font;
-}
-
 void PrinterSurface::setFont(const FontSpec &font)
 {
     // Measured against the device, so that a point is a point on paper.
-    m_font = QFont(printerFont(font), &m_device);
+    m_font = QFont(qtFont(font, font.size), &m_device);
     if (m_painter.isActive())
         m_painter.setFont(m_font);
 }

@@ -49,9 +49,6 @@ public:
     void drawPicture(const CardPicture &picture, int x, int y, int width, int height) override;
     void endPage() override;
 
-    // The font a printer uses for a font of the settings: its own size in points.
-    static QFont printerFont(const FontSpec &font);
-
 private:
     bool readyToDraw(); // starts the next sheet when the previous one was ended
     double deviceX(double x) const { return (x + m_marginLeft) * m_dotsPerUnit; }

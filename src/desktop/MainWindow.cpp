@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ClipboardExchange.h"
+#include "ControlPlacing.h"
 #include "DialogPrompter.h"
 #include "FolderTree.h"
 #include "FontDialogChooser.h"
@@ -30,36 +31,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+using namespace ControlPlacing;
+
 namespace {
-
-// Texts of the window are written with CR LF as the program's texts are; labels show LF.
-QString shown(const QString &text)
-{
-    QString copy = text;
-    return copy.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-template <typename W>
-W *place(W *widget, const char16_t *name, int x, int y, int width, int height)
-{
-    widget->setObjectName(QString::fromUtf16(name));
-    widget->setGeometry(x, y, width, height);
-    return widget;
-}
-
-QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
-                    int width, int height)
-{
-    return place(new QPushButton(QString::fromUtf16(text), parent), name, x, y, width, height);
-}
-
-QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
-                int width, int height)
-{
-    auto *box = place(new QLineEdit(QString::fromUtf16(text), parent), name, x, y, width, height);
-    box->setTextMargins(0, 0, 0, 0);
-    return box;
-}
 
 // The local files and folders of a drag, in the order given; other URLs do not count.
 QStringList droppedPaths(const QMimeData *data)

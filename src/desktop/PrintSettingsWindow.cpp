@@ -1,6 +1,7 @@
 #include "PrintSettingsWindow.h"
 
 #include "CardTemplateEditor.h"
+#include "ControlPlacing.h"
 #include "GroupFrame.h"
 #include "ProgressWindow.h"
 #include "TightLabel.h"
@@ -35,35 +36,9 @@
 
 #include <cmath>
 
+using namespace ControlPlacing;
+
 namespace {
-
-// Texts are written with CR LF as the program's texts are; controls show LF.
-QString shown(const char16_t *text)
-{
-    return QString::fromUtf16(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-template <typename W>
-W *place(W *widget, const char16_t *name, int x, int y, int width, int height)
-{
-    widget->setObjectName(QString::fromUtf16(name));
-    widget->setGeometry(x, y, width, height);
-    return widget;
-}
-
-QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
-                int width, int height)
-{
-    auto *box = place(new QLineEdit(QString::fromUtf16(text), parent), name, x, y, width, height);
-    box->setTextMargins(0, 0, 0, 0);
-    return box;
-}
-
-QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
-                    int width, int height)
-{
-    return place(new QPushButton(QString::fromUtf16(text), parent), name, x, y, width, height);
-}
 
 QComboBox *dropDown(QWidget *parent, const char16_t *name, const QStringList &items, int selected,
                     int x, int y, int width, int height)

@@ -100,12 +100,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
             result.failed.append({name, reason});
     });
 
-    CardPictureSource::Geometry geometry;
-    geometry.level = settings.optimisation;
-    geometry.cellWidth = layout.cellWidth;
-    geometry.cellHeight = layout.cellHeight;
-    geometry.picturePixelsPerUnit = canvas.picturePixelsPerUnit();
-    geometry.devicePixelsPerUnit = canvas.devicePixelsPerUnit();
+    const auto geometry = CardPictureSource::Geometry::of(canvas, layout, settings.optimisation);
     CardPictureSource pictures(job.paths, settings, geometry);
 
     result.pages = composePages(canvas, layout, job, settings,

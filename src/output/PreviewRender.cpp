@@ -72,12 +72,7 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
     canvas.setFont(settings.bodyFont);
     canvas.setPageSink([&](const QImage &composed) { result.page = composed.copy(); });
 
-    CardPictureSource::Geometry geometry;
-    geometry.level = PreviewOptimisation;
-    geometry.cellWidth = layout.cellWidth;
-    geometry.cellHeight = layout.cellHeight;
-    geometry.picturePixelsPerUnit = canvas.picturePixelsPerUnit();
-    geometry.devicePixelsPerUnit = canvas.devicePixelsPerUnit();
+    const auto geometry = CardPictureSource::Geometry::of(canvas, layout, PreviewOptimisation);
     CardPictureSource pictures(page.paths, drawn, geometry);
 
     // Counts the cards and passes the question of going on to the caller's observer.

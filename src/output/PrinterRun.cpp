@@ -70,12 +70,7 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
     }
     surface.setFont(settings.bodyFont);
 
-    CardPictureSource::Geometry geometry;
-    geometry.level = settings.optimisation;
-    geometry.cellWidth = layout.cellWidth;
-    geometry.cellHeight = layout.cellHeight;
-    geometry.picturePixelsPerUnit = surface.picturePixelsPerUnit();
-    geometry.devicePixelsPerUnit = surface.devicePixelsPerUnit();
+    const auto geometry = CardPictureSource::Geometry::of(surface, layout, settings.optimisation);
     CardPictureSource pictures(job.paths, settings, geometry);
 
     // After every page the user may have cancelled the document: the run then goes through its

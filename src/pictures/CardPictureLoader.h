@@ -1,6 +1,8 @@
 #pragma once
 
 #include "compose/CardPicture.h"
+#include "compose/DrawingSurface.h"
+#include "compose/PageLayout.h"
 #include "core/CardTemplate.h"
 
 #include <QFuture>
@@ -45,6 +47,13 @@ public:
         float cellHeight = 0;
         double picturePixelsPerUnit = 1; // picture pixels counted as one unit of the surface
         double devicePixelsPerUnit = 1;  // device pixels that one unit fills
+
+        // A run's: the cells of its layout, the picture rules of its surface.
+        static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
+        {
+            return {level, layout.cellWidth, layout.cellHeight, surface.picturePixelsPerUnit(),
+                    surface.devicePixelsPerUnit()};
+        }
     };
 
     // What a worker needs to load one card, copied so that no worker reaches into the source.
