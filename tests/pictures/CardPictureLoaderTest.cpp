@@ -263,6 +263,57 @@ private slots:
         }
     }
 
+    // The pictures decoded ahead are bounded by their bytes, not by a count of cards: at the
+    // fit modes that draw pictures at their own size, a count times large photos took hundreds
+    // of megabytes. Each of these decodes to 400 × 300 × 4 bytes, 480 000; a budget of a million
+    // holds two ahead, and a budget smaller than one picture still reads one ahead.
+    void readAheadIsBoundedByBytes_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<int>("mostAhead");
+        QTest::newRow("two pictures") << qint64(1000000) << 2;
+        QTest::newRow("less than one picture") << qint64(1000) << 1;
+    }
+    void readAheadIsBoundedByBytes()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(int, mostAhead);
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(QColor(i * 20, 0, 0));
+            QVERIFY(image.save(paths.last()));
+        }
+        paths.insert(3, dir.filePath(QStringLiteral("missing.png")));
+
+        PrintSettings settings;
+        settings.fitMode = 2; // at its own size
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = 1000;
+        geometry.cellHeight = 1000;
+        CardPictureSource source(paths, settings, geometry, budget);
+        int ahead = 0;
+        for (int card = 0; card < paths.size(); ++card) {
+            const CardPicture picture = source.picture(card);
+            ahead = std::max(ahead, source.cardsAhead());
+            QVERIFY2(source.bytesAhead() <= std::max<qint64>(budget, 480000),
+                     qPrintable(QString::number(source.bytesAhead())));
+            if (card == 3) {
+                QVERIFY(picture.isNull());
+                continue;
+            }
+            QCOMPARE(picture.image.size(), QSize(400, 300));
+            QCOMPARE(picture.image.pixelColor(0, 0).red(), (card - (card > 3)) * 20);
+        }
+        // the missing card takes no bytes, so it may be read ahead beside the others
+        QVERIFY(ahead >= 1 && ahead <= mostAhead + 1);
+        QCOMPARE(source.missingCount(), 1);
+        QCOMPARE(source.cardsAhead(), 0);
+        QCOMPARE(source.bytesAhead(), 0);
+    }
+
     // A JPEG whose scans would hold the run for seconds is a card without picture, counted as
     // unreadable, and the cards after it come as usual.
     void pictureOverTheScanLimitIsUnreadable()
