@@ -115,6 +115,14 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, QWidget *parent)
     m_listView->setToolTip(QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，"
                                           "可以专门搜索。双击预览图片。"));
     connect(m_listView, &QAbstractItemView::doubleClicked, this, &MainWindow::openViewer);
+    connect(m_listView, &PictureListView::deleteRowRequested, this, [this] {
+        if (!tableChangeRefused())
+            m_table->deleteRow(m_table->selectedRow());
+    });
+    connect(m_listView, &PictureListView::deleteBlankColumnsRequested, this, [this] {
+        if (!tableChangeRefused())
+            m_table->deleteBlankColumns();
+    });
     connect(m_listView, &PictureListView::pasteRequested, this, [this] { m_clipboard->importFromClipboard(); });
     connect(m_listView, &PictureListView::copyRequested, this, [this] { m_clipboard->exportToClipboard(); });
 
@@ -229,6 +237,16 @@ void MainWindow::setStatusText(const QString &text)
 QString MainWindow::statusText() const
 {
     return m_statusLabel->text();
+}
+
+bool MainWindow::tableChangeRefused()
+{
+    // A search appends rows between its folders and a run reads the table as it goes: a column
+    // deleted before the first rows arrive would cut every row the search adds to nothing.
+    if (!m_state.busy)
+        return false;
+    setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再修改表格。"));
+    return true;
 }
 
 void MainWindow::normaliseCaptionColumns()

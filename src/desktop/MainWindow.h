@@ -54,6 +54,7 @@ private:
     void buildFolderTab(QWidget *page);
     void buildClipboardTab(QWidget *page);
     void buildPrintGroup(QWidget *central);
+    bool tableChangeRefused();
     void normaliseCaptionColumns();
     void searchChosenFolder();
     bool fileDragEvent(QEvent *event);

@@ -262,6 +262,37 @@ private slots:
         QCOMPARE(view->header()->sectionSize(0), 220);
     }
 
+    // While a search fills the table or a run reads it, the menu's deletions are refused with a
+    // word in the status bar: a blank-column deletion before a search's first rows deleted
+    // every column, and every row the search added afterwards was cut to nothing.
+    void tableMenuRefusedWhileBusy()
+    {
+        PictureTable *table = window->table();
+        table->setCellText(table->appendRow(), 1, QStringLiteral("/照片/a.jpg"));
+        table->setCellText(table->appendRow(), 1, QStringLiteral("/照片/b.jpg"));
+        table->addColumn(QStringLiteral("空列"));
+        PictureListView *view = window->listView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(table->index(0, 1)).center());
+        QCOMPARE(table->selectedRow(), 0);
+        QMenu *menu = view->tableMenu();
+
+        state->busy = true;
+        for (const QString &item : {QStringLiteral("删除当前行"), QStringLiteral("删除空白列")}) {
+            window->setStatusText(QString());
+            menuItem(menu, item)->trigger();
+            QCOMPARE(window->statusText(), QStringLiteral("正在搜索或输出，请等它完成后再修改表格。"));
+        }
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->columnCount(), 5);
+
+        state->busy = false;
+        menuItem(menu, QStringLiteral("删除当前行"))->trigger();
+        menuItem(menu, QStringLiteral("删除空白列"))->trigger();
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->columnCount(), 1);
+    }
+
     void endsThroughTheExitButton()
     {
         QTest::mouseClick(control<QAbstractButton>(u"按钮_结束程序"), Qt::LeftButton);
