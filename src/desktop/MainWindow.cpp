@@ -173,8 +173,11 @@ void MainWindow::buildFolderTab(QWidget *page)
 
 void MainWindow::buildClipboardTab(QWidget *page)
 {
-    place(new TightLabel(shown(QString::fromUtf16(clipboardInstructions)), page), u"标签_剪贴板",
-          12, 32, 184, 432);
+    // The notes between the second button and the last one would run under the last with whole
+    // blank lines between them; half lines leave the text clear of it.
+    auto *notes = place(new TightLabel(shown(QString::fromUtf16(clipboardInstructions)), page),
+                        u"标签_剪贴板", 12, 32, 184, 432);
+    notes->setParagraphGap(6);
 
     QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 40, 62, 116, 24);
     paste->setToolTip(QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));

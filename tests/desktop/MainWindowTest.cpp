@@ -5,6 +5,7 @@
 #include "desktop/MainWindow.h"
 #include "desktop/PictureListView.h"
 #include "desktop/TabControl.h"
+#include "desktop/TightLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -156,6 +157,36 @@ private slots:
             QStringLiteral("1.你可以在其它excel表中把数据复制到剪贴板中")));
         QVERIFY(control<QLabel>(u"标签_剪贴板")->text().endsWith(
             QStringLiteral("也可以复制粘贴到excel中处理后再导入此处。")));
+    }
+
+    // The labels' text stands clear of the buttons and boxes placed in and beside it: the
+    // clipboard notes' last lines ran into "导入Tessaly文本". A control in the label's column
+    // must have no line in its rows; one beside the label must not be reached by a line. Glyphs
+    // reach a little below their line step.
+    void textClearOfControls()
+    {
+        const QList<TightLabel *> labels = window->findChildren<TightLabel *>();
+        QCOMPARE(labels.size(), 2);
+        for (TightLabel *label : labels) {
+            const QList<QRect> bands = label->lineBands();
+            QVERIFY(bands.size() > 1);
+            const QRect area = label->geometry();
+            for (QWidget *sibling : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!qobject_cast<QAbstractButton *>(sibling) && !qobject_cast<QLineEdit *>(sibling))
+                    continue;
+                const QRect control = sibling->geometry();
+                const bool inColumn = area.left() <= control.left() && control.right() <= area.right();
+                for (QRect band : bands) {
+                    band.translate(area.topLeft());
+                    band.setBottom(band.bottom() + 2);
+                    if (inColumn)
+                        band.setWidth(area.width());
+                    QVERIFY2(!band.intersects(control),
+                             qPrintable(QStringLiteral("%1: the line at %2 runs into %3").arg(
+                                 label->objectName()).arg(band.top()).arg(sibling->objectName())));
+                }
+            }
+        }
     }
 
     void tipsAndStatusBar()
