@@ -173,6 +173,7 @@ private slots:
         control<QCheckBox>(u"选择框_包括文件夹")->setChecked(true);
 
         bool acted = false;
+        bool searchRunning = false;
         Qt::CursorShape cursor = Qt::ArrowCursor;
         QString statusAfter;
         Qt::DropAction dropped = Qt::CopyAction;
@@ -181,7 +182,7 @@ private slots:
             if (acted)
                 return;
             acted = true;
-            QVERIFY(!state->searchFinished);
+            searchRunning = !state->searchFinished;
             cursor = QGuiApplication::overrideCursor()->shape();
             if (action == QLatin1String("stop"))
                 QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹停止搜索"), Qt::LeftButton);
@@ -199,6 +200,7 @@ private slots:
         disconnect(connection);
 
         QVERIFY(acted);
+        QVERIFY(searchRunning);
         QCOMPARE(cursor, Qt::WaitCursor);
         QCOMPARE(window->table()->rowCount(), rows);
         if (!statusRightAfter.isEmpty())
