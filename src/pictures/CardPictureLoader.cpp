@@ -109,8 +109,10 @@ CardPicture CardPictureSource::picture(int card)
     if (card < 0 || card >= m_paths.size())
         return {};
     if (card >= m_scheduled) {
-        // Asked out of order or beyond what was read ahead: this card now, the skipped ones never.
-        const Plan own = m_nextPlan && card == m_scheduled ? *m_nextPlan : plan(m_paths.at(card), m_context);
+        // Not handed to a worker yet: the first card, one the budget held back, or one asked for
+        // out of order (the cards skipped are never read).
+        const Plan own = m_nextPlan && card == m_scheduled ? *m_nextPlan
+                                                           : plan(m_paths.at(card), m_context);
         m_nextPlan.reset();
         m_scheduled = card;
         schedule(m_scheduled++, own);
