@@ -136,7 +136,12 @@ BatchParse parseBatchOptions(const QStringList &arguments)
 
     BatchParse result;
     if (!parser.parse(arguments)) {
-        result.message = parser.errorText();
+        QStringList unknown = parser.unknownOptionNames();
+        for (QString &name : unknown)
+            name.prepend(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"));
+        result.message = unknown.isEmpty()
+            ? parser.errorText()
+            : QStringLiteral("未知的选项：%1（--help 显示说明）。").arg(unknown.join(QStringLiteral("、")));
         return result;
     }
     if (parser.isSet(help)) {

@@ -100,6 +100,14 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     m_listView->setToolTip(QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，"
                                           "可以专门搜索。双击预览图片。"));
     connect(m_listView, &QAbstractItemView::doubleClicked, this, &MainWindow::openViewer);
+    connect(m_listView, &PictureListView::deleteRowRequested, this, [this] {
+        if (!tableChangeRefused())
+            m_table->deleteRow(m_table->selectedRow());
+    });
+    connect(m_listView, &PictureListView::deleteBlankColumnsRequested, this, [this] {
+        if (!tableChangeRefused())
+            m_table->deleteBlankColumns();
+    });
     connect(m_listView, &PictureListView::pasteRequested, this, [this] { m_clipboard->importFromClipboard(); });
     connect(m_listView, &PictureListView::copyRequested, this, [this] { m_clipboard->exportToClipboard(); });
 
@@ -150,8 +158,11 @@ void MainWindow::buildFolderTab(QWidget *page)
 
 void MainWindow::buildClipboardTab(QWidget *page)
 {
-    place(new TightLabel(shown(QString::fromUtf16(clipboardInstructions)), page), u"标签_剪贴板",
-          12, 32, 184, 432);
+    // The notes between the second button and the last one would run under the last with whole
+    // blank lines between them; half lines leave the text clear of it.
+    auto *notes = place(new TightLabel(shown(QString::fromUtf16(clipboardInstructions)), page),
+                        u"标签_剪贴板", 12, 32, 184, 432);
+    notes->setParagraphGap(6);
 
     QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 40, 62, 116, 24);
     paste->setToolTip(QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
@@ -251,6 +262,16 @@ void MainWindow::setStatusText(const QString &text)
 QString MainWindow::statusText() const
 {
     return m_statusLabel->text();
+}
+
+bool MainWindow::tableChangeRefused()
+{
+    // A search appends rows between its folders and a run reads the table as it goes: a column
+    // deleted before the first rows arrive would cut every row the search adds to nothing.
+    if (!m_state.busy)
+        return false;
+    setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再修改表格。"));
+    return true;
 }
 
 void MainWindow::normaliseCaptionColumns()

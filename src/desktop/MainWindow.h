@@ -72,6 +72,7 @@ private:
     void buildFolderTab(QWidget *page);
     void buildClipboardTab(QWidget *page);
     void buildPrintGroup(QWidget *central);
+    bool tableChangeRefused();
     void normaliseCaptionColumns();
     void searchChosenFolder();
     void searchFolder(QString folder); // as "搜索" does; the folder becomes the tree's search folder

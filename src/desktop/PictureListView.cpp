@@ -33,9 +33,9 @@ PictureListView::PictureListView(PictureTable *table, QWidget *parent)
     applyColumnWidths(0, m_table->columnCount() - 1);
 
     m_menu->setObjectName(QStringLiteral("菜单_高级表格操作"));
-    m_menu->addAction(QStringLiteral("删除当前行"), this,
-                      [this] { m_table->deleteRow(m_table->selectedRow()); });
-    m_menu->addAction(QStringLiteral("删除空白列"), this, [this] { m_table->deleteBlankColumns(); });
+    m_menu->addAction(QStringLiteral("删除当前行"), this, &PictureListView::deleteRowRequested);
+    m_menu->addAction(QStringLiteral("删除空白列"), this,
+                      &PictureListView::deleteBlankColumnsRequested);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("粘贴到表格"), this, &PictureListView::pasteRequested);
     m_menu->addAction(QStringLiteral("复制表格"), this, &PictureListView::copyRequested);

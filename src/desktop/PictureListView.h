@@ -7,7 +7,8 @@ class QMenu;
 
 // The picture table shown in report style: one line per row, titled columns with the table's
 // widths and alignments, whole-row selection shared with the table, and the table menu on a
-// right click.
+// right click. The menu's items are requests: the window decides whether the table may change
+// now (not while a search fills it or a run reads it).
 class PictureListView : public QTreeView {
     Q_OBJECT
 public:
@@ -17,8 +18,10 @@ public:
     QMenu *tableMenu() const { return m_menu; }
 
 signals:
-    void pasteRequested(); // "粘贴到表格"
-    void copyRequested();  // "复制表格"
+    void deleteRowRequested();          // "删除当前行"
+    void deleteBlankColumnsRequested(); // "删除空白列"
+    void pasteRequested();              // "粘贴到表格"
+    void copyRequested();               // "复制表格"
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

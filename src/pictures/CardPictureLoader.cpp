@@ -66,54 +66,83 @@ CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int c
 }
 
 CardPictureSource::CardPictureSource(const QStringList &paths, const PrintSettings &settings,
-                                     Geometry geometry)
+                                     Geometry geometry, qint64 readAheadBytes)
     : m_paths(paths)
     , m_context{geometry, settings.photoArea, settings.fitMode}
     , m_lookahead(2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount()) + 2)
+    , m_readAheadBytes(readAheadBytes)
 {
 }
 
 CardPictureSource::~CardPictureSource()
 {
-    for (QFuture<Loaded> &future : m_pending)
-        future.waitForFinished();
+    for (Pending &pending : m_pending)
+        pending.future.waitForFinished();
 }
 
-void CardPictureSource::scheduleUpTo(int card)
+void CardPictureSource::schedule(int card, const Plan &plan)
 {
-    const int last = std::min(card, int(m_paths.size()) - 1);
-    for (; m_scheduled <= last; ++m_scheduled)
-        m_pending.insert(m_scheduled, QtConcurrent::run(QThreadPool::globalInstance(), &CardPictureSource::load,
-                                                        m_paths.at(m_scheduled), m_context));
+    Pending pending;
+    pending.bytes = plan.bytes();
+    pending.future = QtConcurrent::run(QThreadPool::globalInstance(), &CardPictureSource::decode,
+                                       m_paths.at(card), plan);
+    m_pending.insert(card, pending);
+    m_bytesAhead += pending.bytes;
+}
+
+void CardPictureSource::scheduleAhead(int card)
+{
+    const int last = std::min(card + m_lookahead, int(m_paths.size()) - 1);
+    while (m_scheduled <= last) {
+        if (!m_nextPlan)
+            m_nextPlan = plan(m_paths.at(m_scheduled), m_context);
+        const qint64 bytes = m_nextPlan->bytes();
+        if (!m_pending.isEmpty() && m_bytesAhead + bytes > m_readAheadBytes)
+            return; // read when the cards before it have been drawn
+        schedule(m_scheduled++, *m_nextPlan);
+        m_nextPlan.reset();
+    }
 }
 
 CardPicture CardPictureSource::picture(int card)
 {
     if (card < 0 || card >= m_paths.size())
         return {};
-    scheduleUpTo(card + m_lookahead);
-    QFuture<Loaded> future = m_pending.take(card);
-    const Loaded loaded = future.isValid() ? future.result() : load(m_paths.at(card), m_context);
+    if (card >= m_scheduled) {
+        // Not handed to a worker yet: the first card, one the budget held back, or one asked for
+        // out of order (the cards skipped are never read).
+        const Plan own = m_nextPlan && card == m_scheduled ? *m_nextPlan
+                                                           : plan(m_paths.at(card), m_context);
+        m_nextPlan.reset();
+        m_scheduled = card;
+        schedule(m_scheduled++, own);
+    }
+    Pending pending = m_pending.take(card);
+    m_bytesAhead -= pending.bytes;
+    scheduleAhead(card); // the workers go on while this card is drawn
+    const Loaded loaded = pending.future.isValid() ? pending.future.result()
+                                                   : load(m_paths.at(card), m_context);
     m_missing += loaded.missing ? 1 : 0;
     m_unreadable += loaded.unreadable ? 1 : 0;
     return loaded.picture;
 }
 
-CardPictureSource::Loaded CardPictureSource::load(const QString &path, const Context &context)
+CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Context &context)
 {
-    Loaded loaded;
+    Plan plan;
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists()) {
-        loaded.missing = true;
-        return loaded;
+        plan.missing = true;
+        return plan;
     }
     const Geometry &g = context.geometry;
     const auto size = CardPictureLoader::ruleSize(path, g.level, truncToInt(g.cellWidth),
                                                   truncToInt(g.cellHeight));
     if (!size) {
-        loaded.unreadable = true;
-        return loaded;
+        plan.unreadable = true;
+        return plan;
     }
+    plan.size = *size;
 
     // Where the card will draw it, in the surface's units, and so how many pixels it needs.
     PrintSettings fit;
@@ -122,17 +151,33 @@ CardPictureSource::Loaded CardPictureSource::load(const QString &path, const Con
     const QRect drawn = pictureRect(truncToInt(size->width() / g.picturePixelsPerUnit),
                                     truncToInt(size->height() / g.picturePixelsPerUnit),
                                     CellRect{0, 0, g.cellWidth, g.cellHeight}, fit);
-    loaded.picture.size = *size;
-    if (drawn.isEmpty())
+    if (!drawn.isEmpty())
+        plan.pixels = QSize(std::min(size->width(), int(std::ceil(drawn.width() * g.devicePixelsPerUnit))),
+                            std::min(size->height(), int(std::ceil(drawn.height() * g.devicePixelsPerUnit))));
+    return plan;
+}
+
+CardPictureSource::Loaded CardPictureSource::decode(const QString &path, const Plan &plan)
+{
+    Loaded loaded;
+    loaded.missing = plan.missing;
+    loaded.unreadable = plan.unreadable;
+    if (plan.missing || plan.unreadable)
+        return loaded;
+    loaded.picture.size = plan.size;
+    if (plan.pixels.isEmpty())
         return loaded; // a picture, drawn nowhere
-    const QSize pixels(std::min(size->width(), int(std::ceil(drawn.width() * g.devicePixelsPerUnit))),
-                       std::min(size->height(), int(std::ceil(drawn.height() * g.devicePixelsPerUnit))));
     ImageCodec codec;
-    if (!codec.decodeFileScaled(path, pixels)) {
+    if (!codec.decodeFileScaled(path, plan.pixels)) {
         loaded.picture = {};
         loaded.unreadable = true;
         return loaded;
     }
     loaded.picture.image = codec.image();
     return loaded;
+}
+
+CardPictureSource::Loaded CardPictureSource::load(const QString &path, const Context &context)
+{
+    return decode(path, plan(path, context));
 }

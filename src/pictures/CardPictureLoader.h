@@ -39,8 +39,16 @@ CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int c
 // be drawn: the rules decide each picture's size, the card's fit decides the rectangle it fills,
 // and the picture is decoded straight to that rectangle's pixels. Results and order are those of
 // loading each card just before it is drawn.
+//
+// The pictures held ahead are bounded by their bytes, whatever the number of cores: at fit
+// modes that draw pictures at their own size a 12-megapixel photo takes 48 MB decoded. Each
+// card's header is read before it is handed to a worker, so its decoded size is known; a card
+// that would go over the budget waits until the cards before it are drawn, but one card is
+// always read ahead, however large.
 class CardPictureSource {
 public:
+    static constexpr qint64 DefaultReadAheadBytes = qint64(256) * 1024 * 1024;
+
     struct Geometry {
         int level = 0;                   // optimisation level
         float cellWidth = 0;             // the cell in the surface's unit
@@ -63,13 +71,26 @@ public:
         int fitMode = 0;
     };
 
-    struct Loaded {
-        CardPicture picture;
+    // What the header and the rules say about one card, before any pixel is decoded.
+    struct Plan {
         bool missing = false;    // the path names no file
         bool unreadable = false; // a file, but no picture that can be read
+        QSize size;              // the picture's size for the rules
+        QSize pixels;            // the size to decode to; empty when it is drawn nowhere
+        qint64 bytes() const // decoded pictures come in 32-bit colour
+        {
+            return pixels.isEmpty() ? 0 : qint64(pixels.width()) * pixels.height() * 4;
+        }
     };
 
-    CardPictureSource(const QStringList &paths, const PrintSettings &settings, Geometry geometry);
+    struct Loaded {
+        CardPicture picture;
+        bool missing = false;
+        bool unreadable = false;
+    };
+
+    CardPictureSource(const QStringList &paths, const PrintSettings &settings, Geometry geometry,
+                      qint64 readAheadBytes = DefaultReadAheadBytes);
     ~CardPictureSource();
 
     CardPicture picture(int card); // cards are asked for in order
@@ -77,17 +98,31 @@ public:
     int missingCount() const { return m_missing; }
     int unreadableCount() const { return m_unreadable; }
 
+    // The decoded bytes of the cards handed to workers beyond the last card asked for.
+    qint64 bytesAhead() const { return m_bytesAhead; }
+    int cardsAhead() const { return int(m_pending.size()); }
+
+    static Plan plan(const QString &path, const Context &context);
+    static Loaded decode(const QString &path, const Plan &plan);
     // One card as a worker loads it.
     static Loaded load(const QString &path, const Context &context);
 
 private:
-    void scheduleUpTo(int card);
+    struct Pending {
+        QFuture<Loaded> future;
+        qint64 bytes = 0;
+    };
+    void schedule(int card, const Plan &plan);
+    void scheduleAhead(int card);
 
     QStringList m_paths;
     Context m_context;
-    QHash<int, QFuture<Loaded>> m_pending;
+    QHash<int, Pending> m_pending;
+    std::optional<Plan> m_nextPlan; // the plan of card m_scheduled, read but not yet handed out
     int m_scheduled = 0;
     int m_lookahead;
+    qint64 m_readAheadBytes;
+    qint64 m_bytesAhead = 0;
     int m_missing = 0;
     int m_unreadable = 0;
 };

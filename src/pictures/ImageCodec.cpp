@@ -1,5 +1,7 @@
 #include "ImageCodec.h"
 
+#include "JpegDecoder.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -69,12 +72,50 @@ bool turnsQuarter(QImageIOHandler::Transformations transformation)
 // Qt's own limit (QImageReader::allocationLimit, 256 MB unless someone changed it) applied to the
 // header's claim, counted at four bytes a pixel, before the decoder allocates anything: some
 // decoders take memory before they get to Qt's check, and a header costs nothing to read.
+qint64 allocationLimitBytes()
+{
+    return qint64(std::max(0, QImageReader::allocationLimit())) * 1024 * 1024;
+}
+
 bool withinAllocationLimit(QSize size)
 {
-    const int limitMegabytes = QImageReader::allocationLimit();
-    if (limitMegabytes <= 0)
-        return true;
-    return qint64(size.width()) * size.height() * 4 <= qint64(limitMegabytes) * 1024 * 1024;
+    const qint64 limit = allocationLimitBytes();
+    return limit == 0 || qint64(size.width()) * size.height() * 4 <= limit;
+}
+
+// The size the header gives, as stored. A BMP stored top-down has a negative height, which the
+// format allows and Qt's decoder reads the right way up, but Qt's reader reports as it is.
+QSize storedSize(QImageReader &reader, ImageCodec::PictureType type)
+{
+    QSize size = reader.size();
+    if (type == ImageCodec::Bmp && size.width() > 0 && size.height() < 0)
+        size.setHeight(-size.height());
+    return size;
+}
+
+// The turn of a picture's EXIF orientation (or a TIFF's), as Qt's reader applies it: mirrored
+// first, then a quarter turn clockwise.
+QImage transformed(const QImage &image, QImageIOHandler::Transformations turn)
+{
+    QImage result = image;
+    const bool mirror = turn.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = turn.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip)
+        result = result.mirrored(mirror, flip);
+    if (turnsQuarter(turn))
+        result = result.transformed(QTransform().rotate(90));
+    return result;
+}
+
+// Pictures decoded for drawing come in 32-bit colour whatever the file holds. Qt's smooth
+// scaling keeps a one-bit picture one-bit and turns its two colours into black and white, so a
+// red logo shrunk for a card came out as a black block; 32-bit pictures are also what QPainter
+// draws fastest.
+QImage trueColour(const QImage &image)
+{
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32;
+    return image.format() == format ? image : image.convertToFormat(format);
 }
 
 // giflib's output function: the GIF's user data is the device it writes to.
@@ -219,12 +260,20 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
         return std::nullopt;
     QImageReader reader(&file);
     prepare(reader);
-    QSize size = reader.size();
-    if (!size.isValid())
-        return std::nullopt;
-    if (turnsQuarter(reader.transformation()))
-        size.transpose();
-    return PictureHeader{size, typeOfFormat(reader.format())};
+    const PictureType type = typeOfFormat(reader.format());
+    QSize size = storedSize(reader, type);
+    if (size.isValid()) {
+        if (turnsQuarter(reader.transformation()))
+            size.transpose();
+    } else {
+        // A decoder that tells no size before decoding: the picture itself tells it, within
+        // Qt's allocation limit, already turned.
+        QImage picture;
+        if (!reader.canRead() || !reader.read(&picture) || picture.isNull())
+            return std::nullopt;
+        size = picture.size();
+    }
+    return PictureHeader{size, type};
 }
 
 bool ImageCodec::decodeFile(const QString &path, PictureType)
@@ -240,51 +289,78 @@ bool ImageCodec::decodeFileScaled(const QString &path, QSize size)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QImageReader reader(&file);
-    return decode(reader, size);
+    return decode(file, size);
 }
 
 bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)
 {
+    clear();
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return false;
-    QImageReader reader(&buffer);
-    return decode(reader, QSize());
+    return decode(buffer, QSize());
 }
 
-bool ImageCodec::decode(QImageReader &reader, QSize shownSize)
+bool ImageCodec::decode(QIODevice &device, QSize shownSize)
 {
     clear();
+    QImageReader reader(&device);
     prepare(reader);
-    const QSize stored = reader.size();
     const PictureType type = typeOfFormat(reader.format()); // known only before reading
-    QSize scaled;
-    if (!shownSize.isEmpty()) {
-        // The reader scales first and turns afterwards, so a quarter-turned photo is asked
-        // for the transposed size.
-        scaled = turnsQuarter(reader.transformation()) ? shownSize.transposed() : shownSize;
-    }
-
-    if (stored.isValid()) {
-        // Only JPEG is reduced while it is decoded (libjpeg scales by 1/2, 1/4 or 1/8 to no less
-        // than the size asked); every other decoder holds the whole picture first.
-        QSize decoded = stored;
-        if (scaled.isValid() && type == Jpeg)
-            decoded = stored.boundedTo(scaled * 2 + QSize(8, 8));
-        if (!withinAllocationLimit(decoded))
-            return false;
-    }
-
-    if (scaled.isValid())
-        reader.setScaledSize(scaled);
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    QImage image = type == Jpeg ? decodeJpeg(reader, device, shownSize)
+                                : decodeOther(reader, type, shownSize);
+    if (image.isNull())
         return false;
     m_image = image;
     m_type = type;
     return true;
+}
+
+QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize)
+{
+    // Qt's reader reads the header and the EXIF turn; libjpeg-turbo decodes, with a limit on
+    // scans and on memory that Qt's reader lacks.
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    QSize scaled;
+    if (!shownSize.isEmpty()) {
+        // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
+        // transposed size.
+        scaled = turnsQuarter(turn) ? shownSize.transposed() : shownSize;
+    }
+    if (!device.seek(0))
+        return QImage();
+    const qint64 limit = allocationLimitBytes();
+    JpegDecoder::Limits limits;
+    limits.outputBytes = limit;
+    // A progressive JPEG holds all its coefficients at full size, about as many bytes as its
+    // pixels would take whole: twice Qt's limit lets every picture that Qt's reader would
+    // decode whole be decoded at a reduced size too.
+    limits.workingBytes = 2 * limit;
+    QImage image = JpegDecoder::decode(device, scaled, limits);
+    if (image.isNull())
+        return image;
+    if (scaled.isValid() && image.size() != scaled)
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return transformed(image, turn);
+}
+
+QImage ImageCodec::decodeOther(QImageReader &reader, PictureType type, QSize shownSize)
+{
+    // Every decoder but JPEG's holds the whole picture first, so its header's claim is checked
+    // before it allocates anything.
+    const QSize stored = storedSize(reader, type);
+    if (stored.isValid() && !withinAllocationLimit(stored))
+        return QImage();
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) // turned by the reader itself
+        return QImage();
+    if (shownSize.isEmpty())
+        return image;
+    image = trueColour(image);
+    if (image.size() != shownSize)
+        image = image.scaled(shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 void ImageCodec::setImage(const QImage &image, PictureType type)

@@ -39,12 +39,14 @@ public:
     // extension) is not trusted, so a PNG called .jpg still reads, and decodedType() tells what
     // was found. EXIF orientation is applied. A path that is not a regular file (a FIFO, a
     // device, a folder) is not opened. A picture whose header claims more pixels than Qt's
-    // allocation limit allows is refused before any pixel memory is taken.
+    // allocation limit allows is refused before any pixel memory is taken. JPEG is decoded by
+    // libjpeg-turbo with a limit on its scans (JpegDecoder): past it the picture is refused.
     bool decodeFile(const QString &path, PictureType type = Other);
     bool decodeBytes(const QByteArray &bytes, PictureType type = Other);
-    // Decodes to exactly the given size (as shown, after the EXIF turn); a JPEG is reduced
-    // while it is decoded, which is far quicker than decoding it whole and resampling. An empty
-    // size decodes the whole picture.
+    // Decodes to exactly the given size (as shown, after the EXIF turn), in 32-bit colour
+    // (RGB32, or premultiplied ARGB32 with transparency) whatever the file's pixel format; a
+    // JPEG is reduced while it is decoded, which is far quicker than decoding it whole and
+    // resampling. An empty size decodes the whole picture as the decoder gives it.
     bool decodeFileScaled(const QString &path, QSize size);
 
     // Takes a picture made elsewhere (a composed page) without an encode-decode round trip.
@@ -73,7 +75,9 @@ public:
     bool encodeFile(const QString &path, PictureType type) const;
 
 private:
-    bool decode(QImageReader &reader, QSize shownSize);
+    bool decode(QIODevice &device, QSize shownSize);
+    static QImage decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize);
+    static QImage decodeOther(QImageReader &reader, PictureType type, QSize shownSize);
     bool encode(QIODevice *device, PictureType type) const;
 
     QImage m_image;

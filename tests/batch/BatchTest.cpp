@@ -92,7 +92,7 @@ private slots:
                                     << true << "A3 3x4 png 0";
         QTest::newRow("paper by size") << QStringList{"--paper", "100x150", "l", "o"} << true << "1000x1500";
         QTest::newRow("one argument") << QStringList{"l.txt"} << false << "需要两个参数";
-        QTest::newRow("unknown option") << QStringList{"--colour", "l", "o"} << false << "";
+        QTest::newRow("unknown option") << QStringList{"--colour", "l", "o"} << false << "未知的选项：--colour（";
         QTest::newRow("fit out of range") << QStringList{"--fit", "5", "l", "o"} << false << "选项 --fit";
         QTest::newRow("grid of no rows") << QStringList{"--grid", "0x3", "l", "o"} << false << "选项 --grid";
         QTest::newRow("unknown paper") << QStringList{"--paper", "A9", "l", "o"} << false << "选项 --paper";
@@ -121,7 +121,7 @@ private slots:
         const BatchParse parse = parseBatchOptions(args(options));
         QCOMPARE(parse.outcome == BatchParse::Run, accepted);
         if (!accepted) {
-            QVERIFY(!parse.message.isEmpty());
+            QVERIFY(!check.isEmpty());
             QVERIFY2(parse.message.startsWith(check), qPrintable(parse.message));
             return;
         }
@@ -132,6 +132,7 @@ private slots:
             : QStringLiteral("%1x%2").arg(s.paperWidth).arg(s.paperHeight);
         const QString summary = QStringLiteral("%1 %2x%3 %4 %5").arg(paper).arg(s.rows).arg(s.columns)
                                     .arg(formats.value(s.imageFormat)).arg(s.optimisation);
+        QVERIFY(!check.isEmpty());
         QVERIFY2(summary.startsWith(check), qPrintable(summary));
         const auto output = parse.options.output;
         QCOMPARE(output == BatchOptions::Output::Printer, options.contains(QStringLiteral("--printer")));

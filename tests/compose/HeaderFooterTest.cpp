@@ -29,7 +29,10 @@ private slots:
         QTest::newRow("hour and second") << "&H:&S" << 1 << "9:7";
         QTest::newRow("&F is the minute here") << "&f分" << 1 << "4分";
         QTest::newRow("only two characters match") << "&PP" << 1 << "1P";
-        QTest::newRow("replacement not scanned again") << "&&pA" << 3 << "&3A";
+        // Digits never make a placeholder, so whether a replacement is scanned again cannot show;
+        // where the scan goes on after it can: right after the number, not a placeholder's
+        // length further.
+        QTest::newRow("placeholders side by side") << "&p&P&p" << 7 << "777";
         QTest::newRow("Chinese around it") << "第&p页，共&A页" << 2 << "第2页，共3页";
         QTest::newRow("no placeholder") << "班级合影 & 名单" << 1 << "班级合影 & 名单";
     }

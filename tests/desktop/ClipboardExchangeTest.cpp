@@ -38,11 +38,14 @@ private:
     ScriptedPrompter prompter;
     std::unique_ptr<MainWindow> window;
 
-    void click(const char16_t *name)
+    // Whether the button was there to click; callers check it, since a QVERIFY here would only
+    // leave this function.
+    bool click(const char16_t *name)
     {
         auto *button = window->findChild<QAbstractButton *>(QString::fromUtf16(name));
-        QVERIFY(button);
-        button->click();
+        if (button)
+            button->click();
+        return button;
     }
     void menu(const QString &item)
     {
@@ -82,7 +85,7 @@ private slots:
         QGuiApplication::clipboard()->setText(copied);
         prompter.answers = {TimedBoxResult::Ok};
         if (trigger == QLatin1String("button"))
-            click(u"按钮_从剪贴板导入");
+            QVERIFY(click(u"按钮_从剪贴板导入"));
         else
             menu(QStringLiteral("粘贴到表格"));
         const PictureTable &table = *window->table();
@@ -104,7 +107,7 @@ private slots:
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("甲\t乙\n1\t2"));
         prompter.answers = {TimedBoxResult::Cancel};
-        click(u"按钮_从剪贴板导入");
+        QVERIFY(click(u"按钮_从剪贴板导入"));
         QCOMPARE(titlesOf(*window->table()).first(), QStringLiteral("序号"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("甲\t乙\n1\t2"));
     }
@@ -113,7 +116,7 @@ private slots:
     {
         QGuiApplication::clipboard()->setText(QString());
         prompter.answers = {TimedBoxResult::Ok};
-        click(u"按钮_从剪贴板导入");
+        QVERIFY(click(u"按钮_从剪贴板导入"));
         QCOMPARE(window->table()->columnCount(), 1);
         QCOMPARE(window->table()->columnTitle(0), QString());
         QCOMPARE(window->table()->rowCount(), 0);
@@ -138,14 +141,14 @@ private slots:
         const QList<QStringList> before = table.rows();
         table.clearRows();
         prompter.answers = {TimedBoxResult::Ok};
-        click(u"按钮_从剪贴板导入");
+        QVERIFY(click(u"按钮_从剪贴板导入"));
         QCOMPARE(titlesOf(table), (QStringList{"序号", "图片名全称", "图片类别", "图片说明"}));
         QCOMPARE(table.rows(), before);
     }
 
     void exportWithoutRows()
     {
-        click(u"按钮_导出到剪贴板");
+        QVERIFY(click(u"按钮_导出到剪贴板"));
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n\t\t\t"));
     }
@@ -163,18 +166,18 @@ private slots:
 
         prompter.files = {path};
         prompter.answers = {TimedBoxResult::Ok};
-        click(u"按钮_从Tessaly结果中导入");
+        QVERIFY(click(u"按钮_从Tessaly结果中导入"));
         QCOMPARE(prompter.fileTitles, QStringList{"打开由《Tessaly软件》生成的文本列表|文本文件（*.txt） (*.txt)"});
         QCOMPARE(titlesOf(*window->table()), (QStringList{"序号", "图片名全称", "图片类别"}));
         QCOMPARE(window->table()->cellText(0, 2), QStringLiteral("二班"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("用户自己复制的"));
 
         // Cancelled dialog, then a cancelled question: the table stays.
-        click(u"按钮_从Tessaly结果中导入");
+        QVERIFY(click(u"按钮_从Tessaly结果中导入"));
         prompter.files = {path};
         prompter.answers = {TimedBoxResult::Cancel};
         window->table()->deleteColumn(2);
-        click(u"按钮_从Tessaly结果中导入");
+        QVERIFY(click(u"按钮_从Tessaly结果中导入"));
         QCOMPARE(window->table()->columnCount(), 2);
     }
 
@@ -183,10 +186,10 @@ private slots:
         state->busy = true;
         QGuiApplication::clipboard()->setText(QStringLiteral("甲\n1"));
         prompter.answers = {TimedBoxResult::Ok};
-        click(u"按钮_从剪贴板导入");
+        QVERIFY(click(u"按钮_从剪贴板导入"));
         QVERIFY(prompter.calls.isEmpty());
         QCOMPARE(window->table()->columnCount(), 4);
-        QVERIFY(!window->statusText().isEmpty());
+        QCOMPARE(window->statusText(), QStringLiteral("正在搜索或输出，请等它完成后再导入。"));
     }
 };
 

@@ -42,8 +42,10 @@ private:
 
     QString root() const { return dir.path(); }
 
-    // Clicks the item reached through the texts (a volume by its label), as the user would.
-    void select(const QStringList &texts)
+    // Clicks the item reached through the texts (a volume by its label), as the user would:
+    // whether it was found and is selected. Callers check it, since a QVERIFY here would only
+    // leave this function.
+    bool select(const QStringList &texts)
     {
         QTreeWidgetItem *item = nullptr;
         for (const QString &text : texts) {
@@ -55,13 +57,16 @@ private:
                     || candidate->text(0).startsWith(text + QLatin1Char('(')))
                     found = candidate;
             }
-            QVERIFY2(found, qPrintable(text));
+            if (!found) {
+                qWarning("no item %s", qPrintable(text));
+                return false;
+            }
             item = found;
         }
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           tree->visualItemRect(item).center());
-        QVERIFY(item->isSelected());
+        return item->isSelected();
     }
 
 private slots:
@@ -145,7 +150,7 @@ private slots:
         QFETCH(QString, searchFolder);
         QFETCH(QString, children);
         for (qsizetype depth = 1; depth <= path.size(); ++depth)
-            select(path.mid(0, depth));
+            QVERIFY(select(path.mid(0, depth)));
         QCOMPARE(tree->searchFolder(), root() + searchFolder);
         const QTreeWidgetItem *item = tree->selectedItems().value(0);
         QVERIFY(item);
@@ -191,16 +196,16 @@ private slots:
         QFETCH(QStringList, clicks);
         QFETCH(QString, tree);
         for (const QString &click : clicks)
-            select(click.split(QLatin1Char('/')));
+            QVERIFY(select(click.split(QLatin1Char('/'))));
         QCOMPARE(outline(*this->tree), tree);
     }
 
     void folderMadeMeanwhileShowsUp()
     {
-        select({QStringLiteral("盘")});
+        QVERIFY(select({QStringLiteral("盘")}));
         QVERIFY(QDir().mkdir(root() + QStringLiteral("/vol/b2")));
-        select({QStringLiteral("桌面")});
-        select({QStringLiteral("盘")});
+        QVERIFY(select({QStringLiteral("桌面")}));
+        QVERIFY(select({QStringLiteral("盘")}));
         QDir().rmdir(root() + QStringLiteral("/vol/b2"));
         QCOMPARE(outline(*tree),
                  QStringLiteral("桌面[.hidden,x,y9,y10] 我的文档 盘[a,b2,Z] U 光 网 内存 "));

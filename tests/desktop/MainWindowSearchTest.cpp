@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@ const QString completed =
 const QString stopped = QStringLiteral("搜索强制停止。欢迎访问Dorvane的网站www.dorvane.com");
 const QString refused = QStringLiteral("正在搜索，请等这次搜索完成或按“停止”后再试。");
 const QString dropDone = QStringLiteral("搜索完成，可以进行下一步操作。");
+const QString tableRefused = QStringLiteral("正在搜索或输出，请等它完成后再修改表格。");
 
 // Drags the paths over the target and lets go, as the window system delivers it: whether the
 // drop was taken, and with which action.
@@ -81,6 +83,16 @@ private:
             result << cells.join(QLatin1Char('|'));
         }
         return result;
+    }
+
+    void deleteFirstRow()
+    {
+        PictureListView *view = window->listView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(window->table()->index(0, 1)).center());
+        for (QAction *action : view->tableMenu()->actions())
+            if (action->text() == QStringLiteral("删除当前行"))
+                action->trigger();
     }
 
 private slots:
@@ -157,6 +169,7 @@ private slots:
         QTest::newRow("停止") << "stop" << 2 << QString() << stopped;
         QTest::newRow("搜索 again") << "search" << 5 << refused << completed;
         QTest::newRow("a drop") << "drop" << 5 << refused << completed;
+        QTest::newRow("删除当前行") << "delete row" << 5 << tableRefused << completed;
         QTest::newRow("closing the window") << "close" << 2 << QString() << QString();
     }
     void whileASearchRuns()
@@ -169,6 +182,7 @@ private slots:
         control<QCheckBox>(u"选择框_包括文件夹")->setChecked(true);
 
         bool acted = false;
+        bool searchRunning = false;
         Qt::CursorShape cursor = Qt::ArrowCursor;
         QString statusAfter;
         Qt::DropAction dropped = Qt::CopyAction;
@@ -177,7 +191,7 @@ private slots:
             if (acted)
                 return;
             acted = true;
-            QVERIFY(!state->searchFinished);
+            searchRunning = !state->searchFinished;
             cursor = QGuiApplication::overrideCursor()->shape();
             if (action == QLatin1String("stop"))
                 QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹停止搜索"), Qt::LeftButton);
@@ -185,6 +199,8 @@ private slots:
                 QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹搜索"), Qt::LeftButton);
             else if (action == QLatin1String("drop"))
                 dropped = dropOn(window.get(), {root() + QStringLiteral("/other/o.bmp")});
+            else if (action == QLatin1String("delete row"))
+                deleteFirstRow();
             else
                 window->close();
             statusAfter = window->statusText();
@@ -193,6 +209,7 @@ private slots:
         disconnect(connection);
 
         QVERIFY(acted);
+        QVERIFY(searchRunning);
         QCOMPARE(cursor, Qt::WaitCursor);
         QCOMPARE(window->table()->rowCount(), rows);
         if (!statusRightAfter.isEmpty())

@@ -5,6 +5,7 @@
 #include "desktop/MainWindow.h"
 #include "desktop/PictureListView.h"
 #include "desktop/TabControl.h"
+#include "desktop/TightLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -163,6 +164,36 @@ private slots:
             QStringLiteral("也可以复制粘贴到excel中处理后再导入此处。")));
     }
 
+    // The labels' text stands clear of the buttons and boxes placed in and beside it: the
+    // clipboard notes' last lines ran into "导入Tessaly文本". A control in the label's column
+    // must have no line in its rows; one beside the label must not be reached by a line. Glyphs
+    // reach a little below their line step.
+    void textClearOfControls()
+    {
+        const QList<TightLabel *> labels = window->findChildren<TightLabel *>();
+        QCOMPARE(labels.size(), 2);
+        for (TightLabel *label : labels) {
+            const QList<QRect> bands = label->lineBands();
+            QVERIFY(bands.size() > 1);
+            const QRect area = label->geometry();
+            for (QWidget *sibling : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!qobject_cast<QAbstractButton *>(sibling) && !qobject_cast<QLineEdit *>(sibling))
+                    continue;
+                const QRect control = sibling->geometry();
+                const bool inColumn = area.left() <= control.left() && control.right() <= area.right();
+                for (QRect band : bands) {
+                    band.translate(area.topLeft());
+                    band.setBottom(band.bottom() + 2);
+                    if (inColumn)
+                        band.setWidth(area.width());
+                    QVERIFY2(!band.intersects(control),
+                             qPrintable(QStringLiteral("%1: the line at %2 runs into %3").arg(
+                                 label->objectName()).arg(band.top()).arg(sibling->objectName())));
+                }
+            }
+        }
+    }
+
     void tipsAndStatusBar()
     {
         auto *bar = control<QStatusBar>(u"状态条1");
@@ -265,6 +296,37 @@ private slots:
         QCOMPARE(table->columnCount(), 1);
         QCOMPARE(table->columnTitle(0), QStringLiteral("图片名全称"));
         QCOMPARE(view->header()->sectionSize(0), 220);
+    }
+
+    // While a search fills the table or a run reads it, the menu's deletions are refused with a
+    // word in the status bar: a blank-column deletion before a search's first rows deleted
+    // every column, and every row the search added afterwards was cut to nothing.
+    void tableMenuRefusedWhileBusy()
+    {
+        PictureTable *table = window->table();
+        table->setCellText(table->appendRow(), 1, QStringLiteral("/照片/a.jpg"));
+        table->setCellText(table->appendRow(), 1, QStringLiteral("/照片/b.jpg"));
+        table->addColumn(QStringLiteral("空列"));
+        PictureListView *view = window->listView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(table->index(0, 1)).center());
+        QCOMPARE(table->selectedRow(), 0);
+        QMenu *menu = view->tableMenu();
+
+        state->busy = true;
+        for (const QString &item : {QStringLiteral("删除当前行"), QStringLiteral("删除空白列")}) {
+            window->setStatusText(QString());
+            menuItem(menu, item)->trigger();
+            QCOMPARE(window->statusText(), QStringLiteral("正在搜索或输出，请等它完成后再修改表格。"));
+        }
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->columnCount(), 5);
+
+        state->busy = false;
+        menuItem(menu, QStringLiteral("删除当前行"))->trigger();
+        menuItem(menu, QStringLiteral("删除空白列"))->trigger();
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->columnCount(), 1);
     }
 
     void endsThroughTheExitButton()

@@ -9,17 +9,23 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
-// Runs `act` on the message box once it is shown.
-void whenBoxShows(std::function<void(QMessageBox *)> act)
+// Runs `act` on the message box once it is shown. The flag it returns tells the test whether
+// there was a box to act on: a QVERIFY in the timer's function would only leave that function.
+std::shared_ptr<bool> whenBoxShows(std::function<void(QMessageBox *)> act)
 {
-    QTimer::singleShot(50, [act] {
+    auto acted = std::make_shared<bool>(false);
+    QTimer::singleShot(50, [act, acted] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
+        if (!box)
+            return;
+        *acted = true;
         act(box);
     });
+    return acted;
 }
 
 } // namespace
@@ -32,7 +38,7 @@ private slots:
         QString caption;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         int buttons = 0;
-        whenBoxShows([&](QMessageBox *box) {
+        const auto shown = whenBoxShows([&](QMessageBox *box) {
             caption = box->windowTitle();
             icon = box->icon();
             buttons = int(box->buttons().size());
@@ -41,6 +47,7 @@ private slots:
                                          QStringLiteral("将要进行新的打印作业，要继续吗？"), 300,
                                          BoxStyle::OkCancel | BoxStyle::IconQuestion);
         QCOMPARE(result, TimedBoxResult::TimedOut);
+        QVERIFY(*shown);
         QCOMPARE(caption, QStringLiteral("提示2秒后默认继续工作。"));
         QCOMPARE(icon, QMessageBox::Question);
         QCOMPARE(buttons, 2);
@@ -64,26 +71,30 @@ private slots:
         QFETCH(int, style);
         QFETCH(int, pressed);
         QFETCH(int, result);
-        whenBoxShows([pressed](QMessageBox *box) {
+        const auto shown = whenBoxShows([pressed](QMessageBox *box) {
             if (pressed)
                 box->button(QMessageBox::StandardButton(pressed))->click();
             else
                 QTest::keyClick(box, Qt::Key_Escape);
         });
         QCOMPARE(showTimedBox(QStringLiteral("标题"), QStringLiteral("内容"), 10000, style), result);
+        QVERIFY(*shown);
     }
 
     void plainStyleIsOneOkButton()
     {
         QString okText;
         QMessageBox::Icon icon = QMessageBox::Warning;
-        whenBoxShows([&](QMessageBox *box) {
+        qsizetype buttons = 0;
+        const auto shown = whenBoxShows([&](QMessageBox *box) {
             okText = box->button(QMessageBox::Ok)->text();
             icon = box->icon();
-            QCOMPARE(box->buttons().size(), 1);
+            buttons = box->buttons().size();
             box->button(QMessageBox::Ok)->click();
         });
         QCOMPARE(showTimedBox(QStringLiteral("a"), QStringLiteral("b"), 10000), 1);
+        QVERIFY(*shown);
+        QCOMPARE(buttons, 1);
         QCOMPARE(okText, QStringLiteral("确定"));
         QCOMPARE(icon, QMessageBox::NoIcon);
     }

@@ -1,7 +1,12 @@
+#include "PictureFiles.h"
+#include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
+#include "compose/CanvasSurface.h"
+#include "compose/CardDrawing.h"
 #include "core/PrintSettings.h"
 #include "pictures/CardPictureLoader.h"
+#include "pictures/ImageCodec.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,6 +32,38 @@ QString noisyJpeg(const QTemporaryDir &dir, const QString &name, QSize size)
     const QString path = dir.filePath(name);
     image.save(path, "JPEG", 95);
     return path;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Fixtures of 64 × 64 pixels: the left half one colour, the right half another.
+bool leftHalf(int x) { return x < 32; }
+
+// A palette picture in PNG of the given bit depth, using entries 1 (left) and 2 (right) of a
+// palette whose other entries are black.
+QByteArray palettePng(int bitDepth, QRgb left, QRgb right)
+{
+    QList<QRgb> palette(1 << bitDepth, qRgb(0, 0, 0));
+    palette[1] = left;
+    palette[bitDepth == 1 ? 0 : 2] = right;
+    const int rightIndex = bitDepth == 1 ? 0 : 2;
+    return PictureFiles::png(QSize(64, 64), bitDepth, 3, [=](int x, int) {
+        return QList<int>{leftHalf(x) ? 1 : rightIndex};
+    }, palette);
+}
+
+QByteArray greyPng(int bitDepth, int left, int right, int alphaRight = -1)
+{
+    return PictureFiles::png(QSize(64, 64), bitDepth, alphaRight < 0 ? 0 : 4, [=](int x, int) {
+        QList<int> samples{leftHalf(x) ? left : right};
+        if (alphaRight >= 0)
+            samples << (leftHalf(x) ? (1 << bitDepth) - 1 : alphaRight);
+        return samples;
+    });
 }
 
 } // namespace
@@ -135,6 +172,166 @@ private slots:
         settings.fitMode = 4;
         CardPictureSource actual({photo}, settings, geometry);
         QCOMPARE(actual.picture(0).image.size(), QSize(1200, 800));
+    }
+
+    // Every pixel format the decoders give comes out in its own colours on a card, whether the
+    // card draws the picture smaller than it is, at its size or larger. Qt's smooth scaling of a
+    // one-bit picture gives black and white whatever the two colours are: a red logo on white
+    // came out as a black block once shrunk.
+    void pixelFormatsKeepTheirColours_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        const QRgb red = qRgb(220, 20, 30), white = qRgb(255, 255, 255);
+        const QRgb green = qRgb(40, 180, 60), blue = qRgb(30, 60, 200);
+        const QList<QRgb> twoColours{white, red};
+        const auto index = [](int x, int) { return leftHalf(x) ? 1 : 0; };
+        QTest::newRow("png palette 1 bit") << palettePng(1, red, white) << QColor(red) << QColor(white);
+        QTest::newRow("png palette 2 bit") << palettePng(2, green, blue) << QColor(green) << QColor(blue);
+        QTest::newRow("png palette 4 bit") << palettePng(4, red, blue) << QColor(red) << QColor(blue);
+        QTest::newRow("png palette 8 bit") << palettePng(8, green, red) << QColor(green) << QColor(red);
+        QTest::newRow("png grey 1 bit") << greyPng(1, 0, 1) << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("png grey 8 bit") << greyPng(8, 60, 200) << QColor(60, 60, 60) << QColor(200, 200, 200);
+        QTest::newRow("png grey 16 bit") << greyPng(16, 0x3C00, 0xC800) << QColor(60, 60, 60) << QColor(200, 200, 200);
+        QTest::newRow("png grey and alpha") // the transparent half shows the white paper
+            << greyPng(8, 60, 0, 0) << QColor(60, 60, 60) << QColor(Qt::white);
+        QTest::newRow("png rgb 16 bit")
+            << PictureFiles::png(QSize(64, 64), 16, 2, [](int x, int) {
+                   return leftHalf(x) ? QList<int>{0xDC00, 0x1400, 0x1E00} : QList<int>{0x1E00, 0x3C00, 0xC800};
+               })
+            << QColor(red) << QColor(blue);
+        QTest::newRow("bmp 1 bit") << PictureFiles::bmp(QSize(64, 64), 1, false, twoColours, index)
+                                   << QColor(red) << QColor(white);
+        QTest::newRow("bmp 4 bit") << PictureFiles::bmp(QSize(64, 64), 4, false, {blue, green}, index)
+                                   << QColor(green) << QColor(blue);
+        QTest::newRow("bmp 24 bit top-down")
+            << PictureFiles::bmp(QSize(64, 64), 24, true, {}, {}, [=](int x, int) { return leftHalf(x) ? red : blue; })
+            << QColor(red) << QColor(blue);
+        // C, M, Y, K from 0 to 255: full magenta and yellow is red; cyan and magenta, blue
+        const auto inks = [](int x, int) {
+            return leftHalf(x) ? QList<int>{0, 255, 255, 0} : QList<int>{255, 255, 0, 0};
+        };
+        QTest::newRow("jpeg cmyk") << PictureFiles::cmykJpeg(QSize(64, 64), false, inks)
+                                   << QColor(Qt::red) << QColor(Qt::blue);
+        QTest::newRow("jpeg ycck") << PictureFiles::cmykJpeg(QSize(64, 64), true, inks)
+                                   << QColor(Qt::red) << QColor(Qt::blue);
+        QImage grey(64, 64, QImage::Format_Grayscale8);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                grey.setPixel(x, y, leftHalf(x) ? qRgb(60, 60, 60) : qRgb(200, 200, 200));
+        QTest::newRow("jpeg grey") << PictureFiles::progressiveJpeg(grey)
+                                   << QColor(60, 60, 60) << QColor(200, 200, 200);
+        QImage twoIndexed(64, 64, QImage::Format_Indexed8);
+        twoIndexed.setColorTable({red, green});
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                twoIndexed.setPixel(x, y, leftHalf(x) ? 0 : 1);
+        ImageCodec gif;
+        gif.setImage(twoIndexed);
+        QTest::newRow("gif") << gif.encodeBytes(ImageCodec::Gif) << QColor(red) << QColor(green);
+    }
+    void pixelFormatsKeepTheirColours()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture"));
+        QVERIFY(writeFile(path, bytes));
+
+        PrintSettings settings;
+        settings.photoArea = {0, 0, 1, 1};
+        settings.fitMode = 1; // the whole cell
+        for (const int side : {16, 64, 160}) {
+            CardPictureSource::Context context;
+            context.geometry.cellWidth = float(side);
+            context.geometry.cellHeight = float(side);
+            context.photoArea = settings.photoArea;
+            context.fitMode = settings.fitMode;
+            const CardPictureSource::Loaded loaded = CardPictureSource::load(path, context);
+            QVERIFY(!loaded.unreadable);
+            QCOMPARE(loaded.picture.size, QSize(64, 64));
+
+            CanvasSurface canvas(200, 200, LayoutUnit::TenthMillimetre);
+            drawCard(canvas, loaded.picture, CellRect{0, 0, float(side), float(side)}, QString(), settings);
+            const QColor drawnLeft = canvas.image().pixelColor(side / 4, side / 2);
+            const QColor drawnRight = canvas.image().pixelColor(side * 3 / 4, side / 2);
+            QVERIFY2(TestFiles::near(drawnLeft, left, 24) && TestFiles::near(drawnRight, right, 24),
+                     qPrintable(QStringLiteral("drawn %1 wide: %2 and %3").arg(side)
+                                    .arg(drawnLeft.name(), drawnRight.name())));
+        }
+    }
+
+    // The pictures decoded ahead are bounded by their bytes, not by a count of cards: at the
+    // fit modes that draw pictures at their own size, a count times large photos took hundreds
+    // of megabytes. Each of these decodes to 400 × 300 × 4 bytes, 480 000; a budget of a million
+    // holds two ahead, and a budget smaller than one picture still reads one ahead.
+    void readAheadIsBoundedByBytes_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::addColumn<int>("mostAhead");
+        QTest::newRow("two pictures") << qint64(1000000) << 2;
+        QTest::newRow("less than one picture") << qint64(1000) << 1;
+    }
+    void readAheadIsBoundedByBytes()
+    {
+        QFETCH(qint64, budget);
+        QFETCH(int, mostAhead);
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(QColor(i * 20, 0, 0));
+            QVERIFY(image.save(paths.last()));
+        }
+        paths.insert(3, dir.filePath(QStringLiteral("missing.png")));
+
+        PrintSettings settings;
+        settings.fitMode = 2; // at its own size
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = 1000;
+        geometry.cellHeight = 1000;
+        CardPictureSource source(paths, settings, geometry, budget);
+        int ahead = 0;
+        for (int card = 0; card < paths.size(); ++card) {
+            const CardPicture picture = source.picture(card);
+            ahead = std::max(ahead, source.cardsAhead());
+            QVERIFY2(source.bytesAhead() <= std::max<qint64>(budget, 480000),
+                     qPrintable(QString::number(source.bytesAhead())));
+            if (card == 3) {
+                QVERIFY(picture.isNull());
+                continue;
+            }
+            QCOMPARE(picture.image.size(), QSize(400, 300));
+            QCOMPARE(picture.image.pixelColor(0, 0).red(), (card - (card > 3)) * 20);
+        }
+        // the missing card takes no bytes, so it may be read ahead beside the others
+        QVERIFY(ahead >= 1 && ahead <= mostAhead + 1);
+        QCOMPARE(source.missingCount(), 1);
+        QCOMPARE(source.cardsAhead(), 0);
+        QCOMPARE(source.bytesAhead(), 0);
+    }
+
+    // A JPEG whose scans would hold the run for seconds is a card without picture, counted as
+    // unreadable, and the cards after it come as usual.
+    void pictureOverTheScanLimitIsUnreadable()
+    {
+        QTemporaryDir dir;
+        const QString trap = dir.filePath(QStringLiteral("repeated-scans.jpg"));
+        QVERIFY(writeFile(trap, PictureFiles::repeatedScanJpeg(QSize(1000, 1000), 2000)));
+        const QString photo = noisyJpeg(dir, QStringLiteral("photo.jpg"), QSize(300, 200));
+        PrintSettings settings;
+        settings.photoArea = {0, 0, 1, 0.8f};
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = 372;
+        geometry.cellHeight = 510;
+        CardPictureSource source({trap, photo}, settings, geometry);
+        QVERIFY(source.picture(0).isNull());
+        QVERIFY(!source.picture(1).image.isNull());
+        QCOMPARE(source.unreadableCount(), 1);
+        QCOMPARE(source.missingCount(), 0);
     }
 };
 

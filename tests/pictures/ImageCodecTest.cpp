@@ -1,11 +1,14 @@
+#include "PictureFiles.h"
 #include "common/TestRegistry.h"
 
 #include "pictures/ImageCodec.h"
+#include "pictures/JpegDecoder.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -18,6 +21,8 @@
 #include <thread>
 
 namespace {
+
+using PictureFiles::pngChunk;
 
 // Red rises to the right, green downwards: 64 × 48 distinct colours, more than a GIF palette
 // holds, so GIF output has to dither; no two places alike, so a turned or mirrored picture shows.
@@ -82,11 +87,12 @@ QByteArray encoded(const QImage &image, const char *format)
     return bytes;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+// Whether the file was written whole; callers check it, since a QVERIFY here would only leave
+// this function and let the test go on.
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray readFile(const QString &path)
@@ -133,38 +139,19 @@ QByteArray bmpClaiming(qint32 width, qint32 height)
 
 // A small JPEG whose frame header is patched to claim width × height: the decoder meets the
 // end of the data early and, as libjpeg does with a cut-off photo, fills the rest with grey.
-QByteArray jpegClaiming(quint16 width, quint16 height)
+// A progressive one (frame header C2) holds every coefficient of the claimed size until its last
+// scan: 30000 × 30000 grey would take 1.8 GB of libjpeg's memory even for a small picture.
+QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive = false)
 {
-    QByteArray jpeg = encoded(gradient(16, 16), "jpeg");
-    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2)); // baseline frame header
+    QByteArray jpeg = progressive ? PictureFiles::progressiveJpeg(gradient(16, 16).convertToFormat(QImage::Format_Grayscale8))
+                                  : encoded(gradient(16, 16), "jpeg");
+    const qsizetype frame = jpeg.indexOf(progressive ? QByteArray("\xFF\xC2", 2) : QByteArray("\xFF\xC0", 2));
     Q_ASSERT(frame > 0);
     jpeg[frame + 5] = char(height >> 8);
     jpeg[frame + 6] = char(height & 0xFF);
     jpeg[frame + 7] = char(width >> 8);
     jpeg[frame + 8] = char(width & 0xFF);
     return jpeg;
-}
-
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (const char c : data) {
-        crc ^= uchar(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    QByteArray chunk;
-    QDataStream out(&chunk, QIODevice::WriteOnly);
-    out << quint32(data.size());
-    const QByteArray body = QByteArray(type, 4) + data;
-    out.writeRawData(body.constData(), int(body.size()));
-    out << crc32(body);
-    return chunk;
 }
 
 // A PNG whose valid header claims width × height RGB pixels; its image data is a few bytes.
@@ -394,7 +381,7 @@ private slots:
         QFETCH(ImageCodec::PictureType, type);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("page.out"));
-        writeFile(path, "earlier page");
+        QVERIFY(writeFile(path, "earlier page"));
         ImageCodec codec;
         codec.setImage(image);
         QVERIFY(codec.encodeBytes(type).isEmpty());
@@ -422,27 +409,25 @@ private slots:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString good = dir.filePath(QStringLiteral("good.png"));
-        writeFile(good, encoded(gradient(), "png"));
+        QVERIFY(writeFile(good, encoded(gradient(), "png")));
         const QString bad = dir.filePath(name);
         if (!name.startsWith(QLatin1String("missing")))
-            writeFile(bad, bytes);
+            QVERIFY(writeFile(bad, bytes));
 
         ImageCodec codec;
-        auto expectEmpty = [&codec] {
-            QCOMPARE(codec.width(), 0);
-            QCOMPARE(codec.height(), 0);
-            QVERIFY(codec.isNull());
-            QCOMPARE(codec.decodedType(), ImageCodec::Other);
-            QVERIFY(codec.encodeBytes(ImageCodec::Png).isEmpty());
+        const auto emptied = [&codec] {
+            return codec.width() == 0 && codec.height() == 0 && codec.isNull()
+                   && codec.decodedType() == ImageCodec::Other
+                   && codec.encodeBytes(ImageCodec::Png).isEmpty();
         };
         QVERIFY(codec.decodeFile(good, ImageCodec::Png));
         QVERIFY(!codec.decodeFile(bad, ImageCodec::pictureTypeOf(bad)));
-        expectEmpty();
+        QVERIFY(emptied());
         QVERIFY(!ImageCodec::readHeader(bad));
 
         QVERIFY(codec.decodeFile(good, ImageCodec::Png));
         QVERIFY(!codec.decodeBytes(bytes, ImageCodec::pictureTypeOf(bad)));
-        expectEmpty();
+        QVERIFY(emptied());
     }
 
     // The data decides, not the extension nor the caller's type code; the format found is kept
@@ -468,7 +453,7 @@ private slots:
         QFETCH(ImageCodec::PictureType, found);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        writeFile(path, bytes);
+        QVERIFY(writeFile(path, bytes));
 
         const auto header = ImageCodec::readHeader(path);
         QVERIFY(header);
@@ -488,7 +473,8 @@ private slots:
 
     // The header is read, the pixels are not: a claim beyond Qt's allocation limit is refused
     // before any pixel memory is taken. A JPEG decoded at a reduced size needs only that much
-    // memory; the other formats decode whole first, so a small size does not save them.
+    // memory, unless it is progressive; the other formats decode whole first, so a small size
+    // does not save them.
     void hugeHeaderIsRefused_data()
     {
         QTest::addColumn<QString>("name");
@@ -502,6 +488,9 @@ private slots:
                              << QSize(100000, 100000) << false;
         QTest::newRow("jpeg") << "jpeg-claiming-12000x12000.jpg" << jpegClaiming(12000, 12000)
                               << QSize(12000, 12000) << true;
+        QTest::newRow("progressive jpeg") << "progressive-jpeg-claiming-30000x30000.jpg"
+                                          << jpegClaiming(30000, 30000, true)
+                                          << QSize(30000, 30000) << false;
     }
     void hugeHeaderIsRefused()
     {
@@ -511,7 +500,7 @@ private slots:
         QFETCH(bool, readsScaled);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
-        writeFile(path, bytes);
+        QVERIFY(writeFile(path, bytes));
 
         const auto header = ImageCodec::readHeader(path);
         QVERIFY(header);
@@ -545,7 +534,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray png = encoded(gradient(), "png");
         const QString picture = dir.filePath(QStringLiteral("picture.png"));
-        writeFile(picture, png);
+        QVERIFY(writeFile(picture, png));
 
         QString path = dir.filePath(QStringLiteral("picture-behind-a-fifo.png"));
         int writer = -1;
@@ -596,7 +585,7 @@ private slots:
         const QByteArray jpeg = withExifOrientation(encoded(redLeftBlueRight(40, 20), "jpeg"), 6);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("exif-orientation-6.jpg"));
-        writeFile(path, jpeg);
+        QVERIFY(writeFile(path, jpeg));
 
         const auto header = ImageCodec::readHeader(path);
         QVERIFY(header);
@@ -604,18 +593,168 @@ private slots:
         QCOMPARE(header->type, ImageCodec::Jpeg);
 
         // turned clockwise: the left half is now on top
-        auto expectTurned = [](const QImage &image, QSize size) {
-            QCOMPARE(image.size(), size);
-            QVERIFY(near(image.pixel(size.width() / 2, size.height() / 4), qRgb(255, 0, 0)));
-            QVERIFY(near(image.pixel(size.width() / 2, size.height() * 3 / 4), qRgb(0, 0, 255)));
+        const auto turned = [](const QImage &image, QSize size) {
+            return image.size() == size
+                   && near(image.pixel(size.width() / 2, size.height() / 4), qRgb(255, 0, 0))
+                   && near(image.pixel(size.width() / 2, size.height() * 3 / 4), qRgb(0, 0, 255));
         };
         ImageCodec codec;
         QVERIFY(codec.decodeFile(path, ImageCodec::Jpeg));
-        expectTurned(codec.image(), QSize(20, 40));
+        QVERIFY(turned(codec.image(), QSize(20, 40)));
         QVERIFY(codec.decodeBytes(jpeg, ImageCodec::Jpeg));
-        expectTurned(codec.image(), QSize(20, 40));
+        QVERIFY(turned(codec.image(), QSize(20, 40)));
         QVERIFY(codec.decodeFileScaled(path, QSize(10, 20)));
-        expectTurned(codec.image(), QSize(10, 20));
+        QVERIFY(turned(codec.image(), QSize(10, 20)));
+    }
+
+    // A BMP may be stored top-down, saying so with a negative height: its header gives the size
+    // as it is shown, and the picture comes the right way up.
+    void bmpEitherWayUp_data()
+    {
+        QTest::addColumn<bool>("topDown");
+        QTest::newRow("bottom-up") << false;
+        QTest::newRow("top-down") << true;
+    }
+    void bmpEitherWayUp()
+    {
+        QFETCH(bool, topDown);
+        const QByteArray bytes = PictureFiles::bmp(QSize(6, 4), 24, topDown, {}, {}, [](int, int y) {
+            return y < 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture.bmp"));
+        QVERIFY(writeFile(path, bytes));
+
+        const auto header = ImageCodec::readHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->size, QSize(6, 4));
+        QCOMPARE(header->type, ImageCodec::Bmp);
+        ImageCodec codec;
+        for (const QSize size : {QSize(), QSize(12, 8)}) {
+            QVERIFY(codec.decodeFileScaled(path, size));
+            const QImage &image = codec.image();
+            QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+            QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), qRgb(0, 0, 255));
+        }
+    }
+
+    // JPEG is decoded by libjpeg-turbo directly; what comes out is what Qt's reader gives for
+    // the same file, whole and reduced: colour, grey, progressive, CMYK and YCCK (inverted
+    // inks, as Adobe writes them), turned by EXIF, and cut off in the middle.
+    void jpegAsQtReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("quarterTurn"); // Qt's reader is asked for the size as stored
+        const QImage picture = gradient(64, 48);
+        const auto inks = [](int x, int y) { return QList<int>{x * 4, y * 5, 60, x < 32 ? 0 : 80}; };
+        QTest::newRow("colour") << encoded(picture, "jpeg") << false;
+        QTest::newRow("grey") << encoded(picture.convertToFormat(QImage::Format_Grayscale8), "jpeg") << false;
+        QTest::newRow("progressive") << PictureFiles::progressiveJpeg(picture) << false;
+        QTest::newRow("cmyk") << PictureFiles::cmykJpeg(QSize(64, 48), false, inks) << false;
+        QTest::newRow("ycck") << PictureFiles::cmykJpeg(QSize(64, 48), true, inks) << false;
+        QTest::newRow("exif turn") << withExifOrientation(encoded(picture, "jpeg"), 6) << true;
+        QTest::newRow("exif mirror") << withExifOrientation(encoded(picture, "jpeg"), 2) << false;
+        const QByteArray whole = encoded(picture, "jpeg");
+        QTest::newRow("cut off") << whole.left(whole.size() * 9 / 10) << false;
+    }
+    void jpegAsQtReadsIt()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, quarterTurn);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(writeFile(path, bytes));
+        for (const QSize size : {QSize(), QSize(16, 12), QSize(13, 29)}) {
+            QBuffer buffer(&bytes);
+            QImageReader qt(&buffer);
+            qt.setAutoTransform(true);
+            if (size.isValid())
+                qt.setScaledSize(quarterTurn ? size.transposed() : size);
+            const QImage expected = qt.read().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(!expected.isNull());
+
+            ImageCodec codec;
+            QVERIFY(codec.decodeFileScaled(path, size));
+            QCOMPARE(codec.decodedType(), ImageCodec::Jpeg);
+            const QImage actual = codec.image().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(actual.size(), expected.size());
+            int worst = 0;
+            for (int y = 0; y < actual.height(); ++y) {
+                for (int x = 0; x < actual.width(); ++x) {
+                    const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(a) - qRed(e)), qAbs(qGreen(a) - qGreen(e)),
+                                      qAbs(qBlue(a) - qBlue(e))});
+                }
+            }
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1 at %2 x %3").arg(worst).arg(size.width()).arg(size.height())));
+        }
+    }
+
+    // A progressive JPEG of one grey, its last scan repeated 2000 times: under 100 KB, yet Qt's
+    // reader spends seconds on it (each repetition is a pass over the whole picture) and a
+    // larger one held a run for twenty. Past the limit of scans it is refused, as unreadable;
+    // the same picture without the repetitions reads.
+    void repeatedScansAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("repeated-scans.jpg"));
+        const QByteArray bytes = PictureFiles::repeatedScanJpeg(QSize(1000, 1000), 2000);
+        QVERIFY(bytes.size() < 100 * 1024);
+        QVERIFY(writeFile(path, bytes));
+
+        const auto header = ImageCodec::readHeader(path);
+        QVERIFY(header);
+        QCOMPARE(header->size, QSize(1000, 1000));
+        ImageCodec codec;
+        QVERIFY(!codec.decodeFileScaled(path, QSize(125, 125)));
+        QVERIFY(codec.isNull());
+        QVERIFY(!codec.decodeFile(path));
+        QVERIFY(!codec.decodeBytes(bytes));
+
+        QVERIFY(codec.decodeBytes(PictureFiles::repeatedScanJpeg(QSize(1000, 1000), 0)));
+        QCOMPARE(codec.image().pixel(500, 500), qRgb(128, 128, 128));
+    }
+
+    // Each limit of the JPEG decoder, just met and just passed, on a 64 × 64 grey progressive
+    // JPEG of 64 blocks a scan.
+    void jpegLimits_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<int>("overBy"); // 0: the picture needs exactly the limit
+        for (const char *limit : {"scans", "blocks", "output"}) {
+            QTest::addRow("%s met", limit) << QString::fromLatin1(limit) << 0;
+            QTest::addRow("%s passed", limit) << QString::fromLatin1(limit) << 1;
+        }
+        QTest::newRow("working memory enough") << "working" << 0;
+        QTest::newRow("working memory short") << "working" << 1;
+    }
+    void jpegLimits()
+    {
+        QFETCH(QString, limit);
+        QFETCH(int, overBy);
+        const QByteArray bytes = PictureFiles::withLastScanRepeated(
+            PictureFiles::progressiveJpeg(gradient(64, 64).convertToFormat(QImage::Format_Grayscale8)), 3);
+        const int scans = int(bytes.count(QByteArray("\xFF\xDA", 2))); // entropy data stuffs its FF bytes
+        QVERIFY(scans > 4);
+
+        JpegDecoder::Limits limits;
+        if (limit == QLatin1String("scans"))
+            limits.maxScans = scans - overBy;
+        else if (limit == QLatin1String("blocks"))
+            limits.maxScannedBlocks = scans * 64 - overBy;
+        else if (limit == QLatin1String("output"))
+            limits.outputBytes = 64 * 64 * 4 - overBy;
+        else // the coefficients of 4096 samples, two bytes each, and some
+            limits.workingBytes = overBy ? 4096 : 64 * 1024;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const QImage image = JpegDecoder::decode(buffer, QSize(), limits);
+        QCOMPARE(image.isNull(), overBy != 0);
+        if (!image.isNull()) {
+            QCOMPARE(image.size(), QSize(64, 64));
+            QCOMPARE(image.format(), QImage::Format_RGB32);
+        }
     }
 
     void decodeScaled_data()
@@ -635,7 +774,7 @@ private slots:
         QFETCH(QSize, asked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("photo"));
-        writeFile(path, bytes);
+        QVERIFY(writeFile(path, bytes));
         ImageCodec codec;
         QVERIFY(codec.decodeFileScaled(path, asked));
         QCOMPARE(codec.image().size(), asked);

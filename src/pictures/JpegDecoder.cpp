@@ -1,0 +1,215 @@
+#include "JpegDecoder.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return; the default one
+// calls exit(). Ours jumps back into decode(), which frees everything and gives no picture.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leave(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
+}
+
+// Warnings about damaged data would go to standard error; the card without picture and the
+// run's count of unreadable files say enough.
+void quiet(j_common_ptr) {}
+
+// Called between pieces of input; past the allowed scans or blocks the decode ends as an error.
+struct ScanGuard {
+    jpeg_progress_mgr pub;
+    int maxScans;
+    qint64 maxScannedBlocks;
+    int counted = 0; // scans whose blocks are in `blocks`
+    qint64 blocks = 0;
+};
+
+void checkScans(j_common_ptr common)
+{
+    if (!common->is_decompressor)
+        return;
+    auto *guard = reinterpret_cast<ScanGuard *>(common->progress);
+    const auto cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > guard->maxScans)
+        leave(common);
+    if (cinfo->input_scan_number > guard->counted) {
+        guard->counted = cinfo->input_scan_number;
+        for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+            const jpeg_component_info *component = cinfo->cur_comp_info[i];
+            guard->blocks += qint64(component->width_in_blocks) * component->height_in_blocks;
+        }
+        if (guard->maxScannedBlocks > 0 && guard->blocks > guard->maxScannedBlocks)
+            leave(common);
+    }
+}
+
+// The data comes from a QIODevice in pieces, as Qt's own reader takes it: a file need not be
+// read into memory whole first.
+struct DeviceSource {
+    jpeg_source_mgr pub;
+    QIODevice *device;
+    JOCTET buffer[16384];
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInputBuffer(j_decompress_ptr cinfo)
+{
+    auto *source = reinterpret_cast<DeviceSource *>(cinfo->src);
+    qint64 count = source->device->read(reinterpret_cast<char *>(source->buffer),
+                                        qint64(sizeof source->buffer));
+    if (count <= 0) {
+        // A cut-off file: end it with a made-up end marker, as libjpeg's own sources do; what
+        // is missing comes out grey.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->buffer[0] = JOCTET(0xFF);
+        source->buffer[1] = JOCTET(JPEG_EOI);
+        count = 2;
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = size_t(count);
+    return TRUE;
+}
+
+void skipInputData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    auto *source = reinterpret_cast<DeviceSource *>(cinfo->src);
+    while (size_t(count) > source->pub.bytes_in_buffer) {
+        count -= long(source->pub.bytes_in_buffer);
+        fillInputBuffer(cinfo);
+    }
+    source->pub.next_input_byte += count;
+    source->pub.bytes_in_buffer -= size_t(count);
+}
+
+void termSource(j_decompress_ptr) {}
+
+// Four bytes a pixel in the order of QImage::Format_RGB32 on this machine, alpha set to 255.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr J_COLOR_SPACE Rgb32 = JCS_EXT_BGRA;
+#else
+constexpr J_COLOR_SPACE Rgb32 = JCS_EXT_ARGB;
+#endif
+
+int dotsPerMeter(int density, int unit)
+{
+    if (unit == 1) // dots per inch
+        return qRound(density / 0.0254);
+    if (unit == 2) // dots per centimetre
+        return density * 100;
+    return 0;
+}
+
+// The whole decode between setjmp and the last libjpeg call. No object with a destructor lives
+// in this frame: a longjmp out of libjpeg would skip it. `image` belongs to the caller.
+bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &limits,
+                QImage &image)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    ScanGuard guard;
+    DeviceSource source;
+
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = leave;
+    errors.pub.output_message = quiet;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    if (limits.workingBytes > 0)
+        cinfo.mem->max_memory_to_use = long(limits.workingBytes);
+
+    source.device = &device;
+    source.pub.init_source = initSource;
+    source.pub.fill_input_buffer = fillInputBuffer;
+    source.pub.skip_input_data = skipInputData;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = termSource;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    cinfo.src = &source.pub;
+
+    guard.pub.progress_monitor = checkScans;
+    guard.maxScans = limits.maxScans;
+    guard.maxScannedBlocks = limits.maxScannedBlocks;
+    cinfo.progress = &guard.pub;
+
+    jpeg_read_header(&cinfo, TRUE);
+
+    // CMYK and YCCK come out as CMYK and are turned into RGB below; everything else (grey,
+    // YCbCr, RGB) libjpeg-turbo writes straight into the picture's rows.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : Rgb32;
+
+    // The DCT scaling by M/8 that Qt's reader uses: the smallest that is no smaller than asked.
+    if (!atLeast.isEmpty() && cinfo.image_width > 0 && cinfo.image_height > 0) {
+        const double factor = std::min(double(cinfo.image_width) / atLeast.width(),
+                                       double(cinfo.image_height) / atLeast.height());
+        cinfo.scale_num = JDIMENSION(std::clamp(int(std::ceil(8 / factor)), 1, 8));
+        cinfo.scale_denom = 8;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    const qint64 width = cinfo.output_width, height = cinfo.output_height;
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535
+        || (limits.outputBytes > 0 && width * height * 4 > limits.outputBytes))
+        leave(reinterpret_cast<j_common_ptr>(&cinfo));
+
+    image = QImage(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        leave(reinterpret_cast<j_common_ptr>(&cinfo));
+
+    jpeg_start_decompress(&cinfo); // a progressive file's scans are all read here
+    JSAMPARRAY row = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                       JPOOL_IMAGE, JDIMENSION(width * 4), 1)
+                          : nullptr;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW target = image.scanLine(y);
+        // Our source never suspends, so every call gives a row; should one not, stop.
+        if (jpeg_read_scanlines(&cinfo, cmyk ? row : &target, 1) != 1)
+            leave(reinterpret_cast<j_common_ptr>(&cinfo));
+        if (!cmyk)
+            continue;
+        // Adobe's CMYK JPEGs store every ink inverted (255 is no ink), and so do the CMYK
+        // JPEGs of other programs in practice; Qt's reader reads them all that way.
+        const JSAMPLE *in = row[0];
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (qint64 x = 0; x < width; ++x, in += 4) {
+            const int k = in[3];
+            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+
+    image.setDotsPerMeterX(dotsPerMeter(cinfo.X_density, cinfo.density_unit));
+    image.setDotsPerMeterY(dotsPerMeter(cinfo.Y_density, cinfo.density_unit));
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limits)
+{
+    QImage image;
+    if (!decodeInto(device, atLeast, limits, image))
+        return QImage();
+    return image;
+}

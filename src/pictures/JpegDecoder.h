@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+class QIODevice;
+
+// JPEG decoding through libjpeg-turbo's own interface, with the guards that Qt's reader lacks:
+// a progressive file may repeat its scans thousands of times, and every scan is decoded in full
+// whatever size is asked for, so a file of a few hundred kilobytes can hold a run for half a
+// minute. Past a number of scans the decoder stops (as djpeg -maxscans does), and also once its
+// scans have together gone over more 8 × 8 blocks than a budget allows, since a scan of a large
+// picture costs more than one of a small picture. Its working memory is bounded too, so a small
+// file cannot claim gigabytes for its coefficients.
+class JpegDecoder {
+public:
+    struct Limits {
+        int maxScans = 100;                  // real encoders write at most a few dozen
+        // Blocks of all scans together: about 100 passes over a 16-megapixel picture, two to
+        // four seconds here; a 100-megapixel progressive photo of ten scans needs 15 million.
+        qint64 maxScannedBlocks = 25'000'000;
+        qint64 outputBytes = 0;              // the decoded picture; 0: no limit
+        qint64 workingBytes = 0;             // libjpeg's whole-image buffers; 0: no limit
+    };
+
+    // Decodes the JPEG from the device's current position. The picture comes out as
+    // Format_RGB32 (grey and CMYK included), reduced while it is decoded by libjpeg's DCT scaling
+    // to no less than `atLeast` when that is given; the caller resamples to the exact size.
+    // Corrupt data that libjpeg can read past (a cut-off file) gives what was read, grey after
+    // it, as Qt's reader does. A null picture for anything that libjpeg refuses, more scans than
+    // the limit allows, or more memory.
+    static QImage decode(QIODevice &device, QSize atLeast, const Limits &limits);
+};

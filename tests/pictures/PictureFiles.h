@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+#include <QImage>
+#include <QImageWriter>
+#include <QList>
+#include <QSize>
+
+#include <cstdio>
+#include <functional>
+
+#include <jpeglib.h>
+
+// Picture files written byte by byte, for the pixel formats and header variants that Qt's own
+// writers never produce: PNG of every bit depth and colour type, BMP of 1 to 24 bits stored
+// either way up, CMYK JPEG, progressive JPEG with repeated scans.
+namespace PictureFiles {
+
+inline quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= uchar(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out.writeRawData(body.constData(), int(body.size()));
+    out << crc32(body);
+    return chunk;
+}
+
+// The samples of one pixel: a palette index, a grey value, grey and alpha, or red, green, blue,
+// each at the PNG's bit depth.
+using Samples = std::function<QList<int>(int x, int y)>;
+
+// colourType: 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA.
+inline QByteArray png(QSize size, int bitDepth, int colourType, const Samples &samples,
+                      const QList<QRgb> &palette = {})
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << quint32(size.width()) << quint32(size.height()) << quint8(bitDepth)
+        << quint8(colourType) << quint8(0) << quint8(0) << quint8(0);
+
+    QByteArray raw;
+    for (int y = 0; y < size.height(); ++y) {
+        raw.append('\0'); // no filter
+        int bits = 0, pending = 0;
+        for (int x = 0; x < size.width(); ++x) {
+            for (const int sample : samples(x, y)) {
+                if (bitDepth == 16) {
+                    raw.append(char(sample >> 8));
+                    raw.append(char(sample & 0xFF));
+                    continue;
+                }
+                pending = (pending << bitDepth) | sample;
+                bits += bitDepth;
+                if (bits == 8) {
+                    raw.append(char(pending));
+                    bits = pending = 0;
+                }
+            }
+        }
+        if (bits > 0)
+            raw.append(char(pending << (8 - bits)));
+    }
+
+    QByteArray bytes = QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header);
+    if (!palette.isEmpty()) {
+        QByteArray entries;
+        for (const QRgb colour : palette)
+            entries += QByteArray(1, char(qRed(colour))) + char(qGreen(colour)) + char(qBlue(colour));
+        bytes += pngChunk("PLTE", entries);
+    }
+    // qCompress gives a zlib stream after four bytes of length.
+    return bytes + pngChunk("IDAT", qCompress(raw, 9).mid(4)) + pngChunk("IEND", {});
+}
+
+// A BMP of 1, 4 or 8 bits with a palette (`index` gives each pixel's entry), or of 24 bits
+// (`colour` gives it). A top-down BMP says so with a negative height.
+inline QByteArray bmp(QSize size, int bitsPerPixel, bool topDown, const QList<QRgb> &palette,
+                      const std::function<int(int x, int y)> &index,
+                      const std::function<QRgb(int x, int y)> &colour = {})
+{
+    const int stride = (size.width() * bitsPerPixel + 31) / 32 * 4;
+    const int paletteBytes = int(palette.size()) * 4;
+    const quint32 offset = 14 + 40 + quint32(paletteBytes);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(offset + quint32(stride * size.height())) << quint16(0) << quint16(0) << offset;
+    out << quint32(40) << qint32(size.width()) << qint32(topDown ? -size.height() : size.height())
+        << quint16(1) << quint16(bitsPerPixel) << quint32(0) << quint32(stride * size.height())
+        << qint32(2835) << qint32(2835) << quint32(palette.size()) << quint32(0);
+    for (const QRgb entry : palette)
+        out << quint8(qBlue(entry)) << quint8(qGreen(entry)) << quint8(qRed(entry)) << quint8(0);
+    for (int row = 0; row < size.height(); ++row) {
+        const int y = topDown ? row : size.height() - 1 - row;
+        QByteArray line(stride, '\0');
+        for (int x = 0; x < size.width(); ++x) {
+            if (bitsPerPixel == 24) {
+                const QRgb c = colour(x, y);
+                line[x * 3] = char(qBlue(c));
+                line[x * 3 + 1] = char(qGreen(c));
+                line[x * 3 + 2] = char(qRed(c));
+                continue;
+            }
+            const int bit = x * bitsPerPixel;
+            line[bit / 8] = char(uchar(line[bit / 8]) | (index(x, y) << (8 - bitsPerPixel - bit % 8)));
+        }
+        out.writeRawData(line.constData(), stride);
+    }
+    return bytes;
+}
+
+// A four-ink JPEG as Adobe's programs write it: inverted inks (255 is none) and an Adobe marker;
+// `ycck` has libjpeg store it as YCCK. `inks` gives cyan, magenta, yellow and black, 0 to 255.
+inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>(int x, int y)> &inks)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = JDIMENSION(size.width());
+    cinfo.image_height = JDIMENSION(size.height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    QByteArray row(size.width() * 4, '\0');
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QList<int> ink = inks(x, int(cinfo.next_scanline));
+            for (int c = 0; c < 4; ++c)
+                row[x * 4 + c] = char(255 - ink.at(c));
+        }
+        JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
+    free(buffer);
+    return bytes;
+}
+
+inline QByteArray progressiveJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+// A progressive JPEG whose last scan comes `repeats` more times before the end: libjpeg decodes
+// every repetition in full, with no more than a warning.
+inline QByteArray withLastScanRepeated(const QByteArray &jpeg, int repeats)
+{
+    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    Q_ASSERT(lastScan > 0 && end > lastScan);
+    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+    QByteArray bytes = jpeg.left(end);
+    bytes.reserve(bytes.size() + scan.size() * repeats + 2);
+    for (int i = 0; i < repeats; ++i)
+        bytes += scan;
+    return bytes + jpeg.mid(end);
+}
+
+// The trap: a grey picture of one shade, progressive, its last scan repeated. Each scan
+// costs a pass over all the picture's blocks, yet the file stays small.
+inline QByteArray repeatedScanJpeg(QSize size, int repeats)
+{
+    QImage grey(size, QImage::Format_Grayscale8);
+    grey.fill(QColor(128, 128, 128));
+    return withLastScanRepeated(progressiveJpeg(grey), repeats);
+}
+
+} // namespace PictureFiles
