@@ -2,6 +2,7 @@
 
 #include "PdfInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,8 +48,9 @@ struct Printed {
     QString logLine; // the job's page-log line
 };
 
-// What the queue made of one CUPS job.
-inline Printed waitForJob(int printerJob)
+// What the queue made of one CUPS job sent at `sent` or later. Job numbers start afresh with every
+// server, so ~/PDF may hold older files with the same number.
+inline Printed waitForJob(int printerJob, const QDateTime &sent)
 {
     Printed result;
     const QString folder = QDir::homePath() + QStringLiteral("/PDF");
@@ -58,7 +60,8 @@ inline Printed waitForJob(int printerJob)
     waited.start();
     while (waited.elapsed() < 30000 && (result.pdf.isEmpty() || result.logLine.isEmpty())) {
         for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-            if (file.fileName().endsWith(suffix) && PdfInfo::of(file.filePath()).pages > 0)
+            if (file.fileName().endsWith(suffix) && file.lastModified() >= sent
+                && PdfInfo::of(file.filePath()).pages > 0)
                 result.pdf = file.filePath();
         for (const QString &line : pageLog())
             if (line.contains(logKey))

@@ -258,12 +258,14 @@ private slots:
         s.printerName = printer;
         s.copies = copies;
         Cancelling observer;
+        // File times have whole seconds on some file systems.
+        const QDateTime sent = QDateTime::currentDateTime().addSecs(-1);
         const PrintOutcome outcome = printJob(solidJob(dir, cards), s, &observer);
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
         QVERIFY(outcome.printerJob > 0);
         QCOMPARE(observer.name, outcome.documentName);
         QCOMPARE(outcome.pages, pages); // every page drawn once, whatever the copies
-        const TestPrinter::Printed result = TestPrinter::waitForJob(outcome.printerJob);
+        const TestPrinter::Printed result = TestPrinter::waitForJob(outcome.printerJob, sent);
         QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
         const PdfInfo info = PdfInfo::of(result.pdf);
         QCOMPARE(info.pages, pages);
