@@ -298,9 +298,10 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
         return;
     const QSize picture = header->size;
     ImageCodec codec;
+    const bool onScreen = true; // a camera's thumbnail may serve where it is large enough
     switch (input.settings.fitMode) {
     case 1:
-        if (codec.decodeFileScaled(input.picturePath, area))
+        if (codec.decodeFileScaled(input.picturePath, area, onScreen))
             m_photo->setPicture(codec.image(), CardArea::Placement::Stretched);
         break;
     case 2:
@@ -315,7 +316,7 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
         const float a = float(double(area.width()) / area.height());
         const QSize size = r > a ? QSize(area.width(), truncToInt(area.width() / double(r)))
                                  : QSize(truncToInt(double(r) * area.height()), area.height());
-        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size))
+        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size, onScreen))
             m_photo->setPicture(codec.image(), CardArea::Placement::TopLeft);
         break;
     }
@@ -323,7 +324,7 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
         QSize size = picture;
         if (size.width() > area.width() || size.height() > area.height())
             size.scale(area, Qt::KeepAspectRatio);
-        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size))
+        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size, onScreen))
             m_photo->setPicture(codec.image(), CardArea::Placement::Centred);
         break;
     }

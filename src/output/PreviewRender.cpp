@@ -72,7 +72,8 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
     canvas.setFont(settings.bodyFont);
     canvas.setPageSink([&](const QImage &composed) { result.page = composed.copy(); });
 
-    const auto geometry = CardPictureSource::Geometry::of(canvas, layout, PreviewOptimisation);
+    auto geometry = CardPictureSource::Geometry::of(canvas, layout, PreviewOptimisation);
+    geometry.thumbnailsWillDo = true; // only looked at on the screen
     CardPictureSource pictures(page.paths, drawn, geometry);
 
     // Counts the cards and passes the question of going on to the caller's observer.

@@ -143,6 +143,7 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
         return plan;
     }
     plan.size = *size;
+    plan.thumbnailWillDo = context.geometry.thumbnailsWillDo;
 
     // Where the card will draw it, in the surface's units, and so how many pixels it needs.
     PrintSettings fit;
@@ -168,7 +169,7 @@ CardPictureSource::Loaded CardPictureSource::decode(const QString &path, const P
     if (plan.pixels.isEmpty())
         return loaded; // a picture, drawn nowhere
     ImageCodec codec;
-    if (!codec.decodeFileScaled(path, plan.pixels)) {
+    if (!codec.decodeFileScaled(path, plan.pixels, plan.thumbnailWillDo)) {
         loaded.picture = {};
         loaded.unreadable = true;
         return loaded;

@@ -55,12 +55,13 @@ public:
         float cellHeight = 0;
         double picturePixelsPerUnit = 1; // picture pixels counted as one unit of the surface
         double devicePixelsPerUnit = 1;  // device pixels that one unit fills
+        bool thumbnailsWillDo = false;   // for the screen: a camera's EXIF thumbnail may serve
 
         // A run's: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
         {
             return {level, layout.cellWidth, layout.cellHeight, surface.picturePixelsPerUnit(),
-                    surface.devicePixelsPerUnit()};
+                    surface.devicePixelsPerUnit(), false};
         }
     };
 
@@ -77,6 +78,7 @@ public:
         bool unreadable = false; // a file, but no picture that can be read
         QSize size;              // the picture's size for the rules
         QSize pixels;            // the size to decode to; empty when it is drawn nowhere
+        bool thumbnailWillDo = false;
         qint64 bytes() const // decoded pictures come in 32-bit colour
         {
             return pixels.isEmpty() ? 0 : qint64(pixels.width()) * pixels.height() * 4;

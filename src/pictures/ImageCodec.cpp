@@ -12,13 +12,42 @@
 #include <QTransform>
 
 #include <gif_lib.h>
+#include <libexif/exif-data.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The EXIF thumbnail of a JPEG (stored the way the photo is stored), in 32-bit colour, when it
+// is at least `atLeast` and of the photo's proportions (some cameras pad a 4:3 thumbnail of a
+// 3:2 photo with black bars); otherwise none. The EXIF block is at most 64 KiB near the start.
+QImage exifThumbnail(QIODevice &device, QSize stored, QSize atLeast)
+{
+    if (!stored.isValid())
+        return QImage();
+    const QByteArray head = device.read(128 * 1024);
+    ExifData *exif = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(head.constData()),
+                                             static_cast<unsigned int>(head.size()));
+    if (!exif)
+        return QImage();
+    QImage thumbnail;
+    if (exif->data && exif->size > 0)
+        thumbnail = QImage::fromData(QByteArray(reinterpret_cast<const char *>(exif->data),
+                                                int(exif->size)));
+    exif_data_unref(exif);
+    if (thumbnail.isNull() || thumbnail.width() < atLeast.width()
+        || thumbnail.height() < atLeast.height())
+        return QImage();
+    const double photo = double(stored.width()) / stored.height();
+    const double small = double(thumbnail.width()) / thumbnail.height();
+    if (std::abs(photo - small) > 0.02 * photo)
+        return QImage();
+    return thumbnail.convertToFormat(QImage::Format_RGB32);
+}
 
 ImageCodec::PictureType typeOfFormat(const QByteArray &format)
 {
@@ -281,7 +310,7 @@ bool ImageCodec::decodeFile(const QString &path, PictureType)
     return decodeFileScaled(path, QSize());
 }
 
-bool ImageCodec::decodeFileScaled(const QString &path, QSize size)
+bool ImageCodec::decodeFileScaled(const QString &path, QSize size, bool thumbnailWillDo)
 {
     clear();
     if (!isRegularFile(path))
@@ -289,7 +318,7 @@ bool ImageCodec::decodeFileScaled(const QString &path, QSize size)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return decode(file, size);
+    return decode(file, size, thumbnailWillDo);
 }
 
 bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)
@@ -302,13 +331,13 @@ bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)
     return decode(buffer, QSize());
 }
 
-bool ImageCodec::decode(QIODevice &device, QSize shownSize)
+bool ImageCodec::decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo)
 {
     clear();
     QImageReader reader(&device);
     prepare(reader);
     const PictureType type = typeOfFormat(reader.format()); // known only before reading
-    QImage image = type == Jpeg ? decodeJpeg(reader, device, shownSize)
+    QImage image = type == Jpeg ? decodeJpeg(reader, device, shownSize, thumbnailWillDo)
                                 : decodeOther(reader, type, shownSize);
     if (image.isNull())
         return false;
@@ -317,7 +346,8 @@ bool ImageCodec::decode(QIODevice &device, QSize shownSize)
     return true;
 }
 
-QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize)
+QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize,
+                              bool thumbnailWillDo)
 {
     // Qt's reader reads the header and the EXIF turn; libjpeg-turbo decodes, with a limit on
     // scans and on memory that Qt's reader lacks.
@@ -330,6 +360,14 @@ QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize sho
     }
     if (!device.seek(0))
         return QImage();
+    if (thumbnailWillDo && scaled.isValid()) {
+        const QImage thumbnail = exifThumbnail(device, reader.size(), scaled);
+        if (!thumbnail.isNull())
+            return transformed(thumbnail.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                               turn);
+        if (!device.seek(0))
+            return QImage();
+    }
     const qint64 limit = allocationLimitBytes();
     JpegDecoder::Limits limits;
     limits.outputBytes = limit;

@@ -47,7 +47,12 @@ public:
     // (RGB32, or premultiplied ARGB32 with transparency) whatever the file's pixel format; a
     // JPEG is reduced while it is decoded, which is far quicker than decoding it whole and
     // resampling. An empty size decodes the whole picture as the decoder gives it.
-    bool decodeFileScaled(const QString &path, QSize size);
+    //
+    // With thumbnailWillDo, a JPEG's EXIF thumbnail (the small picture a camera stores beside the
+    // photo) serves instead when it is at least that size and of the photo's proportions: it is
+    // read in no time, where the photo takes its whole file. Only for looking at on the screen,
+    // since a photo edited afterwards may keep its old thumbnail.
+    bool decodeFileScaled(const QString &path, QSize size, bool thumbnailWillDo = false);
 
     // Takes a picture made elsewhere (a composed page) without an encode-decode round trip.
     void setImage(const QImage &image, PictureType type = Other);
@@ -75,8 +80,9 @@ public:
     bool encodeFile(const QString &path, PictureType type) const;
 
 private:
-    bool decode(QIODevice &device, QSize shownSize);
-    static QImage decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize);
+    bool decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo = false);
+    static QImage decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize,
+                             bool thumbnailWillDo);
     static QImage decodeOther(QImageReader &reader, PictureType type, QSize shownSize);
     bool encode(QIODevice *device, PictureType type) const;
 

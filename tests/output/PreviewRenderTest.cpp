@@ -1,9 +1,13 @@
+#include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
+#include "output/ImageExport.h"
 #include "output/PreviewRender.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +74,39 @@ private slots:
                             solidPicture(dir, QStringLiteral("g.png"), Qt::green),
                             solidPicture(dir, QStringLiteral("b.png"), Qt::blue)};
         threeCards.captions = {QString(), QString(), QString()};
+    }
+
+    // A camera's EXIF thumbnail serves the preview's few pixels, so that a page of large photos
+    // previews at once; the image files (and the printer) get the photo itself.
+    void cameraThumbnailsServeOnlyThePreview()
+    {
+        const auto jpeg = [](QSize size, QColor colour) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG");
+            return bytes;
+        };
+        const QString path = dir.filePath(QStringLiteral("camera.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TestFiles::withExifThumbnail(jpeg({1600, 1200}, Qt::red), jpeg({160, 120}, Qt::green)));
+        file.close();
+        PrintJob job;
+        job.paths = {path};
+        const PreviewPage preview = renderPreviewPage(fillingCells(), job, wholeCell, nullptr);
+        QVERIFY(TestFiles::near(preview.page.pixelColor(cellCentre(0, 0)), Qt::green));
+
+        PrintSettings s = fillingCells();
+        s.photoArea = wholeCell.photoArea;
+        s.textArea = wholeCell.textArea;
+        const QString out = dir.filePath(QStringLiteral("files"));
+        QVERIFY(QDir().mkpath(out));
+        const ExportResult files = exportImages(out, job, s, nullptr);
+        QCOMPARE(files.written.size(), 1);
+        QVERIFY(TestFiles::near(QImage(files.written.at(0)).pixelColor(50 + 186, 200 + 255), Qt::red));
     }
 
     // Three cards on a 5 × 5 page: three drawn, every other cell visited and left empty.

@@ -1,4 +1,5 @@
 #include "PictureFiles.h"
+#include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
 #include "pictures/ImageCodec.h"
@@ -605,6 +606,43 @@ private slots:
         QVERIFY(turned(codec.image(), QSize(20, 40)));
         QVERIFY(codec.decodeFileScaled(path, QSize(10, 20)));
         QVERIFY(turned(codec.image(), QSize(10, 20)));
+    }
+
+    // A camera's thumbnail serves the screen when it is large enough and of the photo's
+    // proportions; output always gets the photo itself.
+    void exifThumbnail_data()
+    {
+        QTest::addColumn<QSize>("thumbnail");
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<bool>("forTheScreen");
+        QTest::addColumn<bool>("fromTheThumbnail");
+        QTest::newRow("small on the screen") << QSize(160, 120) << QSize(40, 30) << true << true;
+        QTest::newRow("as large as the thumbnail") << QSize(160, 120) << QSize(160, 120) << true << true;
+        QTest::newRow("for output") << QSize(160, 120) << QSize(40, 30) << false << false;
+        QTest::newRow("larger than the thumbnail") << QSize(160, 120) << QSize(400, 300) << true << false;
+        QTest::newRow("padded to other proportions") << QSize(160, 160) << QSize(40, 30) << true << false;
+    }
+    void exifThumbnail()
+    {
+        QFETCH(QSize, thumbnail);
+        QFETCH(QSize, asked);
+        QFETCH(bool, forTheScreen);
+        QFETCH(bool, fromTheThumbnail);
+        QImage photo(1200, 900, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QImage small(thumbnail, QImage::Format_RGB32);
+        small.fill(Qt::green);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("camera.jpg"));
+        QVERIFY(writeFile(path, TestFiles::withExifThumbnail(encoded(photo, "jpeg"), encoded(small, "jpeg"))));
+
+        QCOMPARE(ImageCodec::readHeader(path)->size, QSize(1200, 900));
+        ImageCodec codec;
+        QVERIFY(codec.decodeFileScaled(path, asked, forTheScreen));
+        QCOMPARE(codec.image().size(), asked);
+        const QRgb middle = codec.image().pixel(asked.width() / 2, asked.height() / 2);
+        QVERIFY2(near(middle, fromTheThumbnail ? qRgb(0, 255, 0) : qRgb(255, 0, 0)),
+                 qPrintable(QColor(middle).name()));
     }
 
     // A BMP may be stored top-down, saying so with a negative height: its header gives the size
