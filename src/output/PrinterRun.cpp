@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -149,18 +148,18 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     const QString name = settings.printerName;
 
     // Qt quietly prints to the default printer when the one named does not exist: ask first.
-    if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull()) {
+    const std::optional<PrinterCatalog::Device> printer =
+        name.isEmpty() ? std::nullopt : PrinterCatalog::device(name, paperOf(settings));
+    if (!printer) {
         outcome.error = QStringLiteral("找不到打印机“%1”，没有打印。请在打印设置中选择打印机。").arg(name);
         ended(observer);
         return outcome;
     }
     // Printers report the unprintable edges of the portrait sheet; a landscape page is that
     // sheet turned a quarter anticlockwise, so its top is the sheet's left edge.
-    const PrinterCatalog::Device printer = PrinterCatalog::device(name, paperOf(settings)).value_or(
-        PrinterCatalog::Device{});
-    const QMarginsF m = printer.printable * (72 / 25.4);
+    const QMarginsF m = printer->printable * (72 / 25.4);
     Device device;
-    device.dotsPerInch = std::max(72, printer.dotsPerInch);
+    device.dotsPerInch = std::max(72, printer->dotsPerInch);
     device.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 
     // The document is spooled to a file first and handed to CUPS whole, so that a refusal can be
