@@ -1,4 +1,5 @@
 #include "common/TestRegistry.h"
+#include "common/WidgetText.h"
 
 #include "core/AppState.h"
 #include "core/PictureTable.h"
@@ -23,19 +24,6 @@
 #include <memory>
 
 namespace {
-
-QString textOf(QWidget *widget)
-{
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->text();
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return label->text();
-    if (auto *group = qobject_cast<QGroupBox *>(widget))
-        return group->title();
-    return QString();
-}
 
 QAction *menuItem(QMenu *menu, const QString &text)
 {

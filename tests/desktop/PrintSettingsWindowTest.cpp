@@ -2,6 +2,7 @@
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
+#include "common/WidgetText.h"
 
 #include "compose/DefaultCard.h"
 #include "core/AppState.h"
@@ -30,25 +31,6 @@
 #include <memory>
 
 namespace {
-
-QString textOf(QWidget *widget)
-{
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
-        return button->text();
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return edit->text();
-    if (auto *label = qobject_cast<QLabel *>(widget))
-        return label->text();
-    if (auto *group = qobject_cast<QGroupBox *>(widget))
-        return group->title();
-    if (auto *list = qobject_cast<QComboBox *>(widget)) {
-        QStringList items;
-        for (int i = 0; i < list->count(); ++i)
-            items << (i == list->currentIndex() ? QStringLiteral("*") : QString()) + list->itemText(i);
-        return items.join(QLatin1Char('|'));
-    }
-    return QString();
-}
 
 void leave(QWidget *box, Qt::FocusReason reason = Qt::TabFocusReason)
 {
