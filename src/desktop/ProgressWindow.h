@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/PrinterRun.h"
+#include "compose/RunObserver.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -12,14 +12,6 @@ struct PrintSettings;
 // The printer list's own item that makes a PDF file instead of printing.
 inline const QString PdfFilePrinterName = QStringLiteral("PDF 文件");
 
-// What a printer run tells the one who started it, beyond the progress of every run: the name of
-// its document, and whether the user cancelled the document (asked after every page).
-class PrintRunObserver : public RunObserver {
-public:
-    virtual void documentStarted(const QString &name) { (void)name; }
-    virtual bool cancelRequested() { return false; }
-};
-
 struct PrintOutcome {
     QString documentName;
     QString file;          // the PDF written (PDF output only)
