@@ -8,9 +8,10 @@
 #include "core/PrintSettings.h"
 #include "pictures/CardPictureLoader.h"
 #include "pictures/ImageCodec.h"
+#include "OutputFile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
+
 
 namespace {
 
@@ -43,8 +44,8 @@ QString imageFileName(const QString &folder, const QDateTime &when, int page, in
     return outputFileName(folder, when, page, imageFileExtension(imageFormat));
 }
 
-QString outputFileName(const QString &folder, const QDateTime &when, int page,
-                       const QString &extension)
+std::function<QString(int)> outputFileRule(const QString &folder, const QDateTime &when, int page,
+                                           const QString &extension)
 {
     const QDate date = when.date();
     const QTime time = when.time();
@@ -53,10 +54,16 @@ QString outputFileName(const QString &folder, const QDateTime &when, int page,
         + QString::number(date.year() * 10000 + date.month() * 100 + date.day()) + QLatin1Char('_')
         + QString::number(time.hour() * 10000 + time.minute() * 100 + time.second())
         + QLatin1Char('_') + QString::number(page);
-    QString name = base + extension;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QLatin1Char('_') + QString::number(n) + extension;
-    return name;
+    return [base, extension](int n) {
+        return n <= 1 ? base + extension : base + QLatin1Char('_') + QString::number(n) + extension;
+    };
+}
+
+QString outputFileName(const QString &folder, const QDateTime &when, int page,
+                       const QString &extension)
+{
+    const auto rule = outputFileRule(folder, when, page, extension);
+    return rule(firstFreeCandidate(rule));
 }
 
 ExportResult exportImages(const QString &folder, const PrintJob &job, const PrintSettings &settings,
@@ -77,7 +84,8 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     int page = 0;
     canvas.setPageSink([&](const QImage &composed) {
         ++page;
-        const QString name = imageFileName(folder, clock(), page, settings.imageFormat);
+        const auto rule = outputFileRule(folder, clock(), page, imageFileExtension(settings.imageFormat));
+        const int first = firstFreeCandidate(rule);
         ImageCodec codec;
         codec.setImage(composed.copy());
         codec.setYDpi(300);
@@ -85,19 +93,17 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         if (landscape)
             codec.rotateRight();
         const QByteArray bytes = codec.encodeBytes(type);
-        QSaveFile file(name);
-        QString reason;
-        if (bytes.isEmpty())
-            reason = QStringLiteral("无法把这一页编码为所选的图片格式");
-        else if (!file.open(QIODevice::WriteOnly))
-            reason = QStringLiteral("无法在文件夹中创建文件，文件夹可能不存在或不允许写入（%1）")
-                         .arg(file.errorString());
-        else if (file.write(bytes) != bytes.size() || !file.commit())
-            reason = QStringLiteral("写入失败，磁盘可能已满（%1）").arg(file.errorString());
-        if (reason.isEmpty())
-            result.written.append(name);
+        if (bytes.isEmpty()) {
+            result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
+            return;
+        }
+        OutputFile file(folder);
+        if (file.isOpen())
+            file.device().write(bytes);
+        if (const std::optional<QString> name = file.place(rule, first))
+            result.written.append(*name);
         else
-            result.failed.append({name, reason});
+            result.failed.append({rule(first), file.error()});
     });
 
     const auto geometry = CardPictureSource::Geometry::of(canvas, layout, settings.optimisation);

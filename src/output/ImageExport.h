@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class RunObserver;
 struct PrintJob;
 struct PrintSettings;
@@ -30,11 +32,16 @@ struct ExportResult {
 QString imageFileExtension(int imageFormat);
 
 // The file of a page saved at `when`: folder, one separator, yyyymmdd, "_", the time as
-// h*10000 + m*100 + s, "_", the page number and the extension. A name that already exists gets
-// "_2", "_3", … before the extension: nothing is ever overwritten.
+// h*10000 + m*100 + s, "_", the page number and the extension. A name at which something stands
+// (a file, a folder, a link) gets "_2", "_3", … before the extension: nothing is ever
+// overwritten. The name is free when asked for; the file is put in place under the next free one
+// if it was taken meanwhile.
 QString imageFileName(const QString &folder, const QDateTime &when, int page, int imageFormat);
 QString outputFileName(const QString &folder, const QDateTime &when, int page,
                        const QString &extension); // the same rule, any extension
+// Candidate n of that rule: n = 1 is the plain name, n > 1 the name with "_n".
+std::function<QString(int)> outputFileRule(const QString &folder, const QDateTime &when, int page,
+                                           const QString &extension);
 
 // Writes one job as image files, one per page, at one pixel per 0.1 mm and 300 dots per inch:
 // composed as the printer would print it, a landscape page composed wide and turned clockwise.

@@ -1,6 +1,7 @@
 #include "PrinterRun.h"
 
 #include "ImageExport.h"
+#include "OutputFile.h"
 #include "PrinterCatalog.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
@@ -14,8 +15,6 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QRandomGenerator>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cups/cups.h>
 
@@ -163,15 +162,17 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     device.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 
     // The document is spooled to a file first and handed to CUPS whole, so that a refusal can be
-    // told and a cancelled document never reaches the printer.
-    QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/quillmere-print-XXXXXX.pdf"));
-    if (!spool.open()) {
-        outcome.error = QStringLiteral("无法为打印机“%1”准备打印文件：%2").arg(name, spool.errorString());
+    // told and a cancelled document never reaches the printer. The spool has no name: nothing of
+    // it outlives the process, however it ends.
+    const std::unique_ptr<OutputFile> spool = OutputFile::scratch();
+    if (!spool->isOpen()) {
+        outcome.error = QStringLiteral("无法为打印机“%1”准备打印文件：%2").arg(name, spool->error());
         ended(observer);
         return outcome;
     }
-    outcome = composeDocument(spool, device, job, settings, title, observer, clock);
-    spool.close();
+    outcome = composeDocument(spool->device(), device, job, settings, title, observer, clock);
+    if (outcome.ok() && !outcome.cancelled && !spool->flush())
+        outcome.error = QStringLiteral("无法为打印机“%1”准备打印文件：%2").arg(name, spool->error());
     if (outcome.ok() && !outcome.cancelled) {
         QList<QByteArray> values;
         cups_option_t *options = nullptr;
@@ -186,7 +187,7 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
         if (settings.orientation == 1)
             option("landscape", "true");
         const int id = cupsPrintFile(name.toUtf8().constData(),
-                                     QFile::encodeName(spool.fileName()).constData(),
+                                     QByteArray("/proc/self/fd/" + QByteArray::number(spool->descriptor())).constData(),
                                      title.toUtf8().constData(), count, options);
         outcome.printerJob = id;
         if (id == 0)
@@ -201,22 +202,27 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
 PrintOutcome exportPdf(const QString &folder, const PrintJob &job, const PrintSettings &settings,
                        PrintRunObserver *observer, const Clock &clock)
 {
-    const QString file = outputFileName(folder, clock(), 1, QStringLiteral(".pdf"));
-    const QString title = QFileInfo(file).completeBaseName();
+    const auto rule = outputFileRule(folder, clock(), 1, QStringLiteral(".pdf"));
+    const int first = firstFreeCandidate(rule);
+    const QString title = QFileInfo(rule(first)).completeBaseName();
     started(observer, int(job.paths.size()), title);
     PrintOutcome outcome;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        outcome.error = QStringLiteral("无法创建文件 %1：%2").arg(file, out.errorString());
+    OutputFile out(folder);
+    if (!out.isOpen()) {
+        outcome.file = rule(first);
+        outcome.error = out.error();
         ended(observer);
         return outcome;
     }
-    outcome = composeDocument(out, Device{}, job, settings, title, observer, clock);
-    outcome.file = file;
-    if (outcome.cancelled)
-        out.cancelWriting();
-    else if (outcome.ok() && !out.commit())
-        outcome.error = QStringLiteral("写入 %1 失败，磁盘可能已满（%2）").arg(file, out.errorString());
+    outcome = composeDocument(out.device(), Device{}, job, settings, title, observer, clock);
+    outcome.file = rule(first);
+    if (outcome.cancelled || !outcome.ok()) {
+        out.discard();
+    } else if (const std::optional<QString> placed = out.place(rule, first)) {
+        outcome.file = *placed;
+    } else {
+        outcome.error = out.error();
+    }
     ended(observer);
     return outcome;
 }

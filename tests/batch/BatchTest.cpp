@@ -319,6 +319,47 @@ private slots:
         QVERIFY2(printed.err.contains(QStringLiteral("打印文档 2 个")), qPrintable(printed.err));
     }
 
+    // A file that could not be written whole (a full disk, here a file-size limit) is reported
+    // with its reason and never left behind or counted; a spool that could not be written is
+    // never handed to the printer.
+    void incompleteFilesAreFailures_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("pdf") << QStringList{"--format", "pdf"} << "文件 0 个";
+        QTest::newRow("image files") << QStringList{"--format", "png"} << "文件 0 个";
+        QTest::newRow("printer spool") << QStringList{"--printer"} << "打印文档 0 个";
+    }
+    void incompleteFilesAreFailures()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, summary);
+        Fixture fixture;
+        const QString out = fixture.dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        QStringList arguments = options;
+        if (options.constLast() == QLatin1String("--printer")) {
+            const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+            if (printer.isEmpty())
+                QSKIP("no test printer (./test starts one)");
+            arguments << printer << fixture.list;
+        } else {
+            arguments << fixture.list << out;
+        }
+        // 16 KB a file at most; the signal a larger write raises is ignored, so the write fails.
+        QProcess process;
+        process.start(QStringLiteral("bash"),
+                      QStringList{QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""),
+                                  QStringLiteral(QUILLMERE_BATCH)} + arguments);
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("文件超出了允许的大小")), qPrintable(err));
+        QVERIFY2(err.contains(summary), qPrintable(err));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     void help()
     {
         QProcess process;

@@ -155,7 +155,8 @@ private slots:
         QVERIFY(!result.ok());
         QCOMPARE(result.written.size(), 0);
         QCOMPARE(result.failed.size(), 1);
-        QVERIFY(result.failed.at(0).reason.startsWith(QStringLiteral("无法在文件夹中创建文件")));
+        QCOMPARE(result.failed.at(0).reason,
+                 QStringLiteral("无法在文件夹“%1”中创建文件：不是文件夹").arg(notAFolder));
     }
 };
 

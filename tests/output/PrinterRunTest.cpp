@@ -222,6 +222,67 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("20260305_93005_1.pdf"))));
     }
 
+    // The PDF's name is chosen before its pages are composed and given when it is complete: a
+    // link standing at the name is never written through, and a name another run took meanwhile
+    // moves this file on to the next name, replacing nothing.
+    void pdfFilesReplaceNothing_data()
+    {
+        QTest::addColumn<QString>("intruder");
+        QTest::newRow("dangling link at the name") << "dangling link";
+        QTest::newRow("link to a file at the name") << "link";
+        QTest::newRow("name taken during the run") << "file written meanwhile";
+    }
+    void pdfFilesReplaceNothing()
+    {
+        QFETCH(QString, intruder);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(folder);
+        const QString first = folder + QStringLiteral("/20260305_93005_1.pdf");
+        const QString outside = elsewhere.filePath(QStringLiteral("outside.pdf"));
+        if (intruder == QLatin1String("link")) {
+            QFile target(outside);
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write("not ours");
+        }
+        if (intruder.contains(QLatin1String("link")))
+            QVERIFY(QFile::link(outside, first));
+
+        struct TakingTheName : Cancelling {
+            QString name;
+            bool pageFinished(int page) override
+            {
+                if (!name.isEmpty() && page == 1) {
+                    QFile other(name);
+                    other.open(QIODevice::WriteOnly);
+                    other.write("another run's file");
+                }
+                return Cancelling::pageFinished(page);
+            }
+        } observer;
+        if (intruder == QLatin1String("file written meanwhile"))
+            observer.name = first;
+        const PrintOutcome outcome = exportPdf(folder, solidJob(dir, 30), cardsFillingCells(), &observer,
+                                               [] { return morning; });
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QCOMPARE(outcome.file, folder + QStringLiteral("/20260305_93005_1_2.pdf"));
+        QCOMPARE(PdfInfo::of(outcome.file).pages, 2);
+        if (intruder == QLatin1String("dangling link"))
+            QVERIFY(!QFileInfo::exists(outside));
+        if (intruder == QLatin1String("link")) {
+            QFile target(outside);
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), QByteArray("not ours"));
+        }
+        if (!observer.name.isEmpty()) {
+            QFile other(first);
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), QByteArray("another run's file"));
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    }
+
     void unknownPrinterIsTold()
     {
         QTemporaryDir dir;

@@ -1,0 +1,262 @@
+#include "OutputFile.h"
+
+#include "FdDevice.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> unnamedFilesAllowed{true};
+
+// However many runs write into one folder, a free name comes long before this.
+constexpr int MaxCandidates = 100000;
+
+// The permissions a file made by open() would get; umask() itself cannot be read without
+// changing it, which would race with other threads.
+mode_t usualFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
+        }
+    }
+    return 0644;
+}
+
+QByteArray pathBytes(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool noUnnamedFilesHere(int errnum)
+{
+    return errnum == EOPNOTSUPP || errnum == EISDIR || errnum == EINVAL;
+}
+
+} // namespace
+
+OutputFile::OutputFile(const QString &folder) : m_folder(folder.isEmpty() ? QStringLiteral(".") : folder)
+{
+    const QByteArray dir = pathBytes(m_folder);
+    if (unnamedFilesAllowed) {
+        m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (m_fd < 0 && !noUnnamedFilesHere(errno)) {
+            fail(QStringLiteral("无法在文件夹“%1”中创建文件").arg(m_folder), errno);
+            return;
+        }
+    }
+    if (m_fd < 0) {
+        QByteArray name = dir + "/.quillmere-XXXXXX";
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            fail(QStringLiteral("无法在文件夹“%1”中创建文件").arg(m_folder), errno);
+            return;
+        }
+        m_temporaryName = QFile::decodeName(name);
+        ::fchmod(m_fd, usualFileMode()); // the finished file is not private
+    }
+    m_device = std::make_unique<FdDevice>(m_fd);
+    m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+OutputFile::OutputFile(Scratch)
+{
+    const QByteArray dir = pathBytes(QDir::tempPath());
+    if (unnamedFilesAllowed)
+        m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        QByteArray name = dir + "/quillmere-spool-XXXXXX";
+        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            fail(QStringLiteral("无法在临时文件夹“%1”中创建文件").arg(QDir::tempPath()), errno);
+            return;
+        }
+        ::unlink(name.constData()); // from now on nothing outlives the process
+    }
+    m_device = std::make_unique<FdDevice>(m_fd);
+    m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+std::unique_ptr<OutputFile> OutputFile::scratch()
+{
+    return std::unique_ptr<OutputFile>(new OutputFile(Scratch{}));
+}
+
+OutputFile::~OutputFile()
+{
+    discard();
+}
+
+void OutputFile::setUnnamedFilesAllowed(bool allowed)
+{
+    unnamedFilesAllowed = allowed;
+}
+
+bool OutputFile::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+QIODevice &OutputFile::device()
+{
+    return *m_device;
+}
+
+bool OutputFile::fail(const QString &what, int errnum)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("%1：%2").arg(what, fileErrorText(errnum));
+    return false;
+}
+
+bool OutputFile::flush()
+{
+    if (!isOpen())
+        return false;
+    if (!m_device->flushBuffer())
+        return fail(QStringLiteral("写入失败"), m_device->failure());
+    return true;
+}
+
+bool OutputFile::closeChecked()
+{
+    m_device->close();
+    const int fd = m_fd;
+    m_fd = -1;
+    // Network file systems report some write errors only here.
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(QStringLiteral("写入失败"), errno);
+    return true;
+}
+
+int OutputFile::linkInPlace(const QString &target)
+{
+    const QByteArray to = pathBytes(target);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    int errnum = errno;
+    if (errnum == ENOENT && ::access("/proc/self/fd", F_OK) != 0) { // no /proc mounted
+        if (::linkat(m_fd, "", AT_FDCWD, to.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        errnum = errno;
+    }
+    return errnum;
+}
+
+std::optional<QString> OutputFile::place(const NameRule &name, int first)
+{
+    if (!isOpen() || !flush()) {
+        discard();
+        return std::nullopt;
+    }
+    const QString failed = QStringLiteral("无法把文件放进文件夹“%1”").arg(m_folder);
+    if (m_temporaryName.isEmpty()) {
+        for (int n = std::max(1, first); n < MaxCandidates; ++n) {
+            const QString target = name(n);
+            const int errnum = linkInPlace(target);
+            if (errnum == EEXIST)
+                continue; // taken, also by a link: the next name
+            if (errnum != 0) {
+                fail(failed, errnum);
+                discard();
+                return std::nullopt;
+            }
+            if (!closeChecked()) {
+                ::unlink(pathBytes(target).constData());
+                return std::nullopt;
+            }
+            return target;
+        }
+        fail(failed, EEXIST);
+        discard();
+        return std::nullopt;
+    }
+
+    // A hidden temporary name: complete and closed first, then renamed without replacing.
+    const QByteArray from = pathBytes(m_temporaryName);
+    if (!closeChecked()) {
+        discard();
+        return std::nullopt;
+    }
+    for (int n = std::max(1, first); n < MaxCandidates; ++n) {
+        const QString target = name(n);
+        const QByteArray to = pathBytes(target);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            m_temporaryName.clear();
+            return target;
+        }
+        int errnum = errno;
+        if (errnum == EINVAL || errnum == ENOSYS || errnum == EOPNOTSUPP) {
+            // No such rename here; a hard link never replaces either.
+            if (::link(from.constData(), to.constData()) == 0) {
+                ::unlink(from.constData());
+                m_temporaryName.clear();
+                return target;
+            }
+            errnum = errno;
+            if (errnum == EPERM || errnum == EOPNOTSUPP || errnum == EMLINK || errnum == ENOSYS) {
+                // No hard links either (FAT): the name is taken for us first, then our file
+                // replaces only that empty placeholder of our own.
+                const int held = ::open(to.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+                if (held < 0) {
+                    errnum = errno;
+                } else {
+                    ::close(held);
+                    if (::rename(from.constData(), to.constData()) == 0) {
+                        m_temporaryName.clear();
+                        return target;
+                    }
+                    errnum = errno;
+                    ::unlink(to.constData());
+                }
+            }
+        }
+        if (errnum == EEXIST)
+            continue;
+        fail(failed, errnum);
+        discard();
+        return std::nullopt;
+    }
+    fail(failed, EEXIST);
+    discard();
+    return std::nullopt;
+}
+
+void OutputFile::discard()
+{
+    if (m_device && m_device->isOpen())
+        m_device->abandon();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporaryName.isEmpty()) {
+        ::unlink(pathBytes(m_temporaryName).constData());
+        m_temporaryName.clear();
+    }
+}
+
+int firstFreeCandidate(const OutputFile::NameRule &name)
+{
+    for (int n = 1; n < MaxCandidates; ++n) {
+        struct stat st;
+        if (::lstat(pathBytes(name(n)).constData(), &st) != 0 && errno == ENOENT)
+            return n;
+    }
+    return MaxCandidates;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FdDevice;
+class QIODevice;
+
+// A file of a run's output, written without a name into its folder and named only when it is
+// complete. It is put in place when every write and its close have succeeded, under the first
+// name of its rule at which nothing stands (a file, a folder or a link, even a dangling one):
+// a name taken meanwhile (another run writing into the same folder) moves it on to the next
+// name, and nothing is ever replaced or written through a link. Where the file system has no
+// files without a name (FUSE, FAT, network shares), it is written under a hidden temporary name
+// that is removed whenever the file is not put in place.
+//
+// A scratch file (a spool) never gets a name: it lives in the temporary folder only as long as
+// its owner, whatever way the process ends.
+class OutputFile {
+public:
+    // The name of candidate n (1, 2, …): the rule's own name first, then its variants.
+    using NameRule = std::function<QString(int n)>;
+
+    explicit OutputFile(const QString &folder);
+    static std::unique_ptr<OutputFile> scratch();
+    ~OutputFile(); // discards a file that was not put in place
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    bool isOpen() const;
+    // Where the content goes; for a scratch file also where it is read back from.
+    QIODevice &device();
+    int descriptor() const { return m_fd; }
+
+    // Flushes and checks everything written so far.
+    bool flush();
+
+    // Puts the file in place under the first free name of the rule, trying candidates from
+    // `first` on. The name it got, or none with error() saying why (nothing is then left).
+    std::optional<QString> place(const NameRule &name, int first = 1);
+
+    // Drops the file: nothing of it stays.
+    void discard();
+
+    // Why the file could not be made, written or put in place, in Chinese.
+    QString error() const { return m_error; }
+
+    // For tests: behave as on a file system without files that have no name.
+    static void setUnnamedFilesAllowed(bool allowed);
+
+private:
+    struct Scratch {};
+    explicit OutputFile(Scratch);
+    bool fail(const QString &what, int errnum);
+    bool closeChecked();
+    int linkInPlace(const QString &target);
+
+    int m_fd = -1;
+    std::unique_ptr<FdDevice> m_device;
+    QString m_folder;
+    QString m_temporaryName; // the hidden name, where unnamed files are not available
+    QString m_error;
+};
+
+// The first name of the rule at which nothing stands now, from candidate 1 on; its number.
+// Links count as taken, whether or not what they point to exists.
+int firstFreeCandidate(const OutputFile::NameRule &name);
