@@ -5,6 +5,7 @@
 #include "compose/RunObserver.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "core/StopSignals.h"
 #include "core/TableText.h"
 #include "output/ImageExport.h"
 #include "output/JobCutter.h"
@@ -18,13 +19,16 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
+// Progress on standard error (unless quiet), and the end of the run when a stop signal arrives:
+// at the next page, or while a document waits for its printer or is being sent.
 class ProgressReport : public PrintRunObserver {
 public:
-    ProgressReport(QTextStream &err, bool oneLine, int jobs)
-        : m_err(err), m_oneLine(oneLine), m_jobs(jobs) {}
+    ProgressReport(QTextStream &err, bool oneLine, bool quiet, int jobs)
+        : m_err(err), m_oneLine(oneLine), m_quiet(quiet), m_jobs(jobs) {}
 
     void startJob(int job) { m_job = job; }
     void runStarted(int cards) override { m_cards = cards; }
@@ -38,20 +42,36 @@ public:
     {
         m_page = page;
         show(m_oneLine ? QStringLiteral("\r") : QString());
-        if (!m_oneLine)
+        if (!m_oneLine && !m_quiet)
             m_err << '\n';
         m_err.flush();
-        return true;
+        return StopSignals::received() == 0;
+    }
+    bool cancelRequested() override { return StopSignals::received() != 0; }
+    bool waitForPrinter(const QString &reason) override
+    {
+        if (reason != m_waitingFor) { // said once, not every second
+            m_waitingFor = reason;
+            if (m_oneLine && !m_quiet)
+                m_err << '\n';
+            m_err << reason << '\n';
+            m_err.flush();
+        }
+        for (int i = 0; i < 10 && !cancelRequested(); ++i)
+            QThread::msleep(100);
+        return !cancelRequested();
     }
     void finish()
     {
-        if (m_oneLine)
+        if (m_oneLine && !m_quiet)
             m_err << '\n';
     }
 
 private:
     void show(const QString &prefix)
     {
+        if (m_quiet)
+            return;
         m_err << prefix
               << QStringLiteral("作业 %1/%2，第 %3 页，卡片 %4/%5   ")
                      .arg(m_job).arg(m_jobs).arg(m_page + (m_drawn < m_cards ? 1 : 0))
@@ -61,11 +81,13 @@ private:
 
     QTextStream &m_err;
     bool m_oneLine;
+    bool m_quiet;
     int m_jobs;
     int m_job = 0;
     int m_page = 0;
     int m_cards = 0;
     int m_drawn = 0;
+    QString m_waitingFor;
 };
 
 bool writableFolder(const QString &folder, QString *why)
@@ -167,15 +189,16 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return 1;
     }
 
-    ProgressReport progress(err, progressOnOneLine, jobCount);
+    ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount);
+    ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
     QList<ExportFailure> failures;
-    for (int j = 1; !cutter.atEnd(); ++j) {
+    QStringList notices;
+    for (int j = 1; !cutter.atEnd() && StopSignals::received() == 0; ++j) {
         const PrintJob job = cutter.next(options.header, options.footer);
         if (j == 1)
             applyDefaultCard(options, job.captions.value(0));
         progress.startJob(j);
-        ProgressReport *observer = options.quiet ? nullptr : &progress;
         if (options.output == BatchOptions::Output::ImageFiles) {
             const ExportResult result = exportImages(options.outputFolder, job, options.settings,
                                                      observer);
@@ -190,14 +213,15 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
             ? printJob(job, options.settings, observer)
             : exportPdf(options.outputFolder, job, options.settings, observer);
         pages += result.pages;
-        files += result.ok() ? 1 : 0;
+        files += result.ok() && !result.cancelled ? 1 : 0;
         missing += result.missingPictures;
         unreadable += result.unreadablePictures;
         if (!result.ok())
             failures.append({toPrinter ? result.documentName : result.file, result.error});
+        if (!result.notice.isEmpty() && !notices.contains(result.notice))
+            notices << result.notice;
     }
-    if (!options.quiet)
-        progress.finish();
+    progress.finish();
 
     for (const ExportFailure &failure : std::as_const(failures))
         err << QStringLiteral("未能%1 %2：%3")
@@ -209,6 +233,15 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
                .arg(toPrinter ? QStringLiteral("打印文档") : QStringLiteral("文件")).arg(files).arg(missing).arg(unreadable)
                .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
         << '\n';
+    for (const QString &notice : std::as_const(notices))
+        err << notice << '\n';
+    if (const int signal = StopSignals::received()) {
+        err << QStringLiteral("已中断：收到信号 %1，在完成前停止；已经写完的文件保留，没有写完的文件和打印作业都已删除。")
+                   .arg(signal)
+            << '\n';
+        err.flush();
+        return 128 + signal;
+    }
     err.flush();
     return failures.isEmpty() ? 0 : 1;
 }

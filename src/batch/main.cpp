@@ -2,6 +2,7 @@
 #include "BatchOptions.h"
 #include "BatchRun.h"
 #include "core/FontSubstitutions.h"
+#include "core/StopSignals.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -9,8 +10,24 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+// Standard error carries this command's own messages. Qt's remarks on its surroundings (no
+// XDG_RUNTIME_DIR under cron, ssh or in a container, say) tell the one who runs it nothing; only
+// what ends the program is passed on.
+void ownMessagesOnly(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    qInstallMessageHandler(ownMessagesOnly);
+    // Ctrl+C and kill end a run at its next page, leaving nothing half-written or half-sent.
+    StopSignals::install();
     // Pages are drawn off screen: no display is needed, also on a server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

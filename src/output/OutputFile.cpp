@@ -14,7 +14,9 @@
 
 namespace {
 
-std::atomic<bool> unnamedFilesAllowed{true};
+// QUILLMERE_NO_UNNAMED_FILES stands in for a file system without them, so that the other way
+// can be tried where every file system has them.
+std::atomic<bool> unnamedFilesAllowed{qEnvironmentVariableIsEmpty("QUILLMERE_NO_UNNAMED_FILES")};
 
 // However many runs write into one folder, a free name comes long before this.
 constexpr int MaxCandidates = 100000;

@@ -15,6 +15,8 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <cups/cups.h>
 
@@ -111,6 +113,139 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
     return outcome;
 }
 
+// What became of a document handed to CUPS.
+struct Sent {
+    int job = 0;      // the job number CUPS gave it
+    QString error;    // in Chinese, naming the printer
+    QString notice;   // printed later, for a reason the user should know
+    bool cancelled = false;
+};
+
+QString cupsError(const QString &printer)
+{
+    return QStringLiteral("打印机“%1”没有接受打印作业：%2")
+        .arg(printer, QString::fromUtf8(cupsLastErrorString()));
+}
+
+// A queue that takes no more jobs for now: too many waiting (CUPS keeps 500 active jobs at most)
+// or the server busy. Worth waiting for, unlike a refusal.
+bool queueIsFull(ipp_status_t status)
+{
+    return status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_BUSY
+        || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
+// Sends the spooled document to the queue as one job. "PDF/draft" names an instance of the queue
+// "PDF": the job goes to the queue with the instance's own options beneath those of the settings,
+// as the desktop's print dialogs send it. While the queue is full the document waits, the user
+// answered meanwhile; a cancel while it waits or is being sent leaves nothing at the printer.
+Sent sendDocument(const QString &printer, OutputFile &spool, const QString &title,
+                  const PrintSettings &settings, PrintRunObserver *observer)
+{
+    Sent sent;
+    const QByteArray full = printer.toUtf8();
+    const qsizetype slash = full.indexOf('/');
+    const QByteArray queue = slash < 0 ? full : full.left(slash);
+    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
+
+    QList<QByteArray> values;
+    cups_option_t *options = nullptr;
+    int count = 0;
+    const auto option = [&](const char *key, const QByteArray &value) {
+        values.append(value);
+        count = cupsAddOption(key, values.constLast().constData(), count, &options);
+    };
+    option("media", paperOf(settings).key().toUtf8());
+    if (settings.copies > 1)
+        option("copies", QByteArray::number(settings.copies));
+    if (settings.orientation == 1)
+        option("landscape", "true");
+    bool paused = false;
+    if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                                             instance.isEmpty() ? nullptr : instance.constData())) {
+        for (int i = 0; i < dest->num_options; ++i)
+            if (!cupsGetOption(dest->options[i].name, count, options))
+                option(dest->options[i].name, dest->options[i].value);
+        paused = qstrcmp(cupsGetOption("printer-state", dest->num_options, dest->options), "5") == 0;
+        cupsFreeDests(1, dest);
+    }
+    const auto freeOptions = qScopeGuard([&] { cupsFreeOptions(count, options); });
+
+    // A connection of its own: a document cancelled in the middle is dropped with it, and the job
+    // is cancelled over the default one.
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                30000, nullptr);
+    if (!http) {
+        sent.error = QStringLiteral("无法连接打印服务，没有打印到“%1”。").arg(printer);
+        return sent;
+    }
+    const auto disconnect = qScopeGuard([&] { httpClose(http); });
+
+    for (;;) {
+        if (observer && observer->cancelRequested()) {
+            sent.cancelled = true;
+            return sent;
+        }
+        sent.job = cupsCreateJob(http, queue.constData(), title.toUtf8().constData(), count, options);
+        if (sent.job > 0)
+            break;
+        if (!queueIsFull(cupsLastError())) {
+            sent.error = cupsError(printer);
+            return sent;
+        }
+        const QString reason = QStringLiteral("打印机“%1”的队列已满（%2），等队列空出后继续发送……")
+                                   .arg(printer, QString::fromUtf8(cupsLastErrorString()));
+        if (!observer) {
+            QThread::sleep(1);
+        } else if (!observer->waitForPrinter(reason)) {
+            sent.cancelled = true;
+            return sent;
+        }
+    }
+
+    const auto cancelJob = [&] {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), sent.job, 0);
+    };
+    if (cupsStartDocument(http, queue.constData(), sent.job, title.toUtf8().constData(),
+                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
+        sent.error = cupsError(printer);
+        cancelJob();
+        return sent;
+    }
+    QIODevice &document = spool.device();
+    document.seek(0);
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        if (observer && observer->cancelRequested()) {
+            cancelJob();
+            sent.cancelled = true;
+            return sent;
+        }
+        const qint64 n = document.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            sent.error = QStringLiteral("无法读取打印文件，没有打印到“%1”：%2")
+                             .arg(printer, spool.error().isEmpty() ? document.errorString() : spool.error());
+            cancelJob();
+            return sent;
+        }
+        if (n == 0)
+            break;
+        if (cupsWriteRequestData(http, chunk.constData(), size_t(n)) != HTTP_STATUS_CONTINUE) {
+            sent.error = cupsError(printer);
+            cancelJob();
+            return sent;
+        }
+    }
+    if (cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        sent.error = cupsError(printer);
+        cancelJob();
+        return sent;
+    }
+    if (paused)
+        sent.notice = QStringLiteral("打印机“%1”已暂停：文档在打印队列中等待，打印机恢复后才会打印。").arg(printer);
+    return sent;
+}
+
 void started(PrintRunObserver *observer, int cards, const QString &name)
 {
     if (observer) {
@@ -174,26 +309,11 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     if (outcome.ok() && !outcome.cancelled && !spool->flush())
         outcome.error = QStringLiteral("无法为打印机“%1”准备打印文件：%2").arg(name, spool->error());
     if (outcome.ok() && !outcome.cancelled) {
-        QList<QByteArray> values;
-        cups_option_t *options = nullptr;
-        int count = 0;
-        const auto option = [&](const char *key, const QByteArray &value) {
-            values.append(value);
-            count = cupsAddOption(key, values.constLast().constData(), count, &options);
-        };
-        option("media", paperOf(settings).key().toUtf8());
-        if (settings.copies > 1)
-            option("copies", QByteArray::number(settings.copies));
-        if (settings.orientation == 1)
-            option("landscape", "true");
-        const int id = cupsPrintFile(name.toUtf8().constData(),
-                                     QByteArray("/proc/self/fd/" + QByteArray::number(spool->descriptor())).constData(),
-                                     title.toUtf8().constData(), count, options);
-        outcome.printerJob = id;
-        if (id == 0)
-            outcome.error = QStringLiteral("打印机“%1”没有接受打印作业：%2")
-                                .arg(name, QString::fromUtf8(cupsLastErrorString()));
-        cupsFreeOptions(count, options);
+        const Sent sent = sendDocument(name, *spool, title, settings, observer);
+        outcome.printerJob = sent.job;
+        outcome.error = sent.error;
+        outcome.notice = sent.notice;
+        outcome.cancelled = sent.cancelled;
     }
     ended(observer);
     return outcome;

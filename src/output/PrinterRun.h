@@ -17,6 +17,7 @@ struct PrintOutcome {
     QString file;          // the PDF written (PDF output only)
     int printerJob = 0;    // the job number CUPS gave the document
     QString error;         // in Chinese, naming the printer or the file; empty when all went well
+    QString notice;        // printed, but later than the user may expect (a paused printer)
     bool cancelled = false; // the user cancelled the document: nothing was sent
     int pages = 0;         // pages composed
     int sheets = 0;        // sheets in the document

@@ -1,4 +1,5 @@
 #include "common/PdfInfo.h"
+#include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 
 #include "batch/BatchOptions.h"
@@ -9,7 +10,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -67,6 +72,24 @@ Run runBatch(const QStringList &arguments, const QString &out)
     run.err = QString::fromUtf8(process.readAllStandardError());
     run.files = QDir(out).entryList(QDir::Files, QDir::Name);
     return run;
+}
+
+// The jobs not yet completed at the printer once it has had 10 s to finish them, as lpstat lists
+// them; "" when none.
+QString jobsWaitingAt(const QString &printer)
+{
+    QString waiting;
+    for (int i = 0; i < 50; ++i) {
+        QProcess lpstat;
+        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("not-completed"),
+                                                 QStringLiteral("-o"), printer});
+        lpstat.waitForFinished(10000);
+        waiting = QString::fromUtf8(lpstat.readAllStandardOutput()).trimmed();
+        if (waiting.isEmpty())
+            break;
+        QThread::msleep(200);
+    }
+    return waiting;
 }
 
 bool near(QColor a, QColor b)
@@ -358,6 +381,186 @@ private slots:
         QVERIFY2(err.contains(summary), qPrintable(err));
         QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
+    }
+
+    // Ctrl+C or a kill ends the run at its next page, as closing the desktop program does: the
+    // files written before stay whole, nothing half-written is left in the folder (also where the
+    // file system has no unnamed files) and no spool in the temporary folder, and no job is left
+    // half-sent at the printer.
+    void stopSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("unnamedFiles");
+        QTest::newRow("Ctrl+C, PDF files") << int(SIGINT) << "pdf" << true;
+        QTest::newRow("kill, PDF files without unnamed files") << int(SIGTERM) << "pdf" << false;
+        QTest::newRow("kill, image files without unnamed files") << int(SIGTERM) << "png" << false;
+        QTest::newRow("Ctrl+C, printer") << int(SIGINT) << "printer" << true;
+        QTest::newRow("session end, printer") << int(SIGHUP) << "printer" << true;
+    }
+    void stopSignals()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, output);
+        QFETCH(bool, unnamedFiles);
+        const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+        if (output == QLatin1String("printer") && printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        Fixture fixture;
+        QTemporaryDir temporary;
+        const QString out = fixture.dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        // The fixture's list ten times over: 300 jobs of a page each, long enough to be stopped.
+        QFile list(fixture.list);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = list.readAll().split('\n');
+        const QString longList = fixture.dir.filePath(QStringLiteral("long.txt"));
+        QFile longer(longList);
+        QVERIFY(longer.open(QIODevice::WriteOnly));
+        longer.write(lines.constFirst() + '\n');
+        for (int i = 0; i < 10; ++i)
+            longer.write(lines.mid(1).join('\n') + '\n');
+        longer.close();
+        QStringList arguments{QStringLiteral("--grid"), QStringLiteral("1x1")};
+        if (output == QLatin1String("printer"))
+            arguments << QStringLiteral("--printer") << printer << longList;
+        else
+            arguments << QStringLiteral("--format") << output << longList << out;
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        QTemporaryDir runtime; // Qt's own, which it would otherwise make in TMPDIR
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        if (!unnamedFiles)
+            environment.insert(QStringLiteral("QUILLMERE_NO_UNNAMED_FILES"), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+        QVERIFY(process.waitForStarted());
+        QByteArray err;
+        while (!err.contains("作业 2/300") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            err += process.readAllStandardError();
+        }
+        QVERIFY2(process.state() == QProcess::Running, err.constData());
+        ::kill(pid_t(process.processId()), signal);
+        QVERIFY(process.waitForFinished(60000));
+        err += process.readAllStandardError();
+        const QString text = QString::fromUtf8(err);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
+        QVERIFY2(text.contains(QStringLiteral("已中断")), qPrintable(text));
+
+        const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (output != QLatin1String("printer")) {
+            QVERIFY2(!left.isEmpty() && left.size() < 300, qPrintable(left.join(u' ')));
+            for (const QString &file : left) {
+                QVERIFY2(file.endsWith(QLatin1Char('.') + output), qPrintable(file));
+                if (output == QLatin1String("pdf"))
+                    QCOMPARE(PdfInfo::of(QDir(out).filePath(file)).pages, 1);
+                else
+                    QVERIFY(!QImage(QDir(out).filePath(file)).isNull());
+            }
+        }
+        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        // Jobs sent whole print; none waits for the rest of its document.
+        if (output == QLatin1String("printer")) {
+            const QString waiting = jobsWaitingAt(printer);
+            QVERIFY2(waiting.isEmpty(), qPrintable(waiting));
+        }
+    }
+
+    // "PDF/draft" is an instance of the queue "PDF": the document goes to the queue, with the
+    // instance's own options (here two-sided) beneath those of the settings.
+    void printerInstances()
+    {
+        const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+        if (printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        Fixture fixture;
+        QTemporaryDir options;
+        QDir().mkpath(options.filePath(QStringLiteral("home/.cups")));
+        for (const QString &file : {QStringLiteral("lpoptions"), QStringLiteral("home/.cups/lpoptions")}) {
+            QFile lpoptions(options.filePath(file));
+            QVERIFY(lpoptions.open(QIODevice::WriteOnly));
+            lpoptions.write(QStringLiteral("Dest %1/draft sides=two-sided-long-edge\n").arg(printer).toUtf8());
+        }
+        QVERIFY(jobsWaitingAt(printer).isEmpty()); // the page log stands still
+        const qsizetype before = TestPrinter::pageLog().size();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVERROOT"), options.path());
+        environment.insert(QStringLiteral("HOME"), options.filePath(QStringLiteral("home")));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--printer"), printer + QStringLiteral("/draft"),
+                                                        QStringLiteral("--quiet"), fixture.list});
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("打印文档 2 个")), qPrintable(err));
+        const QStringList log = TestPrinter::waitForPageLog(before + 2);
+        QCOMPARE(log.size(), before + 2);
+        for (const QString &line : log.mid(before))
+            QVERIFY2(line.startsWith(printer + QLatin1Char(' ')) && line.endsWith(QLatin1String(" two-sided-long-edge")),
+                     qPrintable(line));
+    }
+
+    // More documents than the queue keeps at once: the run waits and says why, and sends each
+    // document when there is room again; none is lost. A paused queue is named.
+    void fullQueueWaits()
+    {
+        if (qEnvironmentVariable("QUILLMERE_TEST_PRINTER").isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        QTemporaryDir server(QStringLiteral("/tmp/quillmere-full-queue-XXXXXX"));
+        const QString script = QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/test-printer");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS"), QStringLiteral("2"));
+        QProcess start;
+        start.setProcessEnvironment(environment);
+        start.start(script, {QStringLiteral("start"), server.path()});
+        QVERIFY(start.waitForFinished(60000));
+        QCOMPARE(start.exitCode(), 0);
+        const auto stop = qScopeGuard([&] { QProcess::execute(script, {QStringLiteral("stop"), server.path()}); });
+        environment.insert(QStringLiteral("CUPS_SERVER"), server.filePath(QStringLiteral("cups.sock")));
+        const auto admin = [&](const QString &command) {
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            tool.start(QStringLiteral("/usr/sbin/") + command, {QStringLiteral("PDF")});
+            return tool.waitForFinished(30000) && tool.exitCode() == 0;
+        };
+        QVERIFY(admin(QStringLiteral("cupsdisable")));
+
+        Fixture fixture;
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--printer"), QStringLiteral("PDF"),
+                                                        QStringLiteral("--grid"), QStringLiteral("3x3"),
+                                                        QStringLiteral("--quiet"), fixture.list});
+        QVERIFY(process.waitForStarted());
+        QByteArray err;
+        while (!err.contains("队列已满") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            err += process.readAllStandardError();
+        }
+        QVERIFY2(err.contains("队列已满"), err.constData());
+        QVERIFY(admin(QStringLiteral("cupsenable")));
+        QVERIFY(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        const QString text = QString::fromUtf8(err);
+        QVERIFY2(process.exitCode() == 0, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("打印文档 4 个")), qPrintable(text)); // 30 cards, 9 a page
+        QVERIFY2(text.contains(QStringLiteral("打印机“PDF”已暂停")), qPrintable(text));
+        QFile log(server.filePath(QStringLiteral("log/page_log")));
+        for (int i = 0; i < 100; ++i) {
+            if (log.open(QIODevice::ReadOnly) && log.readAll().count('\n') == 4)
+                break;
+            log.close();
+            QThread::msleep(200);
+        }
+        log.close();
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().count('\n'), 4);
     }
 
     void help()
