@@ -3,10 +3,12 @@
 #include "core/AppState.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
@@ -59,6 +61,14 @@ void ProgressWindow::showDocument(const QString &name, int page)
     setFixedSize(380, printing ? 76 : 51);
     if (printing && m_cancelDocument->isEnabled())
         m_document->setText(QStringLiteral("%1  第 %2 页").arg(name).arg(page));
+}
+
+void ProgressWindow::showWaiting(const QString &reason)
+{
+    if (!m_cancelDocument->isEnabled())
+        return; // being cancelled
+    m_document->setText(QStringLiteral("打印机的队列已满，正在等待……"));
+    m_document->setToolTip(reason);
 }
 
 bool ProgressWindow::eventFilter(QObject *watched, QEvent *event)
@@ -173,6 +183,24 @@ bool ProgressRunObserver::pageFinished(int page)
         window->showDocument(m_document, page + 1);
     QCoreApplication::processEvents();
     return !m_state.quitting;
+}
+
+bool ProgressRunObserver::cancelRequested()
+{
+    return m_cancelled || m_state.quitting;
+}
+
+bool ProgressRunObserver::waitForPrinter(const QString &reason)
+{
+    QEventLoop wait;
+    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+    if (ProgressWindow *window = m_progress.window()) {
+        window->showWaiting(reason);
+        QObject::connect(window, &ProgressWindow::cancelDocumentRequested, &wait, &QEventLoop::quit);
+    }
+    if (!cancelRequested())
+        wait.exec(); // closing the program leaves this loop too
+    return !cancelRequested();
 }
 
 void ProgressRunObserver::runEnded()

@@ -23,6 +23,8 @@ public:
 
     // Shows the document line (an empty name hides it).
     void showDocument(const QString &name, int page);
+    // The document line says that the document waits for its printer, and why.
+    void showWaiting(const QString &reason);
 
 signals:
     void cancelDocumentRequested();
@@ -74,7 +76,10 @@ public:
     void documentStarted(const QString &name) override;
     void cardDrawn(int cardsDrawn) override;
     bool pageFinished(int page) override;
-    bool cancelRequested() override { return m_cancelled; }
+    // Cancelled by its button, or the program is ending: a document being sent is withdrawn.
+    bool cancelRequested() override;
+    // A second of waiting for a full queue, the window answering and "取消打印" working.
+    bool waitForPrinter(const QString &reason) override;
     void runEnded() override;
 
 private:

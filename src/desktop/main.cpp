@@ -2,9 +2,11 @@
 #include "WindowLook.h"
 #include "core/AppState.h"
 #include "core/FontSubstitutions.h"
+#include "core/StopSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
 #include <QTextStream>
 
 #include <cstdio>
@@ -84,6 +86,11 @@ int main(int argc, char *argv[])
     AppState state;
     MainWindow window(state);
     window.show();
+    // Ctrl+C, a kill or the session ending closes the program as its window's close button
+    // does: a run ends at its next page and leaves nothing half-written or half-sent.
+    StopSignals::install();
+    QSocketNotifier stopSignal(StopSignals::descriptor(), QSocketNotifier::Read);
+    QObject::connect(&stopSignal, &QSocketNotifier::activated, &window, [&window] { window.close(); });
     // The paths open once the window is on screen, so that a long search shows its progress.
     const QStringList paths = parser.positionalArguments();
     if (!paths.isEmpty())

@@ -86,7 +86,7 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     while (!cutter.atEnd()) {
         if (!byCategory) {
             if (m_state.settings.confirmed == 0) {
-                m_host.setStatusText(Interrupted);
+                end(Interrupted);
                 return;
             }
         }
@@ -99,20 +99,36 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
             if (!byCategory)
                 m_host.letEventsThrough();
         }
-        if (m_state.quitting || !confirmNextJob())
+        if (m_state.quitting)
             return;
+        if (!confirmNextJob()) {
+            end(QString());
+            return;
+        }
         dispatchJob(job);
         if (m_state.quitting)
             return;
         if (byCategory && !tail && m_state.settings.confirmed == 0) {
-            m_host.setStatusText(Interrupted);
+            end(Interrupted);
             return;
         }
     }
-    m_host.setStatusText(m_failure.isEmpty()
-                             ? Finished
-                             : QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure));
+    end(Finished);
     m_state.settings.confirmed = 0;
+}
+
+// The last status text of a request. A job that went wrong is named however the request ends,
+// also when the user ended it; a printer that holds the jobs is named after a request that
+// went well.
+void PrintRequest::end(const QString &how)
+{
+    if (!m_failure.isEmpty())
+        m_host.setStatusText(how == Finished ? QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure)
+                                             : how + QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure));
+    else if (how == Finished && !m_notice.isEmpty())
+        m_host.setStatusText(Finished + m_notice);
+    else if (!how.isEmpty())
+        m_host.setStatusText(how);
 }
 
 bool PrintRequest::confirmNextJob()
@@ -157,6 +173,10 @@ void PrintRequest::runOutput(const PrintJob &job, const QString &folder)
             ? exportPdf(folder, job, settings, observer)
             : printJob(job, settings, observer);
         failure = outcome.error;
+        if (!outcome.notice.isEmpty()) {
+            m_notice = outcome.notice;
+            m_host.setStatusText(outcome.notice);
+        }
     }
     if (!failure.isEmpty()) {
         m_failure = failure;

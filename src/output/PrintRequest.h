@@ -55,6 +55,7 @@ private:
     void cut(JobCutter::TableCutter::Mode mode);
     bool confirmNextJob();
     void runOutput(const PrintJob &job, const QString &folder);
+    void end(const QString &how);
 
     AppState &m_state;
     const PictureTable &m_table;
@@ -62,4 +63,5 @@ private:
     Prompter &m_prompter;
     PrintRequestHost &m_host;
     QString m_failure; // the last output that went wrong, told again at the end
+    QString m_notice;  // the last thing to know about an output that went well (a paused printer)
 };

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -512,28 +511,13 @@ private slots:
     {
         if (qEnvironmentVariable("QUILLMERE_TEST_PRINTER").isEmpty())
             QSKIP("no test printer (./test starts one)");
-        QTemporaryDir server(QStringLiteral("/tmp/quillmere-full-queue-XXXXXX"));
-        const QString script = QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/test-printer");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS"), QStringLiteral("2"));
-        QProcess start;
-        start.setProcessEnvironment(environment);
-        start.start(script, {QStringLiteral("start"), server.path()});
-        QVERIFY(start.waitForFinished(60000));
-        QCOMPARE(start.exitCode(), 0);
-        const auto stop = qScopeGuard([&] { QProcess::execute(script, {QStringLiteral("stop"), server.path()}); });
-        environment.insert(QStringLiteral("CUPS_SERVER"), server.filePath(QStringLiteral("cups.sock")));
-        const auto admin = [&](const QString &command) {
-            QProcess tool;
-            tool.setProcessEnvironment(environment);
-            tool.start(QStringLiteral("/usr/sbin/") + command, {QStringLiteral("PDF")});
-            return tool.waitForFinished(30000) && tool.exitCode() == 0;
-        };
-        QVERIFY(admin(QStringLiteral("cupsdisable")));
+        TestPrinter::Server server(2);
+        QVERIFY(server.running());
+        QVERIFY(server.pause());
 
         Fixture fixture;
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(server.environment());
         process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--printer"), QStringLiteral("PDF"),
                                                         QStringLiteral("--grid"), QStringLiteral("3x3"),
                                                         QStringLiteral("--quiet"), fixture.list});
@@ -544,23 +528,14 @@ private slots:
             err += process.readAllStandardError();
         }
         QVERIFY2(err.contains("队列已满"), err.constData());
-        QVERIFY(admin(QStringLiteral("cupsenable")));
+        QVERIFY(server.resume());
         QVERIFY(process.waitForFinished(120000));
         err += process.readAllStandardError();
         const QString text = QString::fromUtf8(err);
         QVERIFY2(process.exitCode() == 0, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("打印文档 4 个")), qPrintable(text)); // 30 cards, 9 a page
         QVERIFY2(text.contains(QStringLiteral("打印机“PDF”已暂停")), qPrintable(text));
-        QFile log(server.filePath(QStringLiteral("log/page_log")));
-        for (int i = 0; i < 100; ++i) {
-            if (log.open(QIODevice::ReadOnly) && log.readAll().count('\n') == 4)
-                break;
-            log.close();
-            QThread::msleep(200);
-        }
-        log.close();
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QCOMPARE(log.readAll().count('\n'), 4);
+        QCOMPARE(server.waitForPageLog(4).size(), 4);
     }
 
     void help()

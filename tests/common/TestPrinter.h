@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -71,5 +73,66 @@ inline Printed waitForJob(int printerJob, const QDateTime &sent)
     }
     return result;
 }
+
+// A second private server of its own, for a test that changes what the server does (fills its
+// queue, pauses it): started from scripts/test-printer, stopped when it goes. Its one queue is
+// "PDF"; maxJobs is CUPS's MaxJobs.
+class Server {
+public:
+    explicit Server(int maxJobs) : m_folder(QStringLiteral("/tmp/quillmere-server-XXXXXX"))
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS"), QString::number(maxJobs));
+        QProcess start;
+        start.setProcessEnvironment(environment);
+        start.start(script(), {QStringLiteral("start"), m_folder.path()});
+        m_running = start.waitForFinished(60000) && start.exitCode() == 0;
+    }
+    ~Server()
+    {
+        if (m_running)
+            QProcess::execute(script(), {QStringLiteral("stop"), m_folder.path()});
+    }
+
+    bool running() const { return m_running; }
+    QString socket() const { return m_folder.filePath(QStringLiteral("cups.sock")); }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CUPS_SERVER"), socket());
+        return environment;
+    }
+    // cupsdisable / cupsenable on its queue.
+    bool pause() { return admin(QStringLiteral("cupsdisable")); }
+    bool resume() { return admin(QStringLiteral("cupsenable")); }
+    // Its page log's lines once `lines` are there, or after 20 s.
+    QStringList waitForPageLog(qsizetype lines) const
+    {
+        QStringList log;
+        for (int i = 0; i < 100; ++i) {
+            QFile file(m_folder.filePath(QStringLiteral("log/page_log")));
+            log = file.open(QIODevice::ReadOnly)
+                ? QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                : QStringList();
+            if (log.size() >= lines)
+                break;
+            QThread::msleep(200);
+        }
+        return log;
+    }
+
+private:
+    static QString script() { return QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/test-printer"); }
+    bool admin(const QString &command)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral("/usr/sbin/") + command, {QStringLiteral("PDF")});
+        return tool.waitForFinished(30000) && tool.exitCode() == 0;
+    }
+
+    QTemporaryDir m_folder;
+    bool m_running = false;
+};
 
 } // namespace TestPrinter

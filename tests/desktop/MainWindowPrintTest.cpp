@@ -18,7 +18,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QScopeGuard>
+#include <QLabel>
+
+#include <cups/cups.h>
 
 #include <memory>
 
@@ -147,6 +152,65 @@ private slots:
         QCOMPARE(state->settings.confirmed, 1);
     }
 
+    // A job that went wrong is named at the end of the request, whatever ends it: the next job's
+    // "正在打印" does not make it vanish, nor does a Cancel in the timed box.
+    void failedJobIsToldAtTheEnd_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("written");
+        QTest::newRow("every job put out") << QList<int>{TimedBoxResult::Ok} << 2;
+        QTest::newRow("cancelled after the failure") << QList<int>{TimedBoxResult::Ok, TimedBoxResult::TimedOut,
+                                                                   TimedBoxResult::TimedOut, TimedBoxResult::Cancel}
+                                                     << 1;
+    }
+    void failedJobIsToldAtTheEnd()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, written);
+        fill({"A", "B", "C"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        const QString notAFolder = dir.filePath(QStringLiteral("p0.png"));
+        prompter.answers = answers;
+        prompter.folders = {notAFolder, out(), out()};
+        clickPrint();
+        QCOMPARE(this->written().size(), written);
+        QCOMPARE(window->statusText(),
+                 QStringLiteral("打印结束，但有作业没有完成：1 页没有写入（无法在文件夹“%1”中创建文件：不是文件夹）")
+                     .arg(notAFolder));
+    }
+
+    // Closing the settings window that a job opened (no printer chosen yet) ends the request with
+    // "用户中断打印。", by category and by page alike.
+    void closedSettingsWindowInterrupts_data()
+    {
+        QTest::addColumn<bool>("byCategory");
+        QTest::newRow("by category") << true;
+        QTest::newRow("by page") << false;
+    }
+    void closedSettingsWindowInterrupts()
+    {
+        QFETCH(bool, byCategory);
+        fill(QStringList{"A", "B"} + QStringList(25, QStringLiteral("B")));
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(byCategory);
+        state->settings.printerName.clear();
+        prompter.folders = QStringList(3, out());
+        int closed = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (QWidget *settings = QApplication::activeModalWidget();
+                settings && settings->objectName() == QStringLiteral("打印机设置窗口")) {
+                settings->close(); // its title-bar button: nothing is confirmed
+                ++closed;
+            }
+        });
+        closer.start(10);
+        clickPrint();
+        QCOMPARE(closed, 1);
+        QCOMPARE(window->statusText(), QStringLiteral("用户中断打印。"));
+        QVERIFY(written().isEmpty());
+        QCOMPARE(state->settings.confirmed, 0);
+    }
+
     // 26 rows on 5 × 5 pages: two jobs numbered across the table.
     void pagesAreJobs()
     {
@@ -226,6 +290,71 @@ private slots:
             QVERIFY2(line.contains(QStringLiteral("_宽高：2100×2970，方向：0-")), qPrintable(line));
         }
         QCOMPARE(sheets, (QList<int>{2, 1, 1}));
+    }
+
+    // "取消打印" in the progress window during a real printer run: the document never reaches
+    // the printer, and the request ends.
+    void cancelledDocumentIsNotPrinted()
+    {
+        if (TestPrinter::name().isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        fill(QStringList(80, QStringLiteral("甲")));
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        state->settings.toImageFiles = 0;
+        state->settings.printerName = TestPrinter::name();
+        const qsizetype before = TestPrinter::pageLog().size();
+        bool cancelled = false;
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = progressWindow();
+            auto *cancel = progress ? progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印")) : nullptr;
+            if (!cancelled && cancel && cancel->isVisible() && progress->bar()->value() >= 25) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                cancelled = true;
+            }
+        });
+        canceller.start(0);
+        clickPrint();
+        QVERIFY(cancelled);
+        QVERIFY(!state->busy);
+        QThread::sleep(3); // what was sent would have printed by now
+        QCOMPARE(TestPrinter::pageLog().size(), before);
+    }
+
+    // A queue that takes no more jobs: the document waits, the progress window says so and still
+    // answers, and its "取消打印" withdraws the waiting document; nothing of it reaches the printer.
+    void fullQueueWaitsAndCanBeCancelled()
+    {
+        if (TestPrinter::name().isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        TestPrinter::Server server(1);
+        QVERIFY(server.running());
+        QVERIFY(server.pause());
+        cupsSetServer(server.socket().toUtf8().constData());
+        const auto back = qScopeGuard([] { cupsSetServer(nullptr); });
+
+        fill(QStringList(35, QStringLiteral("甲"))); // two pages, each a document
+        state->settings.toImageFiles = 0;
+        state->settings.printerName = QStringLiteral("PDF");
+        QString waiting;
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = progressWindow();
+            auto *line = progress ? progress->findChild<QLabel *>(QStringLiteral("标签_打印文档")) : nullptr;
+            if (waiting.isEmpty() && line && line->text().contains(QStringLiteral("队列已满"))) {
+                waiting = line->toolTip();
+                QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印")),
+                                  Qt::LeftButton);
+            }
+        });
+        canceller.start(50);
+        clickPrint();
+        QVERIFY2(waiting.startsWith(QStringLiteral("打印机“PDF”的队列已满")), qPrintable(waiting));
+        QVERIFY(!state->busy);
+        QVERIFY(server.resume());
+        QCOMPARE(server.waitForPageLog(1).size(), 1); // the first document only
+        QThread::sleep(2); // a second document would have printed by now
+        QCOMPARE(server.waitForPageLog(0).size(), 1);
     }
 
     // "隐藏" during a run only hides the progress window: every page is still written.
