@@ -62,8 +62,12 @@ void PrinterSurface::writeText(int x, int y, const QString &text)
     const QFontMetricsF metrics(m_font, &m_device);
     double top = deviceY(y);
     for (const QString &line : std::as_const(lines)) {
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             m_painter.drawText(QPointF(deviceX(x), top + metrics.ascent()), line);
+            while (m_text.size() < m_sheets)
+                m_text.append(QStringList());
+            m_text[m_sheets - 1].append(line);
+        }
         // The next line: this line's height in whole units, then two device dots.
         top += textHeight(line.isEmpty() ? QStringLiteral("W") : line) * m_dotsPerUnit + 2;
     }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -36,6 +37,10 @@ public:
 
     int sheets() const { return m_sheets; } // sheets put out so far
 
+    // The lines of text drawn on each sheet, in the order they were drawn: what the document's
+    // text layer must read back.
+    const QList<QStringList> &textPerSheet() const { return m_text; }
+
     void setFont(const FontSpec &font) override;
     int textWidth(const QString &text) override;
     int textHeight(const QString &text) override;
@@ -63,4 +68,5 @@ private:
     bool m_sheetEnded = false;
     bool m_stopped = false;
     int m_sheets = 0;
+    QList<QStringList> m_text;
 };

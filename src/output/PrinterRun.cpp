@@ -2,6 +2,7 @@
 
 #include "ImageExport.h"
 #include "OutputFile.h"
+#include "PdfTextLayer.h"
 #include "PrinterCatalog.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
@@ -53,7 +54,13 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
 {
     PrintOutcome outcome;
     outcome.documentName = title;
-    QPdfWriter writer(&out);
+    // Qt's PDF first, then copied into `out` with a text layer that reads back as drawn.
+    const std::unique_ptr<OutputFile> drawn = OutputFile::scratch();
+    if (!drawn->isOpen()) {
+        outcome.error = QStringLiteral("无法开始打印文档“%1”：%2").arg(title, drawn->error());
+        return outcome;
+    }
+    QPdfWriter writer(&drawn->device());
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Quillmere"));
     writer.setResolution(device.dotsPerInch);
@@ -110,6 +117,15 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
         outcome.error = QStringLiteral("打印在完成前被中止，文档“%1”没有输出。").arg(title);
     else if (!finished && !outcome.cancelled)
         outcome.error = QStringLiteral("无法完成打印文档“%1”。").arg(title);
+    if (outcome.cancelled || !outcome.ok())
+        return outcome;
+    if (!drawn->flush()) {
+        outcome.error = QStringLiteral("无法完成打印文档“%1”：%2").arg(title, drawn->error());
+        return outcome;
+    }
+    const QString failed = PdfTextLayer::copyWithText(drawn->descriptor(), surface.textPerSheet(), out);
+    if (!failed.isEmpty())
+        outcome.error = QStringLiteral("无法完成打印文档“%1”：%2").arg(title, failed);
     return outcome;
 }
 

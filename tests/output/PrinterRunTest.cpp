@@ -122,6 +122,54 @@ private slots:
         QCOMPARE(info.title, QStringLiteral("20260305_93005_1"));
     }
 
+    // The text of a PDF is read by people, who search it and copy from it: read back, it is the
+    // text drawn, character for character (radicals, digits, spaces), line by line.
+    void pdfTextReadsBackAsDrawn_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("common name characters")
+            << "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"
+            << "王小明\r\n一人小生日月方文立长高黄食龙" << "第&p页 共&a页";
+        QTest::newRow("digits without Chinese") << "1/2-K25" << "A-0123456789" << "&p/&a";
+        QTest::newRow("spaces between names") << "一班 二班" << "李 张 王\r\n小 明" << "黄 龙";
+        QTest::newRow("a radical drawn as a radical") << "部首⼩" << "⼩" << "⻩";
+        QTest::newRow("latin words") << "Office fine Waffle" << "office\r\nfinal flow" << "Quillmere";
+        QTest::newRow("beyond the basic plane") << "𠮷野家" << "𡈽" << "𠀋";
+    }
+    void pdfTextReadsBackAsDrawn()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, caption);
+        QFETCH(QString, footer);
+        QTemporaryDir dir;
+        PrintJob job = solidJob(dir, 2);
+        job.captions = {caption, caption};
+        job.header = header;
+        job.footer = footer;
+        PrintSettings s = cardsFillingCells();
+        s.rows = 1;
+        s.columns = 1;
+        const PrintOutcome outcome = exportPdf(dir.path(), job, s, nullptr, [] { return morning; });
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+
+        QStringList drawn;
+        for (const QString &page : {QStringLiteral("1"), QStringLiteral("2")}) {
+            drawn << QString(header).replace(QStringLiteral("&p"), page).replace(QStringLiteral("&a"), QStringLiteral("2"));
+            drawn << caption.split(QStringLiteral("\r\n"));
+            drawn << QString(footer).replace(QStringLiteral("&p"), page).replace(QStringLiteral("&a"), QStringLiteral("2"));
+        }
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                                       QStringLiteral("UTF-8"), outcome.file, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        QStringList read = QString::fromUtf8(pdftotext.readAllStandardOutput())
+                               .remove(QLatin1Char('\f'))
+                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(read, drawn);
+    }
+
     // The PDF's first page, rasterised, is the image file's page of the same job.
     void pdfPageIsTheImagePage()
     {
