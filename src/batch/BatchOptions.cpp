@@ -31,13 +31,16 @@ std::optional<int> wholeNumber(const QString &text, int minimum, int maximum)
     return value;
 }
 
-// Millimetres with at most one decimal place kept, as tenths.
-std::optional<int> millimetres(const QString &text)
+// Millimetres with at most one decimal place kept, as tenths, up to a bound.
+std::optional<int> millimetres(const QString &text, int bound = SettingsBounds::Length)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*\\d+(\\.\\d*)?\\s*$"));
     if (!number.match(text).hasMatch())
         return std::nullopt;
-    return TypedNumber::readTenths(text);
+    const int tenths = TypedNumber::readTenths(text);
+    if (tenths > bound)
+        return std::nullopt;
+    return tenths;
 }
 
 std::optional<QList<double>> fractions(const QString &text, int count)
@@ -229,8 +232,8 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         }
         const QStringList sides = value.split(QRegularExpression(QStringLiteral("[xX×*]")));
         if (!known && sides.size() == 2) {
-            const auto w = millimetres(sides.at(0));
-            const auto h = millimetres(sides.at(1));
+            const auto w = millimetres(sides.at(0), SettingsBounds::PaperSide);
+            const auto h = millimetres(sides.at(1), SettingsBounds::PaperSide);
             if (w && h && *w > 0 && *h > 0) {
                 s.paperWidth = *w;
                 s.paperHeight = *h;
@@ -264,8 +267,8 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     }
     if (parser.isSet(grid)) {
         const QStringList parts = parser.value(grid).split(QRegularExpression(QStringLiteral("[xX×*]")));
-        const auto r = parts.size() == 2 ? wholeNumber(parts.at(0), 1, 1000) : std::nullopt;
-        const auto c = parts.size() == 2 ? wholeNumber(parts.at(1), 1, 1000) : std::nullopt;
+        const auto r = parts.size() == 2 ? wholeNumber(parts.at(0), 1, SettingsBounds::Count) : std::nullopt;
+        const auto c = parts.size() == 2 ? wholeNumber(parts.at(1), 1, SettingsBounds::Count) : std::nullopt;
         if (!r || !c)
             return fail(grid, parser.value(grid));
         s.rows = *r;
@@ -276,8 +279,8 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         int *field;
         int minimum, maximum;
     };
-    for (const Ranged &r : {Ranged{&rowSpacing, &s.rowSpacing, 0, 100000},
-                            Ranged{&columnSpacing, &s.columnSpacing, 0, 100000},
+    for (const Ranged &r : {Ranged{&rowSpacing, &s.rowSpacing, 0, SettingsBounds::Spacing},
+                            Ranged{&columnSpacing, &s.columnSpacing, 0, SettingsBounds::Spacing},
                             Ranged{&fit, &s.fitMode, 0, 4},
                             Ranged{&captionAlign, &s.captionAlign, 0, 2},
                             Ranged{&headerAlign, &s.headerAlign, 0, 2},
@@ -321,7 +324,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     if (parser.isSet(copies)) {
         bool ok = false;
         s.copies = parser.value(copies).toInt(&ok);
-        if (!ok || s.copies < 1 || s.copies > 999 || o.output != BatchOptions::Output::Printer)
+        if (!ok || s.copies < 1 || s.copies > SettingsBounds::Copies || o.output != BatchOptions::Output::Printer)
             return fail(copies, parser.value(copies));
     }
     for (auto [option, area, given] : {std::tuple{&photoArea, &s.photoArea, &o.photoAreaGiven},

@@ -3,13 +3,14 @@
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 
+#include <algorithm>
 #include <utility>
 
 QSize effectiveGrid(int rows, int columns)
 {
     if (rows <= 0 || columns <= 0)
         return QSize(5, 5);
-    return QSize(columns, rows);
+    return QSize(std::min(columns, SettingsBounds::Count), std::min(rows, SettingsBounds::Count));
 }
 
 PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
@@ -18,25 +19,31 @@ PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
     layout.kind = kind;
     layout.unit = kind == RunKind::Preview ? LayoutUnit::Millimetre : LayoutUnit::TenthMillimetre;
 
-    layout.paperWidth = in.paperWidth;
-    layout.paperHeight = in.paperHeight;
-    if (in.paperWidth <= 0 || in.paperHeight <= 0) {
-        const bool mm = layout.unit == LayoutUnit::Millimetre;
+    // The settings are bounded where they enter; held here too, so that no length can overflow
+    // the sums and products below.
+    const bool mm = layout.unit == LayoutUnit::Millimetre;
+    const auto bounded = [mm](int value, int bound) {
+        const int limit = mm ? bound / 10 : bound;
+        return std::clamp(value, -limit, limit);
+    };
+    layout.paperWidth = bounded(in.paperWidth, SettingsBounds::PaperSide);
+    layout.paperHeight = bounded(in.paperHeight, SettingsBounds::PaperSide);
+    if (layout.paperWidth <= 0 || layout.paperHeight <= 0) {
         layout.paperWidth = mm ? 210 : 2100;
         layout.paperHeight = mm ? 297 : 2970;
     }
-    layout.marginTop = in.marginTop;
-    layout.marginBottom = in.marginBottom;
-    layout.marginLeft = in.marginLeft;
-    layout.marginRight = in.marginRight;
-    layout.headerOffset = in.headerOffset;
-    layout.footerOffset = in.footerOffset;
+    layout.marginTop = bounded(in.marginTop, SettingsBounds::Length);
+    layout.marginBottom = bounded(in.marginBottom, SettingsBounds::Length);
+    layout.marginLeft = bounded(in.marginLeft, SettingsBounds::Length);
+    layout.marginRight = bounded(in.marginRight, SettingsBounds::Length);
+    layout.headerOffset = bounded(in.headerOffset, SettingsBounds::Length);
+    layout.footerOffset = bounded(in.footerOffset, SettingsBounds::Length);
 
     const QSize grid = effectiveGrid(in.rows, in.columns);
     layout.rows = grid.height();
     layout.columns = grid.width();
-    layout.rowSpacing = in.rowSpacing;
-    layout.columnSpacing = in.columnSpacing;
+    layout.rowSpacing = bounded(in.rowSpacing, SettingsBounds::Spacing);
+    layout.columnSpacing = bounded(in.columnSpacing, SettingsBounds::Spacing);
 
     layout.usableWidth = layout.paperWidth - layout.marginLeft - layout.marginRight;
     layout.usableHeight = layout.paperHeight - layout.marginTop - layout.marginBottom;

@@ -67,7 +67,8 @@ struct LayoutInput {
 };
 
 // A grid with no rows or columns (0, or a negative count typed into the settings) is the
-// 5 × 5 default: nothing may divide by zero or loop without end on it.
+// 5 × 5 default: nothing may divide by zero or loop without end on it. More than 1000 rows or
+// columns count as 1000.
 QSize effectiveGrid(int rows, int columns); // width = columns, height = rows
 
 PageLayout computeLayout(const LayoutInput &input, RunKind kind, int cardCount);

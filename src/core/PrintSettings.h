@@ -5,6 +5,17 @@
 
 #include <QString>
 
+// How far each number of the settings may go, wherever it enters (a box of the settings window,
+// an option of the batch command): beyond these a page no longer fits in memory, or counts
+// overflow. Lengths are in tenths of a millimetre.
+namespace SettingsBounds {
+constexpr int PaperSide = 12000;   // 1.2 m: A0 fits; 0 stands for A4
+constexpr int Length = 12000;      // margins and the header and footer distances, either way
+constexpr int Spacing = 100000;    // row and column spacings, either way
+constexpr int Count = 1000;        // rows and columns; 0 or less counts as 5 × 5
+constexpr int Copies = 999;
+} // namespace SettingsBounds
+
 // Everything an output run needs besides the pictures. Lengths on paper are tenths of a
 // millimetre. A plain value: copying it copies everything, nothing is shared with the source.
 struct PrintSettings {

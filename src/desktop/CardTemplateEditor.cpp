@@ -17,6 +17,7 @@ namespace {
 
 constexpr int PreviewWidth = 168;  // the card picture's width for a cell wider than high
 constexpr int PreviewHeight = 200; // its height otherwise
+constexpr int MaxAreaSide = 1000;  // pixels of the card picture, five times its own size
 
 const char16_t photoHint[] = u"鼠标可直接拖动照片\r\n的位置，加按Ctrl键\r\n可调整区域的大小。\r\n"
                              u"右击可缩放图片\r\n到当前位置。\r\n文字区域也一样";
@@ -98,7 +99,11 @@ void CardTemplateEditor::writeAllSizeBoxes()
 // A typed size reaches the area at once, and the template only with the next mouse action.
 void CardTemplateEditor::sizeBoxLeft(QLineEdit *box)
 {
-    const int value = std::max(0, TypedNumber::readInt(box->text()));
+    // An area far larger than the card would only cost memory: a stretched picture is decoded
+    // at the area's size.
+    const int value = std::clamp(TypedNumber::readInt(box->text()), 0, MaxAreaSide);
+    if (value != TypedNumber::readInt(box->text()))
+        box->setText(QString::number(value));
     if (box == m_photoWidth)
         m_photo->resize(value, m_photo->height());
     else if (box == m_photoHeight)

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 using namespace ControlPlacing;
 
@@ -428,6 +429,53 @@ PrintSettings PrintSettingsWindow::windowValues() const
     return s;
 }
 
+bool PrintSettingsWindow::boxesWithinBounds()
+{
+    using namespace SettingsBounds;
+    enum class Unit { Millimetres, Tenths, Count };
+    const struct {
+        QLineEdit *box;
+        const char16_t *name;
+        Unit unit;
+        int minimum, maximum; // as the record holds them
+    } boxes[] = {
+        {m_paperWidth, u"纸张宽度", Unit::Millimetres, 0, PaperSide},
+        {m_paperHeight, u"纸张高度", Unit::Millimetres, 0, PaperSide},
+        {m_marginTop, u"上边距", Unit::Millimetres, -Length, Length},
+        {m_marginBottom, u"下边距", Unit::Millimetres, -Length, Length},
+        {m_marginLeft, u"左边距", Unit::Millimetres, -Length, Length},
+        {m_marginRight, u"右边距", Unit::Millimetres, -Length, Length},
+        {m_headerOffset, u"页眉距顶端", Unit::Millimetres, -Length, Length},
+        {m_footerOffset, u"页脚距底端", Unit::Millimetres, -Length, Length},
+        {m_rows, u"每页行数", Unit::Count, std::numeric_limits<int>::min(), Count},
+        {m_columns, u"每页列数", Unit::Count, std::numeric_limits<int>::min(), Count},
+        {m_rowSpacing, u"图片行间距", Unit::Tenths, -Spacing, Spacing},
+        {m_columnSpacing, u"图片列间距", Unit::Tenths, -Spacing, Spacing},
+        {m_copies, u"打印份数", Unit::Count, std::numeric_limits<int>::min(), Copies},
+    };
+    for (const auto &b : boxes) {
+        const int value = b.unit == Unit::Millimetres ? TypedNumber::readTenths(b.box->text())
+                                                      : TypedNumber::readInt(b.box->text());
+        if (value >= b.minimum && value <= b.maximum)
+            continue;
+        const QString name = QString::fromUtf16(b.name);
+        QString allowed;
+        if (b.unit == Unit::Millimetres)
+            allowed = QStringLiteral("应在 %1 到 %2 毫米之间").arg(b.minimum / 10).arg(b.maximum / 10);
+        else if (b.unit == Unit::Tenths)
+            allowed = QStringLiteral("应在 %1 到 %2（0.1毫米）之间").arg(b.minimum).arg(b.maximum);
+        else
+            allowed = QStringLiteral("最多是 %1").arg(b.maximum);
+        m_prompter.showTimedBox(QStringLiteral("信息："),
+                                QStringLiteral("“%1”%2，请改一下。").arg(name, allowed), 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        b.box->setFocus(Qt::OtherFocusReason);
+        b.box->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void PrintSettingsWindow::readSettingsFromWindow()
 {
     if (m_paperWidth->text().trimmed().isEmpty() || m_paperHeight->text().trimmed().isEmpty())
@@ -518,6 +566,8 @@ void PrintSettingsWindow::layOutCard()
 
 void PrintSettingsWindow::confirm()
 {
+    if (!m_state.previewRunning && !boxesWithinBounds())
+        return;
     layOutCard();
     if (m_state.previewRunning)
         return;
@@ -556,7 +606,7 @@ void PrintSettingsWindow::reject()
 
 void PrintSettingsWindow::showFullPagePreview()
 {
-    if (m_state.previewRunning)
+    if (m_state.previewRunning || !boxesWithinBounds())
         return;
     m_state.previewRunning = true;
     const PrintSettings before = m_state.settings;

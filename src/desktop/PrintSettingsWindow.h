@@ -74,6 +74,9 @@ private:
     CardTemplateEditor::PreviewInput cardPreviewInput() const;
     void layOutCard();
     PrintSettings windowValues() const;
+    // Every number box within the bounds a page can be made with; otherwise says which box and
+    // how far it may go, puts the focus there and answers false.
+    bool boxesWithinBounds();
     void showPreviewPage(const QImage &page);
 
     AppState &m_state;

@@ -81,6 +81,7 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
         PreviewObserver *next = nullptr;
         const CanvasSurface *canvas = nullptr;
         int drawn = 0;
+        int cardsOfTheJob = 0;
         bool stopped = false;
         void cardDrawn(int cards) override
         {
@@ -90,7 +91,9 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
         }
         bool continueAfterCard(int cards) override
         {
-            if (next)
+            // The cells beyond the job's cards draw nothing: the page so far is shown again
+            // only where it changed, so a grid of many cells stays quick.
+            if (next && cards <= cardsOfTheJob)
                 next->pageSoFar(canvas->image());
             stopped = next && !next->continueAfterCard(cards);
             return !stopped;
@@ -98,6 +101,7 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
     } counter;
     counter.next = observer;
     counter.canvas = &canvas;
+    counter.cardsOfTheJob = int(std::min<qsizetype>(job.paths.size(), cellsPerPage));
 
     if (observer)
         observer->runStarted(cellsPerPage);

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // The settings window's initial values: A4, margins 20/18/5/15 mm, 5 × 5, spacings 1 mm.
@@ -88,6 +90,14 @@ private slots:
         QTest::newRow("spacing wider than the page") << 5 << 5 << 1000 << 2100 << QSize(5, 5) << 0.0f;
         QTest::newRow("no paper takes A4") << 5 << 5 << 10 << 0 << QSize(5, 5) << 372.0f;
         QTest::newRow("one cell") << 1 << 1 << 10 << 2100 << QSize(1, 1) << 1900.0f;
+        // Counts whose products overflowed (65536 × 65536 is 0, 46341 × 46341 negative) are
+        // held to 1000 rows and columns; so are the lengths.
+        QTest::newRow("65536 x 65536") << 65536 << 65536 << 0 << 2100 << QSize(1000, 1000) << 1.9f;
+        QTest::newRow("46341 x 46341") << 46341 << 46341 << 0 << 2100 << QSize(1000, 1000) << 1.9f;
+        QTest::newRow("999999999 x 5") << 999999999 << 5 << 0 << 2100 << QSize(5, 1000) << 380.0f;
+        QTest::newRow("largest spacing") << 5 << 5 << std::numeric_limits<int>::max() << 2100 << QSize(5, 5) << 0.0f;
+        QTest::newRow("paper beyond 1.2 m") << 5 << 5 << 0 << std::numeric_limits<int>::max() << QSize(5, 5)
+                                            << 2360.0f;
     }
     void degenerateInput()
     {

@@ -5,6 +5,7 @@
 #include "common/WidgetText.h"
 
 #include "compose/DefaultCard.h"
+#include "compose/PageLayout.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/CardTemplateEditor.h"
@@ -592,6 +593,82 @@ private slots:
         // Closing by the title bar afterwards leaves nothing confirmed.
         QVERIFY(window->close());
         QCOMPARE(state->settings.confirmed, 0);
+    }
+
+    // Whatever is typed into whatever box, "整页预览" and "准备打印" end in a page, a clear
+    // message naming the box, or nothing: never a crash, a hang or a page that cannot be held.
+    void anyTextInAnyBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("told"); // the window says the box is out of bounds
+        const struct {
+            const char *name;
+            bool negativeTold;
+        } boxes[] = {
+            {"编辑框_宽度", true}, {"编辑框_高度", true}, {"编辑框_上边距", false}, {"编辑框_下边距", false},
+            {"编辑框_左边距", false}, {"编辑框_右边距", false}, {"编辑框_页眉距顶端", false},
+            {"编辑框_页脚距底端", false}, {"编辑框_行数", false}, {"编辑框_列数", false},
+            {"编辑框_行间距", false}, {"编辑框_列间距", false}, {"编辑框_打印份数", false},
+            {"编辑框_图片宽", false}, {"编辑框_图片高", false}, {"编辑框_文字区宽", false},
+            {"编辑框_文字区高", false},
+        };
+        for (const auto &b : boxes) {
+            const QString name = QString::fromUtf8(b.name);
+            const bool cardBox = name.contains(QStringLiteral("图片")) || name.contains(QStringLiteral("文字区"));
+            const bool count = name.contains(QStringLiteral("行数")) || name.contains(QStringLiteral("列数"))
+                || name.contains(QStringLiteral("份数"));
+            const auto row = [&](const char *text, bool told) {
+                QTest::addRow("%s %s", b.name, text) << name << QString::fromUtf8(text) << (told && !cardBox);
+            };
+            row("0", false);
+            row("-5", b.negativeTold);
+            row("65536", !name.contains(QStringLiteral("间距"))); // spacings go to 10 m
+            row("999999999", true);
+            row("99999999999999999999", true);
+            row("abc", false);
+            row("", false);
+            if (count)
+                row("1000", name.contains(QStringLiteral("份数")));
+        }
+    }
+    void anyTextInAnyBox()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(bool, told);
+        state->currentJob.paths = {solidPicture(QStringLiteral("红.png"), Qt::red)};
+        state->currentJob.captions = {QStringLiteral("张三")};
+        open();
+        QLineEdit *typed = window->findChild<QLineEdit *>(name);
+        QVERIFY(typed);
+        typed->setText(text);
+        leave(typed);
+        prompter.calls.clear(); // the margin reminders of leaving a box
+
+        click(u"按钮_打印预览");
+        const auto toldAbout = [&] {
+            for (const ScriptedPrompter::Call &call : prompter.calls)
+                if (call.message.endsWith(QStringLiteral("请改一下。")))
+                    return call.message;
+            return QString();
+        };
+        QCOMPARE(!toldAbout().isEmpty(), told);
+        QCOMPARE(window->previewPage().isNull(), told);
+        QVERIFY(!state->previewRunning);
+
+        prompter.calls.clear();
+        click(u"按钮_确定");
+        QCOMPARE(!toldAbout().isEmpty(), told);
+        QCOMPARE(state->settings.confirmed, told ? 0 : 1);
+        if (told) {
+            QCOMPARE(window->focusWidget(), typed);
+            QVERIFY2(toldAbout().startsWith(QStringLiteral("“")), qPrintable(toldAbout()));
+        } else {
+            const QSize grid = effectiveGrid(state->settings.rows, state->settings.columns);
+            QVERIFY(grid.width() * grid.height() <= 1000 * 1000);
+            QVERIFY(state->settings.copies >= 0 && state->settings.copies <= 999);
+        }
     }
 
     // "取消打印" after a preview: the preview set templateApplied, the cancel clears it, so the

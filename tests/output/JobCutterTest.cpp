@@ -118,6 +118,9 @@ private slots:
                                             << QList<int>{25, 5};
         QTest::newRow("negative grid is 5 x 5") << 3 << -1 << -1 << QStringList{"1/1 甲"}
                                                 << QList<int>{3};
+        // 46341 × 46341 overflowed to a negative page of cards: empty jobs without end.
+        QTest::newRow("46341 x 46341 is one page") << 3 << 46341 << 46341 << QStringList{"1/1 甲"}
+                                                   << QList<int>{3};
     }
     void byPage()
     {

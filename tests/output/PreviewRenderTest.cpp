@@ -128,8 +128,9 @@ private slots:
         QVERIFY(isWhite(preview.page, QRect(0, 80, 210, 217))); // the rows below
         QVERIFY(isWhite(preview.page, QRect(0, 0, 210, 20)));   // the top margin
         QCOMPARE(preview.cardTemplate, wholeCell);
-        // The page as it grows: after the first card only that card.
-        QCOMPARE(progress.pages.size(), 25);
+        // The page as it grows: after the first card only that card; the empty cells change
+        // nothing, so it is shown again only after each of the three cards.
+        QCOMPARE(progress.pages.size(), 3);
         QCOMPARE(progress.pages.at(0).pixel(cellCentre(0, 0)), qRgb(255, 0, 0));
         QCOMPARE(progress.pages.at(0).pixel(cellCentre(0, 1)), qRgb(255, 255, 255));
         QCOMPARE(progress.pages.at(1).pixel(cellCentre(0, 1)), qRgb(0, 255, 0));
