@@ -64,6 +64,10 @@ struct Run {
 Run runBatch(const QStringList &arguments, const QString &out)
 {
     QProcess process;
+    // As cron, ssh and containers start it: without a session's runtime folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
     process.waitForFinished(120000);
     Run run;
@@ -199,6 +203,10 @@ private slots:
         const Run run = runBatch(arguments, out);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("缺少图片 2 张")), qPrintable(run.err));
+        // Standard error holds the command's own lines only: progress and the summary.
+        for (const QString &line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith(QStringLiteral("作业 ")) || line.startsWith(QStringLiteral("完成：")),
+                     qPrintable(line));
         QVERIFY2(run.err.contains(QStringLiteral("无法读取的图片 1 张")), qPrintable(run.err));
 
         // By page: 25 + 5 cards, every page a job of its own numbered 1. By category: 20 and 10.

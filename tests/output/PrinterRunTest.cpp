@@ -331,6 +331,27 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
     }
 
+    // The folder taken away during the run: the failure names the file and says why.
+    void folderGoneDuringTheRun()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(folder);
+        struct Removing : Cancelling {
+            QString folder;
+            bool pageFinished(int page) override
+            {
+                QDir(folder).removeRecursively();
+                return Cancelling::pageFinished(page);
+            }
+        } observer;
+        observer.folder = folder;
+        const PrintOutcome outcome = exportPdf(folder, solidJob(dir, 3), cardsFillingCells(), &observer,
+                                               [] { return morning; });
+        QCOMPARE(outcome.file, folder + QStringLiteral("/20260305_93005_1.pdf"));
+        QCOMPARE(outcome.error, QStringLiteral("无法把文件放进文件夹“%1”：文件夹不存在").arg(folder));
+    }
+
     void unknownPrinterIsTold()
     {
         QTemporaryDir dir;
