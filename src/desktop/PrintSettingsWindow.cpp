@@ -188,6 +188,12 @@ PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, Fo
     m_card = new CardTemplateEditor(m_state.cardTemplate, this);
     buildCardGroup();
     buildPrintGroup();
+    // Enter in a box presses no button: none is the dialog's default, or the first one (the
+    // header font) would open its dialog whenever a box is confirmed with Enter.
+    for (QPushButton *pushButton : findChildren<QPushButton *>()) {
+        pushButton->setAutoDefault(false);
+        pushButton->setDefault(false);
+    }
 
     runCreationSteps();
 }

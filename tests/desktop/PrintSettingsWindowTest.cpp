@@ -205,6 +205,32 @@ private slots:
         QCOMPARE(photo->cursor().shape(), Qt::SizeAllCursor);
     }
 
+    // Enter in a box presses no button: no push button is the window's default, so Enter neither
+    // opens a font dialog nor confirms or cancels the window.
+    void enterPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char16_t *name : {u"编辑框_页眉距顶端", u"编辑框_宽度", u"编辑框_行数", u"编辑框_打印份数",
+                                     u"编辑框_图片宽"})
+            QTest::newRow(QString::fromUtf16(name).toUtf8().constData()) << QString::fromUtf16(name);
+    }
+    void enterPressesNoButton()
+    {
+        QFETCH(QString, name);
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *edit = window->findChild<QLineEdit *>(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QVERIFY(fonts.calls.isEmpty());
+        QVERIFY(window->isVisible());
+        QVERIFY(!state->templateApplied);
+        QCOMPARE(state->settings.confirmed, 0);
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+    }
+
     // The printers and the default printer's papers from the print service: with the test
     // printer its one queue and A4; with no printer at all, our own "PDF 文件" alone, selected,
     // and the common paper sizes. Either way "PDF 文件" comes last.
