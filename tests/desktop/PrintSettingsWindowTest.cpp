@@ -8,6 +8,7 @@
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/CardTemplateEditor.h"
+#include "desktop/FontDialogChooser.h"
 #include "desktop/MainWindow.h"
 #include "desktop/PrintSettingsWindow.h"
 #include "desktop/ProgressWindow.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -480,6 +483,49 @@ private slots:
         emit footer->activated(0);
         QCOMPARE(state->settings.footerAlign, 0);
         QCOMPARE(state->settings.confirmed, 0);
+    }
+
+    // With the real font dialog: each font button opens it on the face that prints ("宋体" and
+    // "楷体" are substitutions, not families the dialog lists), and OK without a change leaves the
+    // font as it was.
+    void fontDialogOpensOnThePrintedFace_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("which"); // 0 body, 1 header, 2 footer
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("body 宋体") << QStringLiteral("按钮_字体") << 0 << QStringLiteral("宋体")
+                                 << QStringLiteral("Noto Serif CJK SC");
+        QTest::newRow("header 楷体") << QStringLiteral("按钮_页眉字体") << 1 << QStringLiteral("楷体")
+                                   << QStringLiteral("AR PL UKai CN");
+        QTest::newRow("footer 黑体") << QStringLiteral("按钮_页脚字体") << 2 << QStringLiteral("黑体")
+                                   << QStringLiteral("Noto Sans CJK SC");
+    }
+    void fontDialogOpensOnThePrintedFace()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, which);
+        QFETCH(QString, face);
+        QFETCH(QString, printed);
+        FontSpec PrintSettings::*const fields[] = {&PrintSettings::bodyFont, &PrintSettings::headerFont,
+                                                   &PrintSettings::footerFont};
+        (state->settings.*fields[which]) = {0, 0, 0, 0, 0, 12, face};
+        FontDialogChooser realDialog;
+        window = std::make_unique<PrintSettingsWindow>(*state, prompter, realDialog, *progress);
+        window->show();
+        const PrintSettings before = state->settings;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->currentFont().family();
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(shown, printed);
+        QCOMPARE(state->settings, before);
     }
 
     // "准备打印" reads the window back and closes it, and the progress window with it.
