@@ -216,17 +216,21 @@ void PrintSettingsWindow::buildPaperGroup()
 void PrintSettingsWindow::buildPageGroup()
 {
     auto *group = place(new GroupFrame(QStringLiteral("页面设置"), this), u"分组框_页面设置", 152, 3, 168, 213);
-    place(new TightLabel(shown(u"上边距：          毫米\r\n\r\n下边距：          毫米\r\n\r\n"
-                               u"左边距：          毫米\r\n\r\n右边距：          毫米\r\n\r\n"
-                               u"页眉距顶端：      毫米\r\n页脚距底端：      毫米"),
-                         group),
-          u"标签_边距", 16, 16, 136, 145);
+    auto *labels = place(new TightLabel(shown(u"上边距：          毫米\r\n\r\n下边距：          毫米\r\n\r\n"
+                                              u"左边距：          毫米\r\n\r\n右边距：          毫米\r\n\r\n"
+                                              u"页眉距顶端：      毫米\r\n页脚距底端：      毫米"),
+                                        group),
+                         u"标签_边距", 16, 16, 136, 145);
     m_marginTop = edit(group, u"编辑框_上边距", u"20", 64, 9, 56, 20);
     m_marginBottom = edit(group, u"编辑框_下边距", u"18", 64, 32, 56, 20);
     m_marginLeft = edit(group, u"编辑框_左边距", u"5", 64, 56, 56, 20);
     m_marginRight = edit(group, u"编辑框_右边距", u"15", 64, 80, 56, 20);
     m_headerOffset = edit(group, u"编辑框_页眉距顶端", u"11", 88, 107, 24, 16);
     m_footerOffset = edit(group, u"编辑框_页脚距底端", u"14", 88, 126, 24, 16);
+    // These two boxes stand 19 pixels apart on the label's 12-pixel lines: each line goes beside
+    // its own box instead of both running together.
+    labels->levelWith(8, m_headerOffset);
+    labels->levelWith(9, m_footerOffset);
     m_marginTop->installEventFilter(this);
     m_marginLeft->installEventFilter(this);
 

@@ -12,6 +12,7 @@
 #include "desktop/MainWindow.h"
 #include "desktop/PrintSettingsWindow.h"
 #include "desktop/ProgressWindow.h"
+#include "desktop/TightLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -232,6 +233,25 @@ private slots:
         QCOMPARE(state->settings.confirmed, 0);
         for (QPushButton *button : window->findChildren<QPushButton *>())
             QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+    }
+
+    // The header and footer distance labels stand level with their own boxes, 19 pixels apart,
+    // not on two touching 12-pixel lines; the four margin lines above keep their places.
+    void distanceLabelsLevelWithTheirBoxes()
+    {
+        open();
+        auto *label = control<TightLabel>(u"标签_边距");
+        const QList<QRect> bands = label->lineBands();
+        QCOMPARE(bands.size(), 6);
+        for (int line = 0; line < 4; ++line)
+            QCOMPARE(bands.at(line).top(), line * 24);
+        const QRect header = bands.at(4).translated(label->pos());
+        const QRect footer = bands.at(5).translated(label->pos());
+        QVERIFY2(qAbs(header.center().y() - box(u"编辑框_页眉距顶端")->geometry().center().y()) <= 1,
+                 qPrintable(QString::number(header.center().y())));
+        QVERIFY2(qAbs(footer.center().y() - box(u"编辑框_页脚距底端")->geometry().center().y()) <= 1,
+                 qPrintable(QString::number(footer.center().y())));
+        QVERIFY(header.bottom() < footer.top());
     }
 
     // The printers and the default printer's papers from the print service: with the test
