@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -490,18 +491,34 @@ private slots:
         QCOMPARE(state->settings.confirmed, 0);
     }
 
+    // Choosing in an alignment list as a user does, in the opened list or with the arrow keys,
+    // writes the record at once.
     void alignmentListsWriteAtOnce()
     {
         open();
         auto *header = control<QComboBox>(u"组合框_页眉对齐");
         auto *footer = control<QComboBox>(u"组合框_页脚对齐");
-        header->setCurrentIndex(2);
-        emit header->activated(2);
+        header->showPopup();
+        QAbstractItemView *items = header->view();
+        QVERIFY(items->isVisible());
+        // The middle of the item's visible part: its row is wider than the narrow list.
+        const QPoint right(items->viewport()->width() / 2,
+                           items->visualRect(items->model()->index(2, 0)).center().y());
+        QTest::mousePress(items->viewport(), Qt::LeftButton, {}, right);
+        QTest::mouseRelease(items->viewport(), Qt::LeftButton, {}, right);
+        QVERIFY(!items->isVisible());
+        QCOMPARE(header->currentText(), QStringLiteral("右对齐"));
         QCOMPARE(state->settings.headerAlign, 2);
         QCOMPARE(state->settings.footerAlign, 0);
-        footer->setCurrentIndex(0);
-        emit footer->activated(0);
+
+        footer->setFocus();
+        QTest::keyClick(footer, Qt::Key_Down);
+        QCOMPARE(footer->currentText(), QStringLiteral("右对齐"));
+        QCOMPARE(state->settings.footerAlign, 2);
+        QTest::keyClick(footer, Qt::Key_Up);
+        QTest::keyClick(footer, Qt::Key_Up);
         QCOMPARE(state->settings.footerAlign, 0);
+        QCOMPARE(state->settings.headerAlign, 2);
         QCOMPARE(state->settings.confirmed, 0);
     }
 
