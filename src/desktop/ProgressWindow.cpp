@@ -3,11 +3,51 @@
 #include "core/AppState.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Qt's X11 platform names a window without a title after the program ("quillmere"): it writes
+// the application's name into the window's _NET_WM_NAME whenever it makes the native window.
+// Written again here as the empty text, that window managers show as no caption.
+void clearCaption(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return; // other platforms keep the title as it is given
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window->windowHandle() || !window->windowHandle()->handle())
+        return;
+    const xcb_atom_t name = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), name,
+                        utf8, 8, 0, nullptr);
+    xcb_flush(connection);
+}
+
+} // namespace
 
 ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
     : QWidget(parent, Qt::Tool)
@@ -49,6 +89,14 @@ ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
         emit cancelDocumentRequested();
     });
     showDocument(QString(), 0);
+}
+
+// Each show may come with a new native window (shown over another owner): the caption is
+// cleared before the window is mapped and a window manager reads it.
+void ProgressWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    clearCaption(this);
 }
 
 void ProgressWindow::showDocument(const QString &name, int page)
