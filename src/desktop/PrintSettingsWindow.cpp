@@ -2,6 +2,7 @@
 
 #include "CardTemplateEditor.h"
 #include "ControlPlacing.h"
+#include "EventsThrough.h"
 #include "GroupFrame.h"
 #include "ProgressWindow.h"
 #include "TightLabel.h"
@@ -140,14 +141,14 @@ public:
     void cardDrawn(int cards) override { m_progress.setPosition(cards); }
     bool continueAfterCard(int) override
     {
-        QCoreApplication::processEvents();
+        letEventsThrough();
         return !m_state.previewStopRequested && !m_state.quitting;
     }
 
     void finish(bool stopped)
     {
         if (!stopped)
-            QCoreApplication::processEvents();
+            letEventsThrough();
         m_progress.setPosition(0);
         m_progress.hide();
         m_state.previewStopRequested = false;

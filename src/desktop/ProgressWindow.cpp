@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 
+#include "EventsThrough.h"
 #include "core/AppState.h"
 
 #include <QCoreApplication>
@@ -219,7 +220,7 @@ bool ProgressRunObserver::pageFinished(int page)
 {
     if (ProgressWindow *window = m_progress.window(); window && !m_document.isEmpty())
         window->showDocument(m_document, page + 1);
-    QCoreApplication::processEvents();
+    letEventsThrough();
     return !m_state.quitting;
 }
 

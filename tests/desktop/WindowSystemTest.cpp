@@ -1,10 +1,23 @@
+#include "common/ScriptedPrompter.h"
+#include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
 #include "core/AppState.h"
+#include "core/PictureTable.h"
+#include "desktop/MainWindow.h"
 #include "desktop/ProgressWindow.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -45,6 +58,14 @@ QByteArray windowProperty(WId window, const char *name)
     return value;
 }
 
+ProgressWindow *progressWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *progress = qobject_cast<ProgressWindow *>(widget))
+            return progress;
+    return nullptr;
+}
+
 } // namespace
 
 // The windows as the window system sees them, on a real X server (Xvfb): "desktop_x11" in CTest.
@@ -79,6 +100,78 @@ private slots:
         // The other windows keep their names.
         QCOMPARE(QString::fromUtf8(windowProperty(owner.winId(), "_NET_WM_NAME")),
                  QStringLiteral("打印机设置窗口"));
+    }
+
+    // A screen reader reads the status bar while a run writes its pages. Its read is a
+    // conversation of requests over the accessibility bus, each sent once the one before is
+    // answered; the run answers them where it lets the windows' events through, after every page,
+    // the whole conversation there rather than one request a page. The reader (read-status-bar, a
+    // separate process) starts after the first page; the window is closed once it has read, which
+    // ends the run at the next page.
+    void screenReaderReadsDuringARun()
+    {
+        if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+            QSKIP("no screen reader asked for: run under dbus-run-session with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+        // Qt joins the accessibility bus once the session has started it.
+        QCOMPARE(QProcess::execute(QStringLiteral(QUILLMERE_READ_STATUS_BAR)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 30000);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("p.png"));
+        QVERIFY(TestFiles::writePicture(picture, {60, 40}, Qt::red));
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+
+        AppState state;
+        state.settings = PrintSettings::windowDefaults();
+        state.settings.confirmed = 1;
+        state.settings.printerName = QStringLiteral("PDF");
+        state.settings.toImageFiles = 1;
+        state.settings.rows = state.settings.columns = 2; // 100 pages of 4 cards
+        ScriptedPrompter prompter;
+        prompter.folders = {out};
+        MainWindow window(state, &prompter);
+        QList<QStringList> rows;
+        for (int i = 0; i < 400; ++i)
+            rows << QStringList{QString::number(i + 1), picture, QStringLiteral("甲"), QStringLiteral("张三")};
+        window.table()->appendRows(rows);
+        window.findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bool started = false;
+        int pageAtStart = 0;
+        int pageAtEnd = 0;
+        QTimer meanwhile;
+        connect(&meanwhile, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = progressWindow();
+            if (!started && progress && progress->bar()->value() >= 4) {
+                started = true;
+                pageAtStart = progress->bar()->value() / 4;
+                reader.start(QStringLiteral(QUILLMERE_READ_STATUS_BAR), {QCoreApplication::applicationName()});
+                QVERIFY(reader.waitForStarted());
+            } else if (started && reader.state() == QProcess::NotRunning && !state.quitting) {
+                pageAtEnd = progress ? progress->bar()->value() / 4 : 100;
+                window.close();
+            }
+        });
+        meanwhile.start(0);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("按钮_文件夹准备打印")),
+                          Qt::LeftButton);
+        meanwhile.stop();
+        // Answered one request a page, the reader is still waiting here.
+        QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 120000);
+        QCOMPARE(reader.exitCode(), 0);
+        const QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(u'\n');
+        QCOMPARE(read.value(0), QStringLiteral("打印程序正在初始化...."));
+        const int requests = read.value(1).toInt();
+        QVERIFY2(requests >= 20, qPrintable(read.join(u' ')));
+        // Far fewer pages went by than the reader made requests.
+        QVERIFY2(pageAtEnd - pageAtStart < requests / 4,
+                 qPrintable(QStringLiteral("%1 requests over pages %2 to %3").arg(requests).arg(pageAtStart).arg(pageAtEnd)));
+        QVERIFY(state.quitting);
+        QVERIFY(QDir(out).entryList(QDir::Files).size() < 100);
     }
 };
 
