@@ -5,6 +5,7 @@
 #include "EventsThrough.h"
 #include "GroupFrame.h"
 #include "ProgressWindow.h"
+#include "StackedTextButton.h"
 #include "TightLabel.h"
 #include "compose/RunObserver.h"
 #include "core/AppInfo.h"
@@ -31,7 +32,6 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyleOptionButton>
 #include <QTransform>
 #include <QVBoxLayout>
 
@@ -59,30 +59,6 @@ QSlider *slider(QWidget *parent, const char16_t *name, int x, int y, int width, 
     bar->setValue(20);
     return bar;
 }
-
-// A narrow button whose caption stands one character a line, on 12-pixel lines.
-class StackedTextButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-        const QStringList lines = text().split(QLatin1Char('\n'));
-        const int step = 12;
-        int y = (height() - int(lines.size()) * step) / 2;
-        painter.setPen(palette().color(QPalette::ButtonText));
-        for (const QString &line : lines) {
-            painter.drawText(QRect(0, y, width(), step), Qt::AlignHCenter | Qt::AlignVCenter, line);
-            y += step;
-        }
-    }
-};
 
 // A focus change that is the user's: not the window losing the focus to another one (a message
 // box, another program).
