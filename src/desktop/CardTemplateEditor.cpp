@@ -1,5 +1,6 @@
 #include "CardTemplateEditor.h"
 
+#include "FocusLeaving.h"
 #include "compose/CanvasSurface.h"
 #include "compose/CardPicture.h"
 #include "compose/CardDrawing.h"
@@ -113,12 +114,8 @@ bool CardTemplateEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_photo || watched == m_text)
         return areaMouseEvent(static_cast<CardArea *>(watched), event);
-    if (event->type() == QEvent::FocusOut) {
-        // Not when the window merely loses the focus to another one.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            sizeBoxLeft(static_cast<QLineEdit *>(watched));
-    }
+    if (userLeftBox(event))
+        sizeBoxLeft(static_cast<QLineEdit *>(watched));
     return QWidget::eventFilter(watched, event);
 }
 

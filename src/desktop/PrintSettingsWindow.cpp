@@ -3,6 +3,7 @@
 #include "CardTemplateEditor.h"
 #include "ControlPlacing.h"
 #include "EventsThrough.h"
+#include "FocusLeaving.h"
 #include "GroupFrame.h"
 #include "ProgressWindow.h"
 #include "StackedTextButton.h"
@@ -21,7 +22,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,16 +58,6 @@ QSlider *slider(QWidget *parent, const char16_t *name, int x, int y, int width, 
     bar->setPageStep(1);
     bar->setValue(20);
     return bar;
-}
-
-// A focus change that is the user's: not the window losing the focus to another one (a message
-// box, another program).
-bool userLeft(QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 int selectedIndexOrZero(const QComboBox *list)
@@ -468,7 +458,7 @@ bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
         openLargePreview();
         return true;
     }
-    if (userLeft(event)) {
+    if (userLeftBox(event)) {
         if (watched == m_marginTop)
             m_prompter.showTimedBox(QStringLiteral("修正上边距"),
                                     QStringLiteral("部分打印机偏离上端约3毫米左右，因此要减小一下上边距"),

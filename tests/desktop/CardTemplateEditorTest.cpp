@@ -69,9 +69,9 @@ private:
     {
         return {boxes[0]->text(), boxes[1]->text(), boxes[2]->text(), boxes[3]->text()};
     }
-    void leave(QLineEdit *box)
+    void leave(QLineEdit *box, Qt::FocusReason reason = Qt::TabFocusReason)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(box, &out);
     }
 
@@ -207,6 +207,26 @@ private slots:
         leave(boxes[0]);
         drag(text(), QPoint(3, 3), QPoint(0, 1)); // any mouse action on either area
         QCOMPARE(cardTemplate.photoArea.width, float(100 / 145.0));
+    }
+
+    // Only the user leaving a size box takes its size: another window taking the focus (a message
+    // box, another program) or a drop-down list leaves the area as it is.
+    void sizeTakenWhenTheUserLeaves_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Tab") << int(Qt::TabFocusReason) << 90;
+        QTest::newRow("a click elsewhere") << int(Qt::MouseFocusReason) << 90;
+        QTest::newRow("another window") << int(Qt::ActiveWindowFocusReason) << 120;
+        QTest::newRow("a drop-down list") << int(Qt::PopupFocusReason) << 120;
+    }
+    void sizeTakenWhenTheUserLeaves()
+    {
+        QFETCH(int, reason);
+        QFETCH(int, width);
+        boxes[0]->setText(QStringLiteral("90"));
+        leave(boxes[0], Qt::FocusReason(reason));
+        QCOMPARE(photo()->width(), width);
     }
 
     // Without a template yet, "单张预览" is "默认单张预览"; with one, it keeps it.
