@@ -2,12 +2,12 @@
 
 #include "FocusLeaving.h"
 #include "compose/CanvasSurface.h"
-#include "compose/CardPicture.h"
 #include "compose/CardDrawing.h"
+#include "compose/CardPicture.h"
 #include "compose/DefaultCard.h"
 #include "core/Precision.h"
 #include "core/TypedNumber.h"
-#include "pictures/ImageCodec.h"
+#include "pictures/PreviewPicture.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -289,41 +289,8 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
     if (input.picturePath.isEmpty())
         return;
     m_photo->clear();
-    const auto header = ImageCodec::readHeader(input.picturePath);
-    const QSize area = m_photo->size();
-    if (!header || header->size.isEmpty() || area.isEmpty())
-        return;
-    const QSize picture = header->size;
-    ImageCodec codec;
-    const bool onScreen = true; // a camera's thumbnail may serve where it is large enough
-    switch (input.settings.fitMode) {
-    case 1:
-        if (codec.decodeFileScaled(input.picturePath, area, onScreen))
-            m_photo->setPicture(codec.image(), CardArea::Placement::Stretched);
-        break;
-    case 2:
-    case 4:
-        // Its own pixels from the corner: only the part the area shows is kept.
-        if (codec.decodeFile(input.picturePath))
-            m_photo->setPicture(codec.image().copy(QRect(QPoint(0, 0), area)),
-                                CardArea::Placement::TopLeft);
-        break;
-    case 3: {
-        const float r = float(double(picture.width()) / picture.height());
-        const float a = float(double(area.width()) / area.height());
-        const QSize size = r > a ? QSize(area.width(), truncToInt(area.width() / double(r)))
-                                 : QSize(truncToInt(double(r) * area.height()), area.height());
-        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size, onScreen))
-            m_photo->setPicture(codec.image(), CardArea::Placement::TopLeft);
-        break;
-    }
-    default: {
-        QSize size = picture;
-        if (size.width() > area.width() || size.height() > area.height())
-            size.scale(area, Qt::KeepAspectRatio);
-        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size, onScreen))
-            m_photo->setPicture(codec.image(), CardArea::Placement::Centred);
-        break;
-    }
-    }
+    const PreviewPicture picture = loadPreviewPicture(input.picturePath, input.settings.fitMode,
+                                                      m_photo->size());
+    if (!picture.image.isNull())
+        m_photo->setPicture(picture.image, picture.placement);
 }

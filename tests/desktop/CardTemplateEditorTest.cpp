@@ -258,22 +258,31 @@ private slots:
     void pictureByFitMode_data()
     {
         QTest::addColumn<int>("fitMode");
+        QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("shown");
-        QTest::newRow("0 scaled, centred") << 0 << QSize(145, 108);
-        QTest::newRow("1 stretched") << 1 << QSize(145, 182);
-        QTest::newRow("2 own size") << 2 << QSize(145, 182);
-        QTest::newRow("3 scaled at the corner") << 3 << QSize(145, 108);
+        QTest::newRow("0 scaled, centred") << 0 << QSize(400, 300) << QSize(145, 108);
+        QTest::newRow("0 smaller: own size") << 0 << QSize(60, 40) << QSize(60, 40);
+        QTest::newRow("1 stretched") << 1 << QSize(400, 300) << QSize(145, 182);
+        QTest::newRow("2 own size, cut") << 2 << QSize(400, 300) << QSize(145, 182);
+        QTest::newRow("2 smaller: own size") << 2 << QSize(60, 40) << QSize(60, 40);
+        QTest::newRow("3 scaled at the corner") << 3 << QSize(400, 300) << QSize(145, 108);
+        QTest::newRow("3 tall") << 3 << QSize(100, 400) << QSize(45, 182);
+        QTest::newRow("4 own size, cut") << 4 << QSize(400, 300) << QSize(145, 182);
     }
     void pictureByFitMode()
     {
         QFETCH(int, fitMode);
+        QFETCH(QSize, picture);
         QFETCH(QSize, shown);
         PrintSettings s = PrintSettings::windowDefaults();
         s.fitMode = fitMode;
-        editor->layOutDefaultCard({s, solidPicture(dir, Qt::red), QStringLiteral("张三")});
+        editor->layOutDefaultCard({s, solidPicture(dir, Qt::red, picture), QStringLiteral("张三")});
         QVERIFY(photo()->hint().isEmpty());
-        QCOMPARE(photo()->picture().size(), shown);
-        QCOMPARE(photo()->picture().pixel(10, 10), qRgb(255, 0, 0));
+        const QImage image = photo()->picture();
+        QCOMPARE(image.size(), shown);
+        // The picture's own pixels only: nothing beyond its edges is filled in.
+        QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), qRgb(255, 0, 0));
 
         // A first picture that cannot be loaded leaves the area cleared.
         editor->showCardPreview({s, dir.filePath(QStringLiteral("没有.jpg")), QString()});
