@@ -1,7 +1,6 @@
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
-#include "compose/DefaultCard.h"
 #include "core/PrintSettings.h"
 #include "desktop/CardTemplateEditor.h"
 
@@ -130,23 +129,55 @@ private slots:
         QCOMPARE(photo()->width(), card.width());
     }
 
-    // The card that is previewed is the card that prints: the batch command's default card, and
-    // no rows or columns lay out the runs' 5 × 5 grid.
-    void sameDefaultCardAsTheBatch()
+    // The default card follows the grid of the moment: landscape exchanges the paper's sides, no
+    // rows lay out the runs' 5 × 5, and the strip holds the caption's lines (41 each, plus 3).
+    void defaultCardFollowsTheGrid_data()
     {
-        editor->setLineHeightRule(captionLineHeight);
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("cell");
+        QTest::addColumn<int>("strip");
+        QTest::addColumn<QSize>("card");
+        const QString twoLines = QStringLiteral("张三\r\n一年级一班");
+        QTest::newRow("landscape, two lines") << 1 << 5 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
+        QTest::newRow("no rows: 5 x 5") << 1 << 0 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
+        QTest::newRow("three columns") << 0 << 5 << 3 << QStringLiteral("张三") << QSize(626, 510) << 44 << QSize(168, 136);
+        QTest::newRow("no caption") << 0 << 5 << 5 << QString() << QSize(372, 510) << 3 << QSize(145, 200);
+    }
+    void defaultCardFollowsTheGrid()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QString, caption);
+        QFETCH(QSize, cell);
+        QFETCH(int, strip);
+        QFETCH(QSize, card);
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.orientation = orientation;
+        s.rows = rows;
+        s.columns = columns;
+        editor->layOutDefaultCard({s, QString(), caption});
+        const double h = cell.height();
+        QCOMPARE(cardTemplate.photoArea, (CardRect{0, 0, 1, float((h - strip) / h)}));
+        QCOMPARE(cardTemplate.textArea, (CardRect{0, float((h - strip) / h), 1, float(strip / h)}));
+        QCOMPARE(editor->size(), card);
+    }
+
+    // Without a rule given, the line height is measured as the image files draw it, in tenths of
+    // a millimetre: two lines of 12-point type (4.2 mm each) need a strip of some 9 to 15 mm,
+    // where the screen's pixels would give less than half of that.
+    void lineHeightMeasuredOnThePrintedCanvas()
+    {
+        CardTemplate measured;
+        CardTemplateEditor printed(measured, window.get());
         PrintSettings s = PrintSettings::windowDefaults();
         s.bodyFont.size = 12;
-        s.orientation = 1;
-        const QString caption = QStringLiteral("张三\r\n一年级一班");
-        editor->layOutDefaultCard({s, QString(), caption});
-        QCOMPARE(cardTemplate, layOutDefaultCard(s, caption).card);
-
-        s.rows = 0;
-        editor->layOutDefaultCard({s, QString(), caption});
-        PrintSettings fiveByFive = s;
-        fiveByFive.rows = fiveByFive.columns = 5;
-        QCOMPARE(cardTemplate, layOutDefaultCard(fiveByFive, caption).card);
+        printed.layOutDefaultCard({s, QString(), QStringLiteral("张三\r\n一年级一班")});
+        const double strip = double(measured.textArea.height) * 510;
+        QVERIFY2(strip >= 2 * 42 + 3 && strip <= 2 * 70 + 3, qPrintable(QString::number(strip)));
     }
 
     void leftDragMovesAnArea()
@@ -234,7 +265,8 @@ private slots:
     {
         const PrintSettings s = PrintSettings::windowDefaults();
         editor->showCardPreview({s, QString(), QStringLiteral("张三")});
-        QCOMPARE(cardTemplate, layOutDefaultCard(s, QStringLiteral("张三"), 41).card);
+        QCOMPARE(cardTemplate.photoArea, (CardRect{0, 0, 1, float(466.0 / 510)}));
+        QCOMPARE(cardTemplate.textArea, (CardRect{0, float(466.0 / 510), 1, float(44.0 / 510)}));
 
         cardTemplate = {{0.5f, 0, 0.5f, 0.5f}, {0, 0.5f, 1, 0.25f}};
         editor->showCardPreview({s, QString(), QStringLiteral("张三")});
