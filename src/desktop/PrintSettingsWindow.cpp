@@ -80,53 +80,6 @@ int firstBeginningWith(const QStringList &items, const QString &text)
     return -1;
 }
 
-// The preview's breathing points: the progress window counts the cards, the windows are served
-// after every card, and "隐藏" (or the program ending) stops the page where it is. The page may
-// be shown as it grows.
-class PreviewProgress : public PreviewObserver {
-public:
-    using PageSoFar = std::function<void(const QImage &canvas)>;
-
-    PreviewProgress(AppState &state, ProgressWindowController &progress, QWidget *owner,
-                    PageSoFar pageSoFar = {})
-        : m_state(state), m_progress(progress), m_owner(owner), m_pageSoFar(std::move(pageSoFar)) {}
-
-    void pageSoFar(const QImage &canvas) override
-    {
-        if (m_pageSoFar)
-            m_pageSoFar(canvas);
-    }
-
-    void runStarted(int cards) override
-    {
-        m_state.previewStopRequested = false;
-        m_progress.show(m_owner);
-        m_progress.setRange(0, cards);
-        m_progress.setPosition(0);
-    }
-    void cardDrawn(int cards) override { m_progress.setPosition(cards); }
-    bool continueAfterCard(int) override
-    {
-        letEventsThrough();
-        return !m_state.previewStopRequested && !m_state.quitting;
-    }
-
-    void finish(bool stopped)
-    {
-        if (!stopped)
-            letEventsThrough();
-        m_progress.setPosition(0);
-        m_progress.hide();
-        m_state.previewStopRequested = false;
-    }
-
-private:
-    AppState &m_state;
-    ProgressWindowController &m_progress;
-    QPointer<QWidget> m_owner;
-    PageSoFar m_pageSoFar;
-};
-
 } // namespace
 
 PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
@@ -549,12 +502,11 @@ void PrintSettingsWindow::showFullPagePreview()
     const PrintJob job = state.currentJob;
     const CardTemplate card = state.cardTemplate;
     const bool landscape = drawn.orientation == 1;
-    PreviewProgress progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
+    ProgressRunObserver progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
         if (self)
             self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
     });
     const PreviewPage page = renderPreviewPage(drawn, job, card, &progress);
-    progress.finish(page.stopped);
     // A filled-in area stays, unless a card layout made meanwhile has replaced the template.
     if (state.cardTemplate == card)
         state.cardTemplate = page.cardTemplate;
@@ -592,10 +544,9 @@ void PrintSettingsWindow::openLargePreview()
     m_state.previewRunning = true;
     QPointer<PrintSettingsWindow> self(this);
     AppState &state = m_state;
-    PreviewProgress progress(state, m_progress, this);
+    ProgressRunObserver progress(state, m_progress, this);
     const PreviewPage large = renderPreviewPage(m_previewSettings, m_previewJob, m_previewTemplate,
                                                 &progress, std::max(1.0, scale * ratio));
-    progress.finish(large.stopped);
     state.previewRunning = false;
     if (!self)
         return;

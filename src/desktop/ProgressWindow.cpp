@@ -186,10 +186,15 @@ void ProgressWindowController::close()
 void ProgressRunObserver::runStarted(int cards)
 {
     m_cancelled = false;
+    m_stopped = false;
     m_document.clear();
-    m_progress.show();
+    if (m_preview)
+        m_state.previewStopRequested = false; // left over from a run's "隐藏"
+    m_progress.show(m_owner);
     m_progress.setRange(0, cards);
     m_progress.setPosition(0);
+    if (m_preview)
+        return; // its first card comes at once
     if (ProgressWindow *window = m_progress.window())
         window->showDocument(QString(), 0);
     // The first page can take seconds: the window is drawn now, not when it ends. No input is
@@ -216,6 +221,21 @@ void ProgressRunObserver::cardDrawn(int cardsDrawn)
         window->bar()->repaint();
 }
 
+bool ProgressRunObserver::continueAfterCard(int)
+{
+    if (!m_preview)
+        return true; // runs pause after their pages only
+    letEventsThrough();
+    m_stopped = m_state.previewStopRequested || m_state.quitting;
+    return !m_stopped;
+}
+
+void ProgressRunObserver::pageSoFar(const QImage &canvas)
+{
+    if (m_pageSoFar)
+        m_pageSoFar(canvas);
+}
+
 bool ProgressRunObserver::pageFinished(int page)
 {
     if (ProgressWindow *window = m_progress.window(); window && !m_document.isEmpty())
@@ -226,6 +246,14 @@ bool ProgressRunObserver::pageFinished(int page)
 
 void ProgressRunObserver::runEnded()
 {
+    if (m_preview) {
+        if (!m_stopped)
+            letEventsThrough(); // the last card's events, as after every other card
+        m_progress.setPosition(0);
+        m_progress.hide();
+        m_state.previewStopRequested = false;
+        return;
+    }
     m_progress.hide();
     m_progress.setPosition(0);
     m_progress.close();
