@@ -5,6 +5,7 @@
 #include "EventsThrough.h"
 #include "FocusLeaving.h"
 #include "GroupFrame.h"
+#include "LargePreviewDialog.h"
 #include "ProgressWindow.h"
 #include "StackedTextButton.h"
 #include "TightLabel.h"
@@ -18,24 +19,20 @@
 #include "output/PrinterCatalog.h"
 #include "output/PrinterRun.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTransform>
-#include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 using namespace ControlPlacing;
 
@@ -530,44 +527,27 @@ void PrintSettingsWindow::showPreviewPage(const QImage &page)
     m_preview->setPixmap(QPixmap::fromImage(shown));
 }
 
-// The first page again, large: drawn for the screen it is shown on, as finely as its pixels allow.
+// The first page again, large, drawn anew for the screen it is shown on.
 void PrintSettingsWindow::openLargePreview()
 {
     if (m_previewPage.isNull() || m_state.previewRunning)
         return;
-    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QSize page = m_previewPage.size(); // millimetres, as shown
-    const double scale = std::min(room.width() * 0.9 / page.width(), room.height() * 0.85 / page.height());
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const double pixelsPerMillimetre = LargePreviewDialog::pixelsPerMillimetre(m_previewPage.size(), screen);
 
     m_state.previewRunning = true;
     QPointer<PrintSettingsWindow> self(this);
     AppState &state = m_state;
     ProgressRunObserver progress(state, m_progress, this);
     const PreviewPage large = renderPreviewPage(m_previewSettings, m_previewJob, m_previewTemplate,
-                                                &progress, std::max(1.0, scale * ratio));
+                                                &progress, pixelsPerMillimetre);
     state.previewRunning = false;
     if (!self)
         return;
-
-    QImage image = large.page;
-    image.setDevicePixelRatio(ratio);
     if (m_largePreview)
         m_largePreview->close();
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("窗口_整页预览"));
-    dialog->setWindowTitle(QStringLiteral("整页预览（第一页）"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(dialog);
-    label->setObjectName(QStringLiteral("画板_整页预览"));
-    label->setPixmap(QPixmap::fromImage(image));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    m_largePreview = dialog;
-    dialog->show();
+    m_largePreview = new LargePreviewDialog(large.page, screen ? screen->devicePixelRatio() : 1.0, this);
+    m_largePreview->show();
 }
 
 PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &prompter,
