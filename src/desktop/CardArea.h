@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compose/CardPreviewPicture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -10,11 +12,8 @@
 class CardArea : public QWidget {
     Q_OBJECT
 public:
-    enum class Placement {
-        Centred,  // shrunk with its proportions to fit when larger, centred
-        TopLeft,  // its own pixels from the top-left corner
-        Stretched // over the whole area
-    };
+    // Where the picture goes: shrunk to fit and centred, from the top-left corner, or stretched.
+    using Placement = PicturePlacement;
 
     CardArea(const QString &name, const QString &hint, QPoint hintAt, QColor frame, QWidget *parent);
 

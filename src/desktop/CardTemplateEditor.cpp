@@ -1,12 +1,13 @@
 #include "CardTemplateEditor.h"
 
+#include "FocusLeaving.h"
 #include "compose/CanvasSurface.h"
-#include "compose/CardPicture.h"
 #include "compose/CardDrawing.h"
+#include "compose/CardPicture.h"
 #include "compose/DefaultCard.h"
 #include "core/Precision.h"
 #include "core/TypedNumber.h"
-#include "pictures/ImageCodec.h"
+#include "pictures/PreviewPicture.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -118,12 +119,8 @@ bool CardTemplateEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_photo || watched == m_text)
         return areaMouseEvent(static_cast<CardArea *>(watched), event);
-    if (event->type() == QEvent::FocusOut) {
-        // Not when the window merely loses the focus to another one.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            sizeBoxLeft(static_cast<QLineEdit *>(watched));
-    }
+    if (userLeftBox(event))
+        sizeBoxLeft(static_cast<QLineEdit *>(watched));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -297,41 +294,8 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
     if (input.picturePath.isEmpty())
         return;
     m_photo->clear();
-    const auto header = ImageCodec::readHeader(input.picturePath);
-    const QSize area = m_photo->size();
-    if (!header || header->size.isEmpty() || area.isEmpty())
-        return;
-    const QSize picture = header->size;
-    ImageCodec codec;
-    const bool onScreen = true; // a camera's thumbnail may serve where it is large enough
-    switch (input.settings.fitMode) {
-    case 1:
-        if (codec.decodeFileScaled(input.picturePath, area, onScreen))
-            m_photo->setPicture(codec.image(), CardArea::Placement::Stretched);
-        break;
-    case 2:
-    case 4:
-        // Its own pixels from the corner: only the part the area shows is kept.
-        if (codec.decodeFile(input.picturePath))
-            m_photo->setPicture(codec.image().copy(QRect(QPoint(0, 0), area)),
-                                CardArea::Placement::TopLeft);
-        break;
-    case 3: {
-        const float r = float(double(picture.width()) / picture.height());
-        const float a = float(double(area.width()) / area.height());
-        const QSize size = r > a ? QSize(area.width(), truncToInt(area.width() / double(r)))
-                                 : QSize(truncToInt(double(r) * area.height()), area.height());
-        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size, onScreen))
-            m_photo->setPicture(codec.image(), CardArea::Placement::TopLeft);
-        break;
-    }
-    default: {
-        QSize size = picture;
-        if (size.width() > area.width() || size.height() > area.height())
-            size.scale(area, Qt::KeepAspectRatio);
-        if (!size.isEmpty() && codec.decodeFileScaled(input.picturePath, size, onScreen))
-            m_photo->setPicture(codec.image(), CardArea::Placement::Centred);
-        break;
-    }
-    }
+    const PreviewPicture picture = loadPreviewPicture(input.picturePath, input.settings.fitMode,
+                                                      m_photo->size());
+    if (!picture.image.isNull())
+        m_photo->setPicture(picture.image, picture.placement);
 }

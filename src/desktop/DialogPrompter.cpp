@@ -2,7 +2,10 @@
 
 #include "TimedBox.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 int DialogPrompter::showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                                  int style)
@@ -17,5 +20,16 @@ QString DialogPrompter::chooseFileToOpen(const QString &title, const QString &fi
 
 QString DialogPrompter::chooseFolder(const QString &title)
 {
-    return QFileDialog::getExistingDirectory(nullptr, title, QString(), QFileDialog::ShowDirsOnly);
+    // Without a folder to start in, the chooser would open wherever the program was started
+    // from (for a menu entry, the home folder or "/").
+    QString start = m_lastFolder;
+    if (!QFileInfo(start).isDir())
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QString folder = QFileDialog::getExistingDirectory(nullptr, title, start,
+                                                             QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        m_lastFolder = folder;
+    return folder;
 }

@@ -3,6 +3,7 @@
 #include "ClipboardExchange.h"
 #include "ControlPlacing.h"
 #include "DialogPrompter.h"
+#include "EventsThrough.h"
 #include "FolderTree.h"
 #include "FontDialogChooser.h"
 #include "GroupFrame.h"
@@ -236,7 +237,7 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
 
 void MainWindow::letEventsThrough()
 {
-    QCoreApplication::processEvents();
+    ::letEventsThrough();
 }
 
 PrintRunObserver *MainWindow::runObserver()
@@ -314,7 +315,7 @@ void MainWindow::runSearch(const std::function<void(FolderSearch &)> &work)
     FolderSearch search(
         m_state, *m_table,
         [self] {
-            QCoreApplication::processEvents();
+            ::letEventsThrough();
             return !self.isNull();
         },
         [self](const QString &text) {

@@ -2,8 +2,12 @@
 
 #include "CardTemplateEditor.h"
 #include "ControlPlacing.h"
+#include "EventsThrough.h"
+#include "FocusLeaving.h"
 #include "GroupFrame.h"
+#include "LargePreviewDialog.h"
 #include "ProgressWindow.h"
+#include "StackedTextButton.h"
 #include "TightLabel.h"
 #include "compose/RunObserver.h"
 #include "core/AppInfo.h"
@@ -15,27 +19,22 @@
 #include "output/PrinterCatalog.h"
 #include "output/PrinterRun.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyleOptionButton>
 #include <QTransform>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
+#include <algorithm>
 
 using namespace ControlPlacing;
 
@@ -60,40 +59,6 @@ QSlider *slider(QWidget *parent, const char16_t *name, int x, int y, int width, 
     return bar;
 }
 
-// A narrow button whose caption stands one character a line, on 12-pixel lines.
-class StackedTextButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-        const QStringList lines = text().split(QLatin1Char('\n'));
-        const int step = 12;
-        int y = (height() - int(lines.size()) * step) / 2;
-        painter.setPen(palette().color(QPalette::ButtonText));
-        for (const QString &line : lines) {
-            painter.drawText(QRect(0, y, width(), step), Qt::AlignHCenter | Qt::AlignVCenter, line);
-            y += step;
-        }
-    }
-};
-
-// A focus change that is the user's: not the window losing the focus to another one (a message
-// box, another program).
-bool userLeft(QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
 int selectedIndexOrZero(const QComboBox *list)
 {
     return std::max(0, list->currentIndex());
@@ -113,53 +78,6 @@ int firstBeginningWith(const QStringList &items, const QString &text)
             return int(i);
     return -1;
 }
-
-// The preview's breathing points: the progress window counts the cards, the windows are served
-// after every card, and "隐藏" (or the program ending) stops the page where it is. The page may
-// be shown as it grows.
-class PreviewProgress : public PreviewObserver {
-public:
-    using PageSoFar = std::function<void(const QImage &canvas)>;
-
-    PreviewProgress(AppState &state, ProgressWindowController &progress, QWidget *owner,
-                    PageSoFar pageSoFar = {})
-        : m_state(state), m_progress(progress), m_owner(owner), m_pageSoFar(std::move(pageSoFar)) {}
-
-    void pageSoFar(const QImage &canvas) override
-    {
-        if (m_pageSoFar)
-            m_pageSoFar(canvas);
-    }
-
-    void runStarted(int cards) override
-    {
-        m_state.previewStopRequested = false;
-        m_progress.show(m_owner);
-        m_progress.setRange(0, cards);
-        m_progress.setPosition(0);
-    }
-    void cardDrawn(int cards) override { m_progress.setPosition(cards); }
-    bool continueAfterCard(int) override
-    {
-        QCoreApplication::processEvents();
-        return !m_state.previewStopRequested && !m_state.quitting;
-    }
-
-    void finish(bool stopped)
-    {
-        if (!stopped)
-            QCoreApplication::processEvents();
-        m_progress.setPosition(0);
-        m_progress.hide();
-        m_state.previewStopRequested = false;
-    }
-
-private:
-    AppState &m_state;
-    ProgressWindowController &m_progress;
-    QPointer<QWidget> m_owner;
-    PageSoFar m_pageSoFar;
-};
 
 } // namespace
 
@@ -189,6 +107,12 @@ PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, Fo
     m_card = new CardTemplateEditor(m_state.cardTemplate, this);
     buildCardGroup();
     buildPrintGroup();
+    // Enter in a box presses no button: none is the dialog's default, or the first one (the
+    // header font) would open its dialog whenever a box is confirmed with Enter.
+    for (QPushButton *pushButton : findChildren<QPushButton *>()) {
+        pushButton->setAutoDefault(false);
+        pushButton->setDefault(false);
+    }
 
     runCreationSteps();
 }
@@ -211,17 +135,21 @@ void PrintSettingsWindow::buildPaperGroup()
 void PrintSettingsWindow::buildPageGroup()
 {
     auto *group = place(new GroupFrame(QStringLiteral("页面设置"), this), u"分组框_页面设置", 152, 3, 168, 213);
-    place(new TightLabel(shown(u"上边距：          毫米\r\n\r\n下边距：          毫米\r\n\r\n"
-                               u"左边距：          毫米\r\n\r\n右边距：          毫米\r\n\r\n"
-                               u"页眉距顶端：      毫米\r\n页脚距底端：      毫米"),
-                         group),
-          u"标签_边距", 16, 16, 136, 145);
+    auto *labels = place(new TightLabel(shown(u"上边距：          毫米\r\n\r\n下边距：          毫米\r\n\r\n"
+                                              u"左边距：          毫米\r\n\r\n右边距：          毫米\r\n\r\n"
+                                              u"页眉距顶端：      毫米\r\n页脚距底端：      毫米"),
+                                        group),
+                         u"标签_边距", 16, 16, 136, 145);
     m_marginTop = edit(group, u"编辑框_上边距", u"20", 64, 9, 56, 20);
     m_marginBottom = edit(group, u"编辑框_下边距", u"18", 64, 32, 56, 20);
     m_marginLeft = edit(group, u"编辑框_左边距", u"5", 64, 56, 56, 20);
     m_marginRight = edit(group, u"编辑框_右边距", u"15", 64, 80, 56, 20);
     m_headerOffset = edit(group, u"编辑框_页眉距顶端", u"11", 88, 107, 24, 16);
     m_footerOffset = edit(group, u"编辑框_页脚距底端", u"14", 88, 126, 24, 16);
+    // These two boxes stand 19 pixels apart on the label's 12-pixel lines: each line goes beside
+    // its own box instead of both running together.
+    labels->levelWith(8, m_headerOffset);
+    labels->levelWith(9, m_footerOffset);
     m_marginTop->installEventFilter(this);
     m_marginLeft->installEventFilter(this);
 
@@ -529,7 +457,7 @@ bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
         openLargePreview();
         return true;
     }
-    if (userLeft(event)) {
+    if (userLeftBox(event)) {
         if (watched == m_marginTop)
             m_prompter.showTimedBox(QStringLiteral("修正上边距"),
                                     QStringLiteral("部分打印机偏离上端约3毫米左右，因此要减小一下上边距"),
@@ -622,12 +550,11 @@ void PrintSettingsWindow::showFullPagePreview()
     const PrintJob job = state.currentJob;
     const CardTemplate card = state.cardTemplate;
     const bool landscape = drawn.orientation == 1;
-    PreviewProgress progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
+    ProgressRunObserver progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
         if (self)
             self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
     });
     const PreviewPage page = renderPreviewPage(drawn, job, card, &progress);
-    progress.finish(page.stopped);
     // A filled-in area stays, unless a card layout made meanwhile has replaced the template.
     if (state.cardTemplate == card)
         state.cardTemplate = page.cardTemplate;
@@ -651,45 +578,27 @@ void PrintSettingsWindow::showPreviewPage(const QImage &page)
     m_preview->setPixmap(QPixmap::fromImage(shown));
 }
 
-// The first page again, large: drawn for the screen it is shown on, as finely as its pixels allow.
+// The first page again, large, drawn anew for the screen it is shown on.
 void PrintSettingsWindow::openLargePreview()
 {
     if (m_previewPage.isNull() || m_state.previewRunning)
         return;
-    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QSize page = m_previewPage.size(); // millimetres, as shown
-    const double scale = std::min(room.width() * 0.9 / page.width(), room.height() * 0.85 / page.height());
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const double pixelsPerMillimetre = LargePreviewDialog::pixelsPerMillimetre(m_previewPage.size(), screen);
 
     m_state.previewRunning = true;
     QPointer<PrintSettingsWindow> self(this);
     AppState &state = m_state;
-    PreviewProgress progress(state, m_progress, this);
+    ProgressRunObserver progress(state, m_progress, this);
     const PreviewPage large = renderPreviewPage(m_previewSettings, m_previewJob, m_previewTemplate,
-                                                &progress, std::max(1.0, scale * ratio));
-    progress.finish(large.stopped);
+                                                &progress, pixelsPerMillimetre);
     state.previewRunning = false;
     if (!self)
         return;
-
-    QImage image = large.page;
-    image.setDevicePixelRatio(ratio);
     if (m_largePreview)
         m_largePreview->close();
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("窗口_整页预览"));
-    dialog->setWindowTitle(QStringLiteral("整页预览（第一页）"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(dialog);
-    label->setObjectName(QStringLiteral("画板_整页预览"));
-    label->setPixmap(QPixmap::fromImage(image));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    m_largePreview = dialog;
-    dialog->show();
+    m_largePreview = new LargePreviewDialog(large.page, screen ? screen->devicePixelRatio() : 1.0, this);
+    m_largePreview->show();
 }
 
 PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &prompter,

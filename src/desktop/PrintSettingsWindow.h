@@ -14,7 +14,6 @@ struct AppState;
 class FontChooser;
 class ProgressWindowController;
 class Prompter;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;

@@ -1,15 +1,56 @@
 #include "ProgressWindow.h"
 
+#include "EventsThrough.h"
 #include "core/AppState.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Qt's X11 platform names a window without a title after the program ("quillmere"): it writes
+// the application's name into the window's _NET_WM_NAME whenever it makes the native window.
+// Written again here as the empty text, that window managers show as no caption.
+void clearCaption(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return; // other platforms keep the title as it is given
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window->windowHandle() || !window->windowHandle()->handle())
+        return;
+    const xcb_atom_t name = internAtom(connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), name,
+                        utf8, 8, 0, nullptr);
+    xcb_flush(connection);
+}
+
+} // namespace
 
 ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
     : QWidget(parent, Qt::Tool)
@@ -51,6 +92,14 @@ ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
         emit cancelDocumentRequested();
     });
     showDocument(QString(), 0);
+}
+
+// Each show may come with a new native window (shown over another owner): the caption is
+// cleared before the window is mapped and a window manager reads it.
+void ProgressWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    clearCaption(this);
 }
 
 void ProgressWindow::showDocument(const QString &name, int page)
@@ -147,10 +196,15 @@ void ProgressWindowController::close()
 void ProgressRunObserver::runStarted(int cards)
 {
     m_cancelled = false;
+    m_stopped = false;
     m_document.clear();
-    m_progress.show();
+    if (m_preview)
+        m_state.previewStopRequested = false; // left over from a run's "隐藏"
+    m_progress.show(m_owner);
     m_progress.setRange(0, cards);
     m_progress.setPosition(0);
+    if (m_preview)
+        return; // its first card comes at once
     if (ProgressWindow *window = m_progress.window())
         window->showDocument(QString(), 0);
     // The first page can take seconds: the window is drawn now, not when it ends. No input is
@@ -177,11 +231,26 @@ void ProgressRunObserver::cardDrawn(int cardsDrawn)
         window->bar()->repaint();
 }
 
+bool ProgressRunObserver::continueAfterCard(int)
+{
+    if (!m_preview)
+        return true; // runs pause after their pages only
+    letEventsThrough();
+    m_stopped = m_state.previewStopRequested || m_state.quitting;
+    return !m_stopped;
+}
+
+void ProgressRunObserver::pageSoFar(const QImage &canvas)
+{
+    if (m_pageSoFar)
+        m_pageSoFar(canvas);
+}
+
 bool ProgressRunObserver::pageFinished(int page)
 {
     if (ProgressWindow *window = m_progress.window(); window && !m_document.isEmpty())
         window->showDocument(m_document, page + 1);
-    QCoreApplication::processEvents();
+    letEventsThrough();
     return !m_state.quitting;
 }
 
@@ -205,6 +274,14 @@ bool ProgressRunObserver::waitForPrinter(const QString &reason)
 
 void ProgressRunObserver::runEnded()
 {
+    if (m_preview) {
+        if (!m_stopped)
+            letEventsThrough(); // the last card's events, as after every other card
+        m_progress.setPosition(0);
+        m_progress.hide();
+        m_state.previewStopRequested = false;
+        return;
+    }
     m_progress.hide();
     m_progress.setPosition(0);
     m_progress.close();

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "compose/RunObserver.h"
+#include "output/PreviewRender.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 struct AppState;
 class QLabel;
@@ -31,6 +34,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override; // the caption stays empty
 
 private:
     AppState &m_state;
@@ -64,17 +68,33 @@ private:
     QPointer<ProgressWindow> m_window;
 };
 
-// The progress window as the runs see it: shown at the start of a run, the bar following the
-// cards, events let through after every page (where "隐藏" and the document's cancel button take
-// effect), hidden and closed at the end.
-class ProgressRunObserver : public PrintRunObserver {
+// The progress window as a run sees it, the printer and image-file runs and the full-page
+// preview alike: shown when the run starts, its bar following the cards, the windows' events let
+// through where the run pauses for them, put away when it ends. What differs is where it pauses
+// and what "隐藏" does:
+// - a printer or image-file run lets events through after every page (where the document's
+//   cancel button takes effect); "隐藏" only hides the window, which is closed at the end;
+// - a full-page preview lets events through after every card, and "隐藏" (or the program ending)
+//   stops it there; the page is handed on as it grows, and the window is only hidden at the end.
+class ProgressRunObserver : public PrintRunObserver, public PreviewObserver {
 public:
+    using PageSoFar = std::function<void(const QImage &canvas)>;
+
+    // A printer or image-file run.
     ProgressRunObserver(AppState &state, ProgressWindowController &progress)
         : m_state(state), m_progress(progress) {}
+    // A full-page preview drawn on `owner`, over which the window shows (a modal window would
+    // otherwise keep the user from its "隐藏").
+    ProgressRunObserver(AppState &state, ProgressWindowController &progress, QWidget *owner,
+                        PageSoFar pageSoFar = {})
+        : m_state(state), m_progress(progress), m_preview(true), m_owner(owner),
+          m_pageSoFar(std::move(pageSoFar)) {}
 
     void runStarted(int cards) override;
     void documentStarted(const QString &name) override;
     void cardDrawn(int cardsDrawn) override;
+    bool continueAfterCard(int cardsDrawn) override;
+    void pageSoFar(const QImage &canvas) override;
     bool pageFinished(int page) override;
     // Cancelled by its button, or the program is ending: a document being sent is withdrawn.
     bool cancelRequested() override;
@@ -85,6 +105,10 @@ public:
 private:
     AppState &m_state;
     ProgressWindowController &m_progress;
+    const bool m_preview = false;
+    QPointer<QWidget> m_owner;
+    PageSoFar m_pageSoFar;
     QString m_document;
     bool m_cancelled = false;
+    bool m_stopped = false; // a preview stopped by "隐藏" or by the program ending
 };

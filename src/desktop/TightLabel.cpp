@@ -14,6 +14,12 @@ TightLabel::TightLabel(const QString &text, QWidget *parent, int lineStep)
     setWordWrap(true);
 }
 
+void TightLabel::levelWith(int paragraph, const QWidget *box)
+{
+    m_paragraphTops.insert(paragraph, box->y() + (box->height() - m_lineStep) / 2 - y());
+    update();
+}
+
 void TightLabel::layOut(const std::function<void(QTextLayout &, QPointF)> &each) const
 {
     const QFontMetrics metrics(font());
@@ -26,6 +32,8 @@ void TightLabel::layOut(const std::function<void(QTextLayout &, QPointF)> &each)
     const QStringList paragraphs = text().split(QLatin1Char('\n'));
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         const QString &paragraph = paragraphs.at(p);
+        if (const auto top = m_paragraphTops.constFind(int(p)); top != m_paragraphTops.cend())
+            y = contentsRect().top() + *top;
         if (paragraph.isEmpty()) {
             const bool single = p > 0 && p + 1 < paragraphs.size()
                                 && !paragraphs.at(p - 1).isEmpty() && !paragraphs.at(p + 1).isEmpty();

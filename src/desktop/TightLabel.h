@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QRect>
@@ -20,6 +21,11 @@ public:
     // of blank lines keep whole steps, since buttons may stand in them. A whole step unless set.
     void setParagraphGap(int step) { m_paragraphGap = step; }
 
+    // Sets a paragraph (counted from 0, blank ones included) level with a box that stands beside
+    // its text, where the boxes are further apart than the lines; the paragraphs after it follow
+    // on from there. The box is a sibling of the label, already in its place.
+    void levelWith(int paragraph, const QWidget *box);
+
     // The band each line of text takes, one line step high, in the label's coordinates.
     QList<QRect> lineBands() const;
 
@@ -32,4 +38,6 @@ private:
 
     int m_lineStep;
     int m_paragraphGap;
+    QHash<int, int> m_paragraphTops; // paragraph → top of its first line, in the label
+
 };

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "QtTranslations.h"
 #include "WindowLook.h"
 #include "core/AppState.h"
 #include "core/FontSubstitutions.h"
@@ -80,6 +81,7 @@ int main(int argc, char *argv[])
     }
     installFontSubstitutions();
     applyWindowLook(app);
+    installQtTranslations(app);
 
     // The process-wide state: the settings record, the current job and the card template,
     // created before the main window and handed to it.

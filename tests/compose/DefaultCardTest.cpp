@@ -1,6 +1,8 @@
 #include "common/TestRegistry.h"
 
 #include "compose/CanvasSurface.h"
+#include "compose/CardDrawing.h"
+#include "compose/CardPicture.h"
 #include "compose/DefaultCard.h"
 #include "core/PrintSettings.h"
 
@@ -18,7 +20,7 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QSize>("cell");
         QTest::newRow("window defaults") << 0 << 5 << 5 << QSize(372, 510);
-        QTest::newRow("landscape") << 1 << 5 << 5 << QSize((2970 - 200 - 40) / 5, (2100 - 380 - 40) / 5);
+        QTest::newRow("landscape") << 1 << 5 << 5 << QSize(546, 336);
         QTest::newRow("three columns cut") << 0 << 5 << 3 << QSize(626, 510);
         QTest::newRow("no rows") << 0 << 0 << 3 << QSize(372, 510);
         QTest::newRow("negative columns") << 0 << 4 << -2 << QSize(372, 510);
@@ -64,26 +66,61 @@ private slots:
         QCOMPARE(layOutDefaultCard(s, QString(), 41).captionHeight, 3);
     }
 
-    // The line height is the body font's "大" on the image files' canvas, in true tenths of a
-    // millimetre: larger type, a taller strip.
-    void lineHeightIsMeasuredOnThePrintedCanvas()
+    // The strip holds the caption as the image files draw it: on a canvas of the cell in tenths
+    // of a millimetre, every line's ink lies inside the strip, with less than a line to spare,
+    // and the picture fills the cell above it. Larger type, a taller strip.
+    void captionFitsItsStrip_data()
     {
-        FontSpec font;
-        font.size = 12;
-        CanvasSurface canvas(10, 10, LayoutUnit::TenthMillimetre);
-        canvas.setFont(font);
-        QCOMPARE(captionLineHeight(font), canvas.textHeight(QStringLiteral("大")));
-        // 12 points are 42.3 tenths of a millimetre; the line is a little taller than the type.
-        QVERIFY(captionLineHeight(font) >= 42 && captionLineHeight(font) <= 70);
-        FontSpec small = font;
-        small.size = 6;
-        QVERIFY(captionLineHeight(small) < captionLineHeight(font));
-
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("9 pt, one line") << 9 << 1;
+        QTest::newRow("12 pt, two lines") << 12 << 2;
+        QTest::newRow("20 pt, three lines") << 20 << 3;
+    }
+    void captionFitsItsStrip()
+    {
+        QFETCH(int, points);
+        QFETCH(int, lines);
         PrintSettings s = PrintSettings::windowDefaults();
-        s.bodyFont = font;
-        const QString caption = QStringLiteral("张三\r\n一班");
-        QCOMPARE(layOutDefaultCard(s, caption).captionHeight,
-                 captionLineHeight(font) * 2 + 3);
+        s.bodyFont.size = points;
+        s.fitMode = 1; // the picture over the whole photo area
+        const QString caption = QStringList(lines, QStringLiteral("大字典gy")).join(QStringLiteral("\r\n"));
+        const DefaultCard card = layOutDefaultCard(s, caption);
+        QCOMPARE(card.cell, QSize(372, 510));
+        s.photoArea = card.card.photoArea;
+        s.textArea = card.card.textArea;
+
+        CanvasSurface canvas(card.cell.width(), card.cell.height(), LayoutUnit::TenthMillimetre);
+        canvas.setFont(s.bodyFont);
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        drawCard(canvas, CardPicture{red, red.size()},
+                 CellRect{0, 0, float(card.cell.width()), float(card.cell.height())}, caption, s);
+        const QImage drawn = canvas.image();
+
+        int lastRed = -1;
+        int firstInk = -1;
+        int lastInk = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb pixel = drawn.pixel(x, y);
+                if (pixel == qRgb(255, 0, 0))
+                    lastRed = y;
+                else if (qRed(pixel) < 128 && qGreen(pixel) < 128 && qBlue(pixel) < 128) {
+                    if (firstInk < 0)
+                        firstInk = y;
+                    lastInk = y;
+                }
+            }
+        const int stripTop = card.cell.height() - card.captionHeight;
+        QVERIFY2(lastRed >= stripTop - 2 && lastRed < stripTop, qPrintable(QString::number(lastRed)));
+        QVERIFY2(firstInk >= stripTop, qPrintable(QString::number(firstInk)));
+        QVERIFY2(lastInk < card.cell.height(), qPrintable(QString::number(lastInk)));
+        QVERIFY2(card.cell.height() - 1 - lastInk < card.captionHeight / lines,
+                 qPrintable(QString::number(lastInk)));
+        // One line of 12 points (42.3 tenths of a millimetre) with its leading.
+        if (points == 12)
+            QVERIFY(card.captionHeight >= 2 * 42 + 3 && card.captionHeight <= 2 * 70 + 3);
     }
 
     void marginsLeavingNoRoom()

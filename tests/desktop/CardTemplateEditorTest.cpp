@@ -1,7 +1,6 @@
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
-#include "compose/DefaultCard.h"
 #include "core/PrintSettings.h"
 #include "desktop/CardTemplateEditor.h"
 
@@ -69,9 +68,9 @@ private:
     {
         return {boxes[0]->text(), boxes[1]->text(), boxes[2]->text(), boxes[3]->text()};
     }
-    void leave(QLineEdit *box)
+    void leave(QLineEdit *box, Qt::FocusReason reason = Qt::TabFocusReason)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(box, &out);
     }
 
@@ -130,23 +129,55 @@ private slots:
         QCOMPARE(photo()->width(), card.width());
     }
 
-    // The card that is previewed is the card that prints: the batch command's default card, and
-    // no rows or columns lay out the runs' 5 × 5 grid.
-    void sameDefaultCardAsTheBatch()
+    // The default card follows the grid of the moment: landscape exchanges the paper's sides, no
+    // rows lay out the runs' 5 × 5, and the strip holds the caption's lines (41 each, plus 3).
+    void defaultCardFollowsTheGrid_data()
     {
-        editor->setLineHeightRule(captionLineHeight);
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("cell");
+        QTest::addColumn<int>("strip");
+        QTest::addColumn<QSize>("card");
+        const QString twoLines = QStringLiteral("张三\r\n一年级一班");
+        QTest::newRow("landscape, two lines") << 1 << 5 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
+        QTest::newRow("no rows: 5 x 5") << 1 << 0 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
+        QTest::newRow("three columns") << 0 << 5 << 3 << QStringLiteral("张三") << QSize(626, 510) << 44 << QSize(168, 136);
+        QTest::newRow("no caption") << 0 << 5 << 5 << QString() << QSize(372, 510) << 3 << QSize(145, 200);
+    }
+    void defaultCardFollowsTheGrid()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QString, caption);
+        QFETCH(QSize, cell);
+        QFETCH(int, strip);
+        QFETCH(QSize, card);
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.orientation = orientation;
+        s.rows = rows;
+        s.columns = columns;
+        editor->layOutDefaultCard({s, QString(), caption});
+        const double h = cell.height();
+        QCOMPARE(cardTemplate.photoArea, (CardRect{0, 0, 1, float((h - strip) / h)}));
+        QCOMPARE(cardTemplate.textArea, (CardRect{0, float((h - strip) / h), 1, float(strip / h)}));
+        QCOMPARE(editor->size(), card);
+    }
+
+    // Without a rule given, the line height is measured as the image files draw it, in tenths of
+    // a millimetre: two lines of 12-point type (4.2 mm each) need a strip of some 9 to 15 mm,
+    // where the screen's pixels would give less than half of that.
+    void lineHeightMeasuredOnThePrintedCanvas()
+    {
+        CardTemplate measured;
+        CardTemplateEditor printed(measured, window.get());
         PrintSettings s = PrintSettings::windowDefaults();
         s.bodyFont.size = 12;
-        s.orientation = 1;
-        const QString caption = QStringLiteral("张三\r\n一年级一班");
-        editor->layOutDefaultCard({s, QString(), caption});
-        QCOMPARE(cardTemplate, layOutDefaultCard(s, caption).card);
-
-        s.rows = 0;
-        editor->layOutDefaultCard({s, QString(), caption});
-        PrintSettings fiveByFive = s;
-        fiveByFive.rows = fiveByFive.columns = 5;
-        QCOMPARE(cardTemplate, layOutDefaultCard(fiveByFive, caption).card);
+        printed.layOutDefaultCard({s, QString(), QStringLiteral("张三\r\n一年级一班")});
+        const double strip = double(measured.textArea.height) * 510;
+        QVERIFY2(strip >= 2 * 42 + 3 && strip <= 2 * 70 + 3, qPrintable(QString::number(strip)));
     }
 
     void leftDragMovesAnArea()
@@ -209,12 +240,33 @@ private slots:
         QCOMPARE(cardTemplate.photoArea.width, float(100 / 145.0));
     }
 
+    // Only the user leaving a size box takes its size: another window taking the focus (a message
+    // box, another program) or a drop-down list leaves the area as it is.
+    void sizeTakenWhenTheUserLeaves_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Tab") << int(Qt::TabFocusReason) << 90;
+        QTest::newRow("a click elsewhere") << int(Qt::MouseFocusReason) << 90;
+        QTest::newRow("another window") << int(Qt::ActiveWindowFocusReason) << 120;
+        QTest::newRow("a drop-down list") << int(Qt::PopupFocusReason) << 120;
+    }
+    void sizeTakenWhenTheUserLeaves()
+    {
+        QFETCH(int, reason);
+        QFETCH(int, width);
+        boxes[0]->setText(QStringLiteral("90"));
+        leave(boxes[0], Qt::FocusReason(reason));
+        QCOMPARE(photo()->width(), width);
+    }
+
     // Without a template yet, "单张预览" is "默认单张预览"; with one, it keeps it.
     void cardPreviewFromTheTemplate()
     {
         const PrintSettings s = PrintSettings::windowDefaults();
         editor->showCardPreview({s, QString(), QStringLiteral("张三")});
-        QCOMPARE(cardTemplate, layOutDefaultCard(s, QStringLiteral("张三"), 41).card);
+        QCOMPARE(cardTemplate.photoArea, (CardRect{0, 0, 1, float(466.0 / 510)}));
+        QCOMPARE(cardTemplate.textArea, (CardRect{0, float(466.0 / 510), 1, float(44.0 / 510)}));
 
         cardTemplate = {{0.5f, 0, 0.5f, 0.5f}, {0, 0.5f, 1, 0.25f}};
         editor->showCardPreview({s, QString(), QStringLiteral("张三")});
@@ -238,22 +290,31 @@ private slots:
     void pictureByFitMode_data()
     {
         QTest::addColumn<int>("fitMode");
+        QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("shown");
-        QTest::newRow("0 scaled, centred") << 0 << QSize(145, 108);
-        QTest::newRow("1 stretched") << 1 << QSize(145, 182);
-        QTest::newRow("2 own size") << 2 << QSize(145, 182);
-        QTest::newRow("3 scaled at the corner") << 3 << QSize(145, 108);
+        QTest::newRow("0 scaled, centred") << 0 << QSize(400, 300) << QSize(145, 108);
+        QTest::newRow("0 smaller: own size") << 0 << QSize(60, 40) << QSize(60, 40);
+        QTest::newRow("1 stretched") << 1 << QSize(400, 300) << QSize(145, 182);
+        QTest::newRow("2 own size, cut") << 2 << QSize(400, 300) << QSize(145, 182);
+        QTest::newRow("2 smaller: own size") << 2 << QSize(60, 40) << QSize(60, 40);
+        QTest::newRow("3 scaled at the corner") << 3 << QSize(400, 300) << QSize(145, 108);
+        QTest::newRow("3 tall") << 3 << QSize(100, 400) << QSize(45, 182);
+        QTest::newRow("4 own size, cut") << 4 << QSize(400, 300) << QSize(145, 182);
     }
     void pictureByFitMode()
     {
         QFETCH(int, fitMode);
+        QFETCH(QSize, picture);
         QFETCH(QSize, shown);
         PrintSettings s = PrintSettings::windowDefaults();
         s.fitMode = fitMode;
-        editor->layOutDefaultCard({s, solidPicture(dir, Qt::red), QStringLiteral("张三")});
+        editor->layOutDefaultCard({s, solidPicture(dir, Qt::red, picture), QStringLiteral("张三")});
         QVERIFY(photo()->hint().isEmpty());
-        QCOMPARE(photo()->picture().size(), shown);
-        QCOMPARE(photo()->picture().pixel(10, 10), qRgb(255, 0, 0));
+        const QImage image = photo()->picture();
+        QCOMPARE(image.size(), shown);
+        // The picture's own pixels only: nothing beyond its edges is filled in.
+        QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), qRgb(255, 0, 0));
 
         // A first picture that cannot be loaded leaves the area cleared.
         editor->showCardPreview({s, dir.filePath(QStringLiteral("没有.jpg")), QString()});

@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "desktop/FolderTree.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ProgressWindow.h"
 
@@ -226,21 +227,55 @@ private slots:
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
     }
 
+    // "准备打印" is refused while a search runs (here as its first rows arrive) and while a run
+    // lets events through between its pages; the run goes on to its end.
     void refusedWhileSearchingOrPrinting()
     {
-        fill({"A"});
-        state->searchFinished = false;
-        clickPrint();
+        const QString photos = dir.filePath(QStringLiteral("搜索"));
+        QVERIFY(TestFiles::writePicture(photos + QStringLiteral("/a.bmp"), {20, 20}, Qt::red));
+        QVERIFY(TestFiles::writePicture(photos + QStringLiteral("/子/b.bmp"), {20, 20}, Qt::red));
+        window->folderTree()->setSearchFolder(photos);
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_包括文件夹"))->setChecked(true);
+        bool clicked = false;
+        const auto once = connect(window->table(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (!clicked) {
+                clicked = true;
+                clickPrint();
+            }
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("按钮_文件夹搜索")), Qt::LeftButton);
+        disconnect(once);
+        QVERIFY(clicked);
         QCOMPARE(prompter.calls.size(), 1);
         QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("你性子太急了！"));
         QCOMPARE(prompter.calls.at(0).message, QStringLiteral("搜索还未完成，此时打印是不是太早了点？"));
+        QCOMPARE(window->table()->rowCount(), 2); // the search went on
 
-        state->searchFinished = true;
-        state->busy = true; // a run is letting events through
+        prompter = ScriptedPrompter{};
+        window->table()->clearRows();
+        fill(QStringList(80, QStringLiteral("甲")));
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        prompter.folders = {out()};
+        QString statusMeanwhile;
+        qsizetype questionsMeanwhile = -1;
+        QTimer again;
+        connect(&again, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = progressWindow();
+            if (!statusMeanwhile.isNull() || !progress || progress->bar()->value() < 25)
+                return; // clicked already, or the first page is not finished yet
+            const qsizetype asked = prompter.calls.size();
+            clickPrint();
+            statusMeanwhile = window->statusText();
+            questionsMeanwhile = prompter.calls.size() - asked;
+        });
+        again.start(0);
         clickPrint();
-        QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(window->statusText(), QStringLiteral("正在打印或输出，请等它完成后再打印。"));
-        QVERIFY(written().isEmpty());
+        QCOMPARE(statusMeanwhile, QStringLiteral("正在打印或输出，请等它完成后再打印。"));
+        QCOMPARE(questionsMeanwhile, 0);
+        QCOMPARE(prompter.folderTitles.size(), 1);
+        QCOMPARE(written().size(), 4);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+        QVERIFY(!state->busy);
     }
 
     void cancelledColumnRolesClearTheStatus()

@@ -9,14 +9,19 @@
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/CardTemplateEditor.h"
+#include "desktop/FontDialogChooser.h"
 #include "desktop/MainWindow.h"
 #include "desktop/PrintSettingsWindow.h"
 #include "desktop/ProgressWindow.h"
+#include "desktop/TightLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +209,51 @@ private slots:
         QVERIFY(photo->hint().startsWith(QStringLiteral("鼠标可直接拖动照片\r\n的位置")));
         QCOMPARE(text->hint(), QStringLiteral("文字区域,操作同上"));
         QCOMPARE(photo->cursor().shape(), Qt::SizeAllCursor);
+    }
+
+    // Enter in a box presses no button: no push button is the window's default, so Enter neither
+    // opens a font dialog nor confirms or cancels the window.
+    void enterPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char16_t *name : {u"编辑框_页眉距顶端", u"编辑框_宽度", u"编辑框_行数", u"编辑框_打印份数",
+                                     u"编辑框_图片宽"})
+            QTest::newRow(QString::fromUtf16(name).toUtf8().constData()) << QString::fromUtf16(name);
+    }
+    void enterPressesNoButton()
+    {
+        QFETCH(QString, name);
+        open();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *edit = window->findChild<QLineEdit *>(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QVERIFY(fonts.calls.isEmpty());
+        QVERIFY(window->isVisible());
+        QVERIFY(!state->templateApplied);
+        QCOMPARE(state->settings.confirmed, 0);
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+    }
+
+    // The header and footer distance labels stand level with their own boxes, 19 pixels apart,
+    // not on two touching 12-pixel lines; the four margin lines above keep their places.
+    void distanceLabelsLevelWithTheirBoxes()
+    {
+        open();
+        auto *label = control<TightLabel>(u"标签_边距");
+        const QList<QRect> bands = label->lineBands();
+        QCOMPARE(bands.size(), 6);
+        for (int line = 0; line < 4; ++line)
+            QCOMPARE(bands.at(line).top(), line * 24);
+        const QRect header = bands.at(4).translated(label->pos());
+        const QRect footer = bands.at(5).translated(label->pos());
+        QVERIFY2(qAbs(header.center().y() - box(u"编辑框_页眉距顶端")->geometry().center().y()) <= 1,
+                 qPrintable(QString::number(header.center().y())));
+        QVERIFY2(qAbs(footer.center().y() - box(u"编辑框_页脚距底端")->geometry().center().y()) <= 1,
+                 qPrintable(QString::number(footer.center().y())));
+        QVERIFY(header.bottom() < footer.top());
     }
 
     // The printers and the default printer's papers from the print service: with the test
@@ -442,19 +492,78 @@ private slots:
         QCOMPARE(state->settings.confirmed, 0);
     }
 
+    // Choosing in an alignment list as a user does, in the opened list or with the arrow keys,
+    // writes the record at once.
     void alignmentListsWriteAtOnce()
     {
         open();
         auto *header = control<QComboBox>(u"组合框_页眉对齐");
         auto *footer = control<QComboBox>(u"组合框_页脚对齐");
-        header->setCurrentIndex(2);
-        emit header->activated(2);
+        header->showPopup();
+        QAbstractItemView *items = header->view();
+        QVERIFY(items->isVisible());
+        // The middle of the item's visible part: its row is wider than the narrow list.
+        const QPoint right(items->viewport()->width() / 2,
+                           items->visualRect(items->model()->index(2, 0)).center().y());
+        QTest::mousePress(items->viewport(), Qt::LeftButton, {}, right);
+        QTest::mouseRelease(items->viewport(), Qt::LeftButton, {}, right);
+        QVERIFY(!items->isVisible());
+        QCOMPARE(header->currentText(), QStringLiteral("右对齐"));
         QCOMPARE(state->settings.headerAlign, 2);
         QCOMPARE(state->settings.footerAlign, 0);
-        footer->setCurrentIndex(0);
-        emit footer->activated(0);
+
+        footer->setFocus();
+        QTest::keyClick(footer, Qt::Key_Down);
+        QCOMPARE(footer->currentText(), QStringLiteral("右对齐"));
+        QCOMPARE(state->settings.footerAlign, 2);
+        QTest::keyClick(footer, Qt::Key_Up);
+        QTest::keyClick(footer, Qt::Key_Up);
         QCOMPARE(state->settings.footerAlign, 0);
+        QCOMPARE(state->settings.headerAlign, 2);
         QCOMPARE(state->settings.confirmed, 0);
+    }
+
+    // With the real font dialog: each font button opens it on the face that prints ("宋体" and
+    // "楷体" are substitutions, not families the dialog lists), and OK without a change leaves the
+    // font as it was.
+    void fontDialogOpensOnThePrintedFace_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("which"); // 0 body, 1 header, 2 footer
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("body 宋体") << QStringLiteral("按钮_字体") << 0 << QStringLiteral("宋体")
+                                 << QStringLiteral("Noto Serif CJK SC");
+        QTest::newRow("header 楷体") << QStringLiteral("按钮_页眉字体") << 1 << QStringLiteral("楷体")
+                                   << QStringLiteral("AR PL UKai CN");
+        QTest::newRow("footer 黑体") << QStringLiteral("按钮_页脚字体") << 2 << QStringLiteral("黑体")
+                                   << QStringLiteral("Noto Sans CJK SC");
+    }
+    void fontDialogOpensOnThePrintedFace()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, which);
+        QFETCH(QString, face);
+        QFETCH(QString, printed);
+        FontSpec PrintSettings::*const fields[] = {&PrintSettings::bodyFont, &PrintSettings::headerFont,
+                                                   &PrintSettings::footerFont};
+        (state->settings.*fields[which]) = {0, 0, 0, 0, 0, 12, face};
+        FontDialogChooser realDialog;
+        window = std::make_unique<PrintSettingsWindow>(*state, prompter, realDialog, *progress);
+        window->show();
+        const PrintSettings before = state->settings;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->currentFont().family();
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(shown, printed);
+        QCOMPARE(state->settings, before);
     }
 
     // "准备打印" reads the window back and closes it, and the progress window with it.

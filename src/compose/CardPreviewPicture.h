@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+// How the single-card preview shows the job's first picture in the photo area of its small card
+// picture, by fit mode. The area measures a couple of hundred pixels, so the picture is decoded
+// no larger than it is shown there.
+
+enum class PicturePlacement {
+    Centred,   // shrunk with its proportions when larger than the area, centred in it
+    TopLeft,   // at its own size from the area's top-left corner
+    Stretched, // over the whole area
+};
+
+struct CardPreviewPicture {
+    QSize decodeTo; // the picture is decoded to this size; empty when nothing is shown
+    QRect kept;     // the part of the decoded picture that the area shows
+    PicturePlacement placement = PicturePlacement::Centred;
+};
+
+// A picture of `picture` pixels in a photo area of `area` pixels:
+// - 1: stretched over the whole area;
+// - 2 and 4: its own pixels from the top-left corner, only the part inside the area kept;
+// - 3: from the top-left corner with its proportions, as wide as the area when the picture is
+//   the wider of the two (its height cut to whole pixels), else as high;
+// - 0, and any other mode: centred, shrunk with its proportions only when it is larger.
+CardPreviewPicture cardPreviewPicture(int fitMode, QSize picture, QSize area);

@@ -1,0 +1,199 @@
+#include "common/TestRegistry.h"
+
+#include "desktop/DialogPrompter.h"
+#include "desktop/FontDialogChooser.h"
+#include "desktop/QtTranslations.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Once the modal dialog of type D is open, hands it to `answer`; the dialog must be closed there.
+template <typename D>
+void whenOpen(std::function<void(D *)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget()))
+            answer(dialog);
+    });
+}
+
+QPushButton *acceptButton(QDialog *dialog)
+{
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    for (QAbstractButton *button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return qobject_cast<QPushButton *>(button);
+    return nullptr;
+}
+
+// What a dialog says: its labels and its buttons' texts.
+QStringList textsOf(QDialog *dialog)
+{
+    QStringList texts;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        texts << button->text();
+    return texts;
+}
+
+bool isChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+} // namespace
+
+// The standard dialogs as the program opens them: the real font dialog and folder chooser,
+// answered through a timer once they are open.
+class StandardDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The dialog lists installed families, not the Chinese face names: it opens on the family
+    // that prints the face, and OK without a change gives back the name it was handed.
+    void fontDialogOpensOnThePrintedFace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("宋体") << QStringLiteral("宋体") << QStringLiteral("Noto Serif CJK SC");
+        QTest::newRow("楷体") << QStringLiteral("楷体") << QStringLiteral("AR PL UKai CN");
+        QTest::newRow("黑体") << QStringLiteral("黑体") << QStringLiteral("Noto Sans CJK SC");
+        QTest::newRow("a family") << QStringLiteral("AR PL UKai CN") << QStringLiteral("AR PL UKai CN");
+        QTest::newRow("no name: 宋体") << QString() << QStringLiteral("Noto Serif CJK SC");
+    }
+    void fontDialogOpensOnThePrintedFace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, printed);
+        QString shown;
+        int shownSize = 0;
+        whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+            shown = dialog->currentFont().family();
+            shownSize = dialog->currentFont().pointSize();
+            QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+        });
+        FontDialogChooser chooser;
+        const std::optional<FontSpec> chosen = chooser.chooseFont(name, 11);
+        QCOMPARE(shown, printed);
+        QCOMPARE(shownSize, 11);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->name, name);
+        QCOMPARE(chosen->size, 11);
+        QCOMPARE(QList<int>({chosen->bold, chosen->italic, chosen->strikeOut, chosen->underline}),
+                 QList<int>({0, 0, 0, 0}));
+    }
+
+    // Another face chosen in the dialog is taken as the dialog names it; Cancel gives nothing.
+    void fontDialogChoiceAndCancel()
+    {
+        whenOpen<QFontDialog>([](QFontDialog *dialog) {
+            QFont font(QStringLiteral("AR PL UKai CN"), 14);
+            font.setUnderline(true);
+            dialog->setCurrentFont(font);
+            QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+        });
+        FontDialogChooser chooser;
+        const std::optional<FontSpec> chosen = chooser.chooseFont(QStringLiteral("宋体"), 9);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->name, QStringLiteral("AR PL UKai CN"));
+        QCOMPARE(chosen->size, 14);
+        QCOMPARE(chosen->underline, 1);
+
+        whenOpen<QFontDialog>([](QFontDialog *dialog) { dialog->reject(); });
+        QVERIFY(!chooser.chooseFont(QStringLiteral("宋体"), 9));
+    }
+
+    // With Qt's own translations installed, as the program does at start-up, the font dialog and
+    // the folder chooser speak Chinese: every label and button that says something.
+    void standardDialogsSpeakChinese()
+    {
+        QTranslator *translator = installQtTranslations(*QCoreApplication::instance());
+        QVERIFY(translator);
+        const auto uninstall = qScopeGuard([translator] { delete translator; });
+        QStringList fontTexts;
+        whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+            fontTexts = textsOf(dialog);
+            dialog->reject();
+        });
+        FontDialogChooser().chooseFont(QStringLiteral("宋体"), 9);
+        QStringList folderTexts;
+        whenOpen<QFileDialog>([&](QFileDialog *dialog) {
+            folderTexts = textsOf(dialog);
+            dialog->reject();
+        });
+        DialogPrompter().chooseFolder(QStringLiteral("请选择要保存的文件夹"));
+
+        for (const QStringList &texts : {fontTexts, folderTexts}) {
+            QVERIFY(texts.size() > 3);
+            for (const QString &text : texts)
+                if (text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                    QVERIFY2(isChinese(text), qPrintable(text));
+        }
+    }
+
+    // The folder chooser opens in the user's documents folder, then in the folder chosen last;
+    // never in the folder the program was started from.
+    void folderChooserOpensInDocumentsThenTheLastChoice()
+    {
+        QTemporaryDir dir;
+        const QString documents = dir.filePath(QStringLiteral("文档"));
+        const QString elsewhere = dir.filePath(QStringLiteral("别处"));
+        const QString chosenFolder = dir.filePath(QStringLiteral("照片/输出"));
+        for (const QString &folder : {documents, elsewhere, chosenFolder})
+            QVERIFY(QDir().mkpath(folder));
+        QFile dirs(dir.filePath(QStringLiteral("user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+        dirs.close();
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        const QString startedIn = QDir::currentPath();
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+        QDir::setCurrent(elsewhere);
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(startedIn);
+            if (configHome.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", configHome);
+        });
+
+        DialogPrompter prompter;
+        QStringList openedIn;
+        QString title;
+        whenOpen<QFileDialog>([&](QFileDialog *dialog) {
+            openedIn << dialog->directory().absolutePath();
+            title = dialog->windowTitle();
+            dialog->setDirectory(chosenFolder); // the user walks there and takes it
+            QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+        });
+        QCOMPARE(prompter.chooseFolder(QStringLiteral("请选择要保存的文件夹")), chosenFolder);
+        QCOMPARE(title, QStringLiteral("请选择要保存的文件夹"));
+
+        whenOpen<QFileDialog>([&](QFileDialog *dialog) {
+            openedIn << dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QCOMPARE(prompter.chooseFolder(QStringLiteral("x")), QString());
+        QCOMPARE(openedIn, (QStringList{documents, chosenFolder}));
+    }
+};
+
+QUILLMERE_TEST(StandardDialogsTest)
+#include "StandardDialogsTest.moc"
