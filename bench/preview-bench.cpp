@@ -30,7 +30,7 @@ struct Silent : Prompter {
     QString chooseFolder(const QString &) override { return {}; }
 };
 struct NoFonts : FontChooser {
-    std::optional<FontSpec> chooseFont(const QString &, int) override { return std::nullopt; }
+    std::optional<FontSpec> chooseFont(const FontSpec &) override { return std::nullopt; }
 };
 
 } // namespace

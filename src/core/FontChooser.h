@@ -10,7 +10,8 @@ class FontChooser {
 public:
     virtual ~FontChooser() = default;
 
-    // The dialog starts at the given face and size. The choice (face, size, bold, italic,
-    // strike-out, underline; the angle is not asked), or none when the user cancelled.
-    virtual std::optional<FontSpec> chooseFont(const QString &name, int size) = 0;
+    // The dialog starts at the given font: face, size, bold, italic, strike-out and underline, so
+    // that OK without a change gives the same font back. The choice (the angle is not asked), or
+    // none when the user cancelled.
+    virtual std::optional<FontSpec> chooseFont(const FontSpec &current) = 0;
 };

@@ -5,21 +5,31 @@
 
 #include <cmath>
 
-std::optional<FontSpec> FontDialogChooser::chooseFont(const QString &name, int size)
+std::optional<FontSpec> FontDialogChooser::chooseFont(const FontSpec &current)
 {
     // The dialog lists the installed families: "宋体", "楷体" and "黑体" are substitutions, which
     // it does not know, so it opens on the family that prints the face.
-    FontSpec asked;
-    asked.name = name;
-    const QString printed = QFontInfo(QFont(asked.effectiveName())).family();
+    const QString &name = current.name;
+    const int size = current.size;
+    const QString printed = QFontInfo(QFont(current.effectiveName())).family();
     QFont initial(printed);
     if (size > 0)
         initial.setPointSize(size);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial, m_parent, QStringLiteral("字体"));
-    if (!ok)
+    initial.setBold(current.bold != 0);
+    initial.setItalic(current.italic != 0);
+    initial.setStrikeOut(current.strikeOut != 0);
+    initial.setUnderline(current.underline != 0);
+    QFontDialog dialog(initial, m_parent);
+    dialog.setWindowTitle(QStringLiteral("字体"));
+    // What the dialog shows may differ from the font asked for (a family without a bold style
+    // shows as regular): OK on that, untouched, keeps the font as it was.
+    const QFont shown = dialog.currentFont();
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FontSpec font;
+    const QFont chosen = dialog.selectedFont();
+    if (chosen == shown)
+        return current;
+    FontSpec font = current;
     // The face left as it opened keeps the name it was asked with: "宋体" stays "宋体".
     font.name = chosen.family() == printed ? name : chosen.family();
     font.size = chosen.pointSizeF() > 0 ? int(std::lround(chosen.pointSizeF())) : size;

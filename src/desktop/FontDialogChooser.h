@@ -11,7 +11,7 @@ class FontDialogChooser : public FontChooser {
 public:
     explicit FontDialogChooser(QWidget *parent = nullptr) : m_parent(parent) {}
 
-    std::optional<FontSpec> chooseFont(const QString &name, int size) override;
+    std::optional<FontSpec> chooseFont(const FontSpec &current) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -32,9 +32,9 @@
 #include <QSlider>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <algorithm>
 
 using namespace ControlPlacing;
 
@@ -440,7 +440,7 @@ void PrintSettingsWindow::chooseFont(FontSpec PrintSettings::*which)
     if (m_state.previewRunning)
         return;
     FontSpec &font = m_state.settings.*which;
-    const std::optional<FontSpec> chosen = m_fonts.chooseFont(font.name, font.size);
+    const std::optional<FontSpec> chosen = m_fonts.chooseFont(font);
     if (!chosen)
         return;
     font.bold = chosen->bold;

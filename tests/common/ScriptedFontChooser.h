@@ -16,9 +16,9 @@ public:
     QList<std::optional<FontSpec>> answers; // taken in order; when used up, the dialog is cancelled
     QList<Call> calls;
 
-    std::optional<FontSpec> chooseFont(const QString &name, int size) override
+    std::optional<FontSpec> chooseFont(const FontSpec &current) override
     {
-        calls.append({name, size});
+        calls.append({current.name, current.size});
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
 };

@@ -90,7 +90,10 @@ private slots:
             QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
         });
         FontDialogChooser chooser;
-        const std::optional<FontSpec> chosen = chooser.chooseFont(name, 11);
+        FontSpec current;
+        current.name = name;
+        current.size = 11;
+        const std::optional<FontSpec> chosen = chooser.chooseFont(current);
         QCOMPARE(shown, printed);
         QCOMPARE(shownSize, 11);
         QVERIFY(chosen);
@@ -98,6 +101,26 @@ private slots:
         QCOMPARE(chosen->size, 11);
         QCOMPARE(QList<int>({chosen->bold, chosen->italic, chosen->strikeOut, chosen->underline}),
                  QList<int>({0, 0, 0, 0}));
+    }
+
+    // A font chosen bold, italic, underlined and struck out before (in a family that has no bold
+    // style of its own): OK without a change keeps every flag as it was.
+    void fontDialogKeepsTheStyle()
+    {
+        bool shownAsBefore = false;
+        whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+            const QFont shown = dialog->currentFont();
+            shownAsBefore = shown.underline() && shown.strikeOut();
+            QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+        });
+        FontSpec current;
+        current.name = QStringLiteral("楷体");
+        current.size = 12;
+        current.bold = current.italic = current.underline = current.strikeOut = 1;
+        const std::optional<FontSpec> chosen = FontDialogChooser().chooseFont(current);
+        QVERIFY(shownAsBefore);
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, current);
     }
 
     // Another face chosen in the dialog is taken as the dialog names it; Cancel gives nothing.
@@ -110,14 +133,14 @@ private slots:
             QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
         });
         FontDialogChooser chooser;
-        const std::optional<FontSpec> chosen = chooser.chooseFont(QStringLiteral("宋体"), 9);
+        const std::optional<FontSpec> chosen = chooser.chooseFont(FontSpec{});
         QVERIFY(chosen);
         QCOMPARE(chosen->name, QStringLiteral("AR PL UKai CN"));
         QCOMPARE(chosen->size, 14);
         QCOMPARE(chosen->underline, 1);
 
         whenOpen<QFontDialog>([](QFontDialog *dialog) { dialog->reject(); });
-        QVERIFY(!chooser.chooseFont(QStringLiteral("宋体"), 9));
+        QVERIFY(!chooser.chooseFont(FontSpec{}));
     }
 
     // With Qt's own translations installed, as the program does at start-up, the font dialog and
@@ -132,7 +155,7 @@ private slots:
             fontTexts = textsOf(dialog);
             dialog->reject();
         });
-        FontDialogChooser().chooseFont(QStringLiteral("宋体"), 9);
+        FontDialogChooser().chooseFont(FontSpec{});
         QStringList folderTexts;
         whenOpen<QFileDialog>([&](QFileDialog *dialog) {
             folderTexts = textsOf(dialog);
