@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -361,6 +362,78 @@ private slots:
         QVERIFY(!outcome.ok());
         QVERIFY2(outcome.error.contains(QStringLiteral("“没有这台打印机”")), qPrintable(outcome.error));
         QCOMPARE(outcome.printerJob, 0);
+    }
+
+    // A printer that cannot print to the paper's edges (20 pt left, 30 bottom, 40 right, 50 top
+    // on portrait A4): the page's corner with no margins set is the corner of what the printer
+    // can print, in portrait and in landscape, where the margins turn with the page (CUPS turns a
+    // landscape page a quarter anticlockwise onto the sheet, so its top-left corner lands at the
+    // sheet's bottom-left).
+    void printableMarginsTurnWithThePage_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QPoint>("corner"); // the red's corner on the sheet, in points from the top-left
+        QTest::addColumn<bool>("bottomCorner");
+        QTest::newRow("portrait") << 0 << QPoint(20, 50) << false;
+        QTest::newRow("landscape") << 1 << QPoint(20, 842 - 30) << true;
+    }
+    void printableMarginsTurnWithThePage()
+    {
+        if (TestPrinter::name().isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        QFETCH(int, orientation);
+        QFETCH(QPoint, corner);
+        QFETCH(bool, bottomCorner);
+        QTemporaryDir dir;
+        QFile original(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray ppd = original.readAll();
+        QVERIFY(ppd.contains("*ImageableArea A4/A4: \"0 0 595 842\""));
+        ppd.replace("*ImageableArea A4/A4: \"0 0 595 842\"", "*ImageableArea A4/A4: \"20 30 555 792\"");
+        QFile margins(dir.filePath(QStringLiteral("margins.ppd")));
+        QVERIFY(margins.open(QIODevice::WriteOnly));
+        margins.write(ppd);
+        margins.close();
+        const QString queue = QStringLiteral("PDF_margins");
+        QCOMPARE(QProcess::execute(QStringLiteral("/usr/sbin/lpadmin"),
+                                   {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                    QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), margins.fileName()}),
+                 0);
+        const auto remove = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-x"), queue});
+        });
+
+        PrintJob job;
+        job.paths << dir.filePath(QStringLiteral("red.png"));
+        TestFiles::writePicture(job.paths.first(), {100, 100}, Qt::red);
+        job.captions << QString();
+        PrintSettings s = cardsFillingCells(orientation);
+        s.printerName = queue;
+        s.rows = s.columns = 1;
+        s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 0;
+        s.photoArea = {0, 0, 1, 1};
+        const QDateTime sent = QDateTime::currentDateTime().addSecs(-1);
+        const PrintOutcome outcome = printJob(job, s, nullptr);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        const TestPrinter::Printed printed = TestPrinter::waitForJob(outcome.printerJob, sent);
+        QVERIFY2(!printed.pdf.isEmpty(), "the test printer wrote no PDF");
+
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), printed.pdf,
+                                                  dir.filePath(QStringLiteral("sheet"))});
+        QVERIFY(raster.waitForFinished(30000));
+        const QImage sheet(dir.filePath(QStringLiteral("sheet.png")));
+        QCOMPARE(sheet.size(), QSize(595, 842));
+        QRect red;
+        for (int y = 0; y < sheet.height(); ++y)
+            for (int x = 0; x < sheet.width(); ++x)
+                if (TestFiles::near(sheet.pixelColor(x, y), Qt::red))
+                    red |= QRect(x, y, 1, 1);
+        const QPoint found = bottomCorner ? red.bottomLeft() + QPoint(0, 1) : red.topLeft();
+        QVERIFY2((found - corner).manhattanLength() <= 3,
+                 qPrintable(QStringLiteral("red from (%1, %2) to (%3, %4)").arg(red.left()).arg(red.top())
+                                .arg(red.right()).arg(red.bottom())));
     }
 
     // Through the private CUPS server: the document reaches the queue with its name, its pages,
