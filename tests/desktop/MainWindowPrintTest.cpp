@@ -1,6 +1,7 @@
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
 #include "common/TestPrinter.h"
+#include "common/ProgressWindowLookup.h"
 #include "common/TestRegistry.h"
 
 #include "core/AppState.h"
@@ -32,15 +33,6 @@ namespace {
 
 const QString rolesCaption = QStringLiteral("你确定你刚才的输入吗？");
 const QString nextJobCaption = QStringLiteral("提示2秒后默认继续工作。");
-
-// The progress window is a window of its own, not a child of the main window.
-ProgressWindow *progressWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *progress = qobject_cast<ProgressWindow *>(widget))
-            return progress;
-    return nullptr;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
+#include "common/ProgressWindowLookup.h"
 #include "common/TestRegistry.h"
 
 #include "core/AppState.h"
@@ -56,14 +57,6 @@ QByteArray windowProperty(WId window, const char *name)
                            xcb_get_property_value_length(reply));
     std::free(reply);
     return value;
-}
-
-ProgressWindow *progressWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *progress = qobject_cast<ProgressWindow *>(widget))
-            return progress;
-    return nullptr;
 }
 
 } // namespace
