@@ -114,7 +114,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption grid(QStringLiteral("grid"), QStringLiteral("每页 行x列，默认 5x5。"), QStringLiteral("行x列"));
     const QCommandLineOption rowSpacing(QStringLiteral("row-spacing"), QStringLiteral("行间距（0.1 毫米），默认 10。"), QStringLiteral("0.1毫米"));
     const QCommandLineOption columnSpacing(QStringLiteral("column-spacing"), QStringLiteral("列间距（0.1 毫米），默认 10。"), QStringLiteral("0.1毫米"));
-    const QCommandLineOption fit(QStringLiteral("fit"), QStringLiteral("照片打印方式：0 按比例缩放且居中，1 布满打印区域，2 按原始值打印且居中，3 按比例缩放且不居中，4 按原始值打印且不居中。默认 0。"), QStringLiteral("0-4"));
+    const QCommandLineOption fit(QStringLiteral("fit"), QStringLiteral("照片打印方式：0 按比例缩放且居中，1 布满打印区域，2 按原始值打印且居中，3 按比例缩放且不居中，4 按原始值打印且不居中，5 按比例裁剪布满照片区（保持比例盖满照片区，两边多出的部分裁掉），6 自动旋转后按比例缩放且居中（照片与照片区一横一竖时先顺时针转 90 度）。默认 0。"), QStringLiteral("0-6"));
     const QCommandLineOption captionAlign(QStringLiteral("caption-align"), QStringLiteral("说明文字对齐：0 居中，1 左对齐，2 右对齐。默认 0。"), QStringLiteral("0-2"));
     const QCommandLineOption headerAlign(QStringLiteral("header-align"), QStringLiteral("页眉对齐：0 左对齐，1 居中，2 右对齐。默认 1。"), QStringLiteral("0-2"));
     const QCommandLineOption footerAlign(QStringLiteral("footer-align"), QStringLiteral("页脚对齐：0 左对齐，1 居中，2 右对齐。默认 1。"), QStringLiteral("0-2"));
@@ -281,7 +281,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     };
     for (const Ranged &r : {Ranged{&rowSpacing, &s.rowSpacing, 0, SettingsBounds::Spacing},
                             Ranged{&columnSpacing, &s.columnSpacing, 0, SettingsBounds::Spacing},
-                            Ranged{&fit, &s.fitMode, 0, 4},
+                            Ranged{&fit, &s.fitMode, 0, SettingsBounds::FitModes - 1},
                             Ranged{&captionAlign, &s.captionAlign, 0, 2},
                             Ranged{&headerAlign, &s.headerAlign, 0, 2},
                             Ranged{&footerAlign, &s.footerAlign, 0, 2},

@@ -1,5 +1,7 @@
 #include "CanvasSurface.h"
 
+#include "PicturePainter.h"
+
 #include "CardPicture.h"
 #include "core/Precision.h"
 
@@ -92,11 +94,11 @@ int CanvasSurface::pictureHeight(const CardPicture &picture)
     return truncToInt(picture.size.height() / picturePixelsPerUnit());
 }
 
-void CanvasSurface::drawPicture(const CardPicture &picture, int x, int y, int width, int height)
+void CanvasSurface::drawPicture(const CardPicture &picture, const PictureFit &fit)
 {
-    if (picture.image.isNull() || width <= 0 || height <= 0)
+    if (picture.image.isNull() || fit.isEmpty())
         return;
-    m_painter.drawImage(QRect(x, y, width, height), picture.image);
+    paintPicture(m_painter, picture.image, QRectF(fit.target), fit);
 }
 
 void CanvasSurface::endPage()

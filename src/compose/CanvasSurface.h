@@ -31,7 +31,7 @@ public:
     int pictureHeight(const CardPicture &picture) override;
     double picturePixelsPerUnit() const override;
     double devicePixelsPerUnit() const override { return m_pixelsPerUnit; }
-    void drawPicture(const CardPicture &picture, int x, int y, int width, int height) override;
+    void drawPicture(const CardPicture &picture, const PictureFit &fit) override;
     void endPage() override;
 
     const QImage &image() const { return m_image; }

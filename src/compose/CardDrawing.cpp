@@ -5,6 +5,9 @@
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 struct AreaF {
@@ -19,11 +22,23 @@ AreaF areaInCell(const CardRect &area, const CellRect &cell)
 
 } // namespace
 
-QRect pictureRect(int pw, int ph, const CellRect &cell, const PrintSettings &settings)
+PictureFit pictureFit(int pw, int ph, const CellRect &cell, const PrintSettings &settings)
 {
     if (pw <= 0 || ph <= 0)
         return {};
     AreaF p = areaInCell(settings.photoArea, cell);
+    PictureFit fit;
+
+    int mode = settings.fitMode;
+    if (mode < 0 || mode > 6)
+        mode = int(FitMode::ScaleCentered);
+    if (FitMode(mode) == FitMode::TurnToFit) {
+        // One wider than high and the other higher than wide; a square never turns.
+        fit.turned = (pw > ph && p.width < p.height) || (pw < ph && p.width > p.height);
+        if (fit.turned)
+            std::swap(pw, ph);
+        mode = int(FitMode::ScaleCentered);
+    }
 
     const float r = float(double(pw) / ph);
     const double a = double(p.width) / p.height;
@@ -36,11 +51,9 @@ QRect pictureRect(int pw, int ph, const CellRect &cell, const PrintSettings &set
         fw = truncToInt(fh * double(r));
     }
 
-    int mode = settings.fitMode;
-    if (mode < 0 || mode > 4)
-        mode = int(FitMode::ScaleCentered);
     switch (FitMode(mode)) {
     case FitMode::ScaleCentered:
+    case FitMode::TurnToFit:
         if (a - double(fw) / fh >= -Tolerance) {
             p.left = float(p.left + (p.width - double(fw)) / 2);
             p.width = float(fw);
@@ -65,19 +78,38 @@ QRect pictureRect(int pw, int ph, const CellRect &cell, const PrintSettings &set
         p.width = float(pw);
         p.height = float(ph);
         break;
+    case FitMode::CropToFill: {
+        // Scaled to cover the area, cut to whole units; the middle as large as the area shows.
+        const int tw = truncToInt(p.width);
+        const int th = truncToInt(p.height);
+        if (tw <= 0 || th <= 0)
+            return {};
+        const double cover = std::max(double(tw) / pw, double(th) / ph);
+        const int sw = std::max(tw, truncToInt(pw * cover));
+        const int sh = std::max(th, truncToInt(ph * cover));
+        fit.source = QRectF(double((sw - tw) / 2) / sw, double((sh - th) / 2) / sh, double(tw) / sw,
+                            double(th) / sh);
+        break;
     }
-    return QRect(truncToInt(double(cell.left) + p.left), truncToInt(double(cell.top) + p.top),
-                 truncToInt(p.width), truncToInt(p.height));
+    }
+    fit.target = QRect(truncToInt(double(cell.left) + p.left), truncToInt(double(cell.top) + p.top),
+                       truncToInt(p.width), truncToInt(p.height));
+    return fit;
+}
+
+QRect pictureRect(int pw, int ph, const CellRect &cell, const PrintSettings &settings)
+{
+    return pictureFit(pw, ph, cell, settings).target;
 }
 
 void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRect &cell,
               const QString &caption, const PrintSettings &settings)
 {
     if (!picture.isNull()) {
-        const QRect target = pictureRect(surface.pictureWidth(picture),
-                                         surface.pictureHeight(picture), cell, settings);
-        if (!target.isEmpty())
-            surface.drawPicture(picture, target.x(), target.y(), target.width(), target.height());
+        const PictureFit fit = pictureFit(surface.pictureWidth(picture), surface.pictureHeight(picture),
+                                          cell, settings);
+        if (!fit.isEmpty())
+            surface.drawPicture(picture, fit);
     }
 
     if (caption.isEmpty())

@@ -7,6 +7,7 @@
 
 class DrawingSurface;
 struct CardPicture;
+struct PictureFit;
 struct PrintSettings;
 
 // How a picture is fitted into the photo area.
@@ -16,13 +17,18 @@ enum class FitMode {
     ActualSizeCentered = 2,
     ScaleAtCorner = 3,
     ActualSizeAtCorner = 4,
+    CropToFill = 5, // covers the whole area with its proportions; the overflow cut off on both sides
+    TurnToFit = 6,  // turned a quarter clockwise when its orientation is not the area's, then as 0
 };
 
 // Caption alignment inside the text area (not the header's numbering).
 enum class CaptionAlign { Centered = 0, Left = 1, Right = 2 };
 
-// Where a picture of pictureWidth × pictureHeight units lands for the card in `cell`: the
-// rectangle drawPicture receives. Empty when there is nothing to draw.
+// Where a picture of pictureWidth × pictureHeight units lands for the card in `cell`, which part
+// of it and whether turned: what drawPicture receives. Empty when there is nothing to draw.
+PictureFit pictureFit(int pictureWidth, int pictureHeight, const CellRect &cell,
+                      const PrintSettings &settings);
+// Only the rectangle of that.
 QRect pictureRect(int pictureWidth, int pictureHeight, const CellRect &cell,
                   const PrintSettings &settings);
 

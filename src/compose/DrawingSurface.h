@@ -8,6 +8,7 @@
 #include <algorithm>
 
 struct CardPicture;
+struct PictureFit;
 
 // The Qt font of a font of the settings, at the point size a surface draws it at.
 inline QFont qtFont(const FontSpec &face, int pointSize)
@@ -49,8 +50,9 @@ public:
     // they will be drawn.
     virtual double devicePixelsPerUnit() const = 0;
 
-    // The picture stretched into the rectangle.
-    virtual void drawPicture(const CardPicture &picture, int x, int y, int width, int height) = 0;
+    // The part of the picture the fit names, turned when it says so, stretched into its
+    // rectangle.
+    virtual void drawPicture(const CardPicture &picture, const PictureFit &fit) = 0;
 
     virtual void endPage() = 0;
 };

@@ -1,6 +1,7 @@
 #include "PrinterSurface.h"
 
 #include "CardPicture.h"
+#include "PicturePainter.h"
 #include "core/Precision.h"
 
 #include <QFontMetricsF>
@@ -83,13 +84,14 @@ int PrinterSurface::pictureHeight(const CardPicture &picture)
     return truncToInt(picture.size.height() / m_dotsPerUnit);
 }
 
-void PrinterSurface::drawPicture(const CardPicture &picture, int x, int y, int width, int height)
+void PrinterSurface::drawPicture(const CardPicture &picture, const PictureFit &fit)
 {
-    if (picture.image.isNull() || width <= 0 || height <= 0 || !readyToDraw())
+    if (picture.image.isNull() || fit.isEmpty() || !readyToDraw())
         return;
-    m_painter.drawImage(QRectF(deviceX(x), deviceY(y), width * m_dotsPerUnit,
-                               height * m_dotsPerUnit),
-                        picture.image);
+    const QRect &t = fit.target;
+    paintPicture(m_painter, picture.image,
+                 QRectF(deviceX(t.x()), deviceY(t.y()), t.width() * m_dotsPerUnit, t.height() * m_dotsPerUnit),
+                 fit);
 }
 
 void PrinterSurface::endPage()

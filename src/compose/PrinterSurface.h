@@ -51,7 +51,7 @@ public:
     // Pictures are sent at no more than 300 dots per inch: a photo gains nothing visible beyond
     // that, and a 1200 dpi printer would otherwise get sixteen times the data.
     double devicePixelsPerUnit() const override { return std::min(m_dotsPerUnit, 300 / 254.0); }
-    void drawPicture(const CardPicture &picture, int x, int y, int width, int height) override;
+    void drawPicture(const CardPicture &picture, const PictureFit &fit) override;
     void endPage() override;
 
 private:

@@ -14,6 +14,7 @@ constexpr int Length = 12000;      // margins and the header and footer distance
 constexpr int Spacing = 100000;    // row and column spacings, either way
 constexpr int Count = 1000;        // rows and columns; 0 or less counts as 5 × 5
 constexpr int Copies = 999;
+constexpr int FitModes = 7;        // fit modes 0 to 6
 } // namespace SettingsBounds
 
 // Everything an output run needs besides the pictures. Lengths on paper are tenths of a
@@ -25,7 +26,7 @@ struct PrintSettings {
     int paperWidth = 0;    // as held in portrait
     int paperHeight = 0;
     int copies = 0;
-    int fitMode = 0;       // 0..4
+    int fitMode = 0;       // 0..6 (FitMode)
     int marginTop = 0;
     int marginBottom = 0;
     int marginLeft = 0;

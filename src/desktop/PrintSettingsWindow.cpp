@@ -183,7 +183,8 @@ void PrintSettingsWindow::buildFitGroup()
     m_fitMode = dropDown(group, u"组合框_照片打印方式",
                          {QStringLiteral("0：按比例缩放且居中（照片区）"), QStringLiteral("1：布满打印区域"),
                           QStringLiteral("2：按原始值打印且居中（照片区）"),
-                          QStringLiteral("3：按比例缩放且不居中"), QStringLiteral("4：按原始值打印且不居中")},
+                          QStringLiteral("3：按比例缩放且不居中"), QStringLiteral("4：按原始值打印且不居中"),
+                          QStringLiteral("5：按比例裁剪布满照片区"), QStringLiteral("6：自动旋转后按比例缩放且居中")},
                          0, 8, 15, 244, 20);
     m_rows = edit(group, u"编辑框_行数", u"5", 49, 39, 31, 20);
     m_rowSlider = slider(group, u"滑块条_行", 98, 39, 178, 15);

@@ -2,6 +2,7 @@
 
 #include "ImageCodec.h"
 #include "compose/CardDrawing.h"
+#include "compose/CardPicture.h"
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 
@@ -149,12 +150,23 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
     PrintSettings fit;
     fit.photoArea = context.photoArea;
     fit.fitMode = context.fitMode;
-    const QRect drawn = pictureRect(truncToInt(size->width() / g.picturePixelsPerUnit),
-                                    truncToInt(size->height() / g.picturePixelsPerUnit),
-                                    CellRect{0, 0, g.cellWidth, g.cellHeight}, fit);
-    if (!drawn.isEmpty())
-        plan.pixels = QSize(std::min(size->width(), int(std::ceil(drawn.width() * g.devicePixelsPerUnit))),
-                            std::min(size->height(), int(std::ceil(drawn.height() * g.devicePixelsPerUnit))));
+    const PictureFit drawn = pictureFit(truncToInt(size->width() / g.picturePixelsPerUnit),
+                                        truncToInt(size->height() / g.picturePixelsPerUnit),
+                                        CellRect{0, 0, g.cellWidth, g.cellHeight}, fit);
+    if (drawn.isEmpty())
+        return plan;
+    // The device pixels the picture fills, in its own orientation; a picture cropped to fill
+    // needs as many for the part it shows.
+    double across = drawn.target.width() * g.devicePixelsPerUnit;
+    double down = drawn.target.height() * g.devicePixelsPerUnit;
+    if (drawn.turned)
+        std::swap(across, down);
+    if (!drawn.source.isEmpty()) {
+        across /= drawn.source.width();
+        down /= drawn.source.height();
+    }
+    plan.pixels = QSize(std::min(size->width(), int(std::ceil(across))),
+                        std::min(size->height(), int(std::ceil(down))));
     return plan;
 }
 

@@ -13,6 +13,8 @@ PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area)
     ImageCodec codec;
     if (!codec.decodeFileScaled(path, rule.decodeTo, true))
         return {};
+    if (rule.turned)
+        codec.rotateRight();
     QImage image = codec.image();
     if (rule.kept != image.rect())
         image = image.copy(rule.kept);

@@ -119,7 +119,9 @@ private slots:
         QTest::newRow("paper by size") << QStringList{"--paper", "100x150", "l", "o"} << true << "1000x1500";
         QTest::newRow("one argument") << QStringList{"l.txt"} << false << "需要两个参数";
         QTest::newRow("unknown option") << QStringList{"--colour", "l", "o"} << false << "未知的选项：--colour（";
-        QTest::newRow("fit out of range") << QStringList{"--fit", "5", "l", "o"} << false << "选项 --fit";
+        QTest::newRow("fit out of range") << QStringList{"--fit", "7", "l", "o"} << false << "选项 --fit";
+        QTest::newRow("crop to fill") << QStringList{"--fit", "5", "l", "o"} << true << "A4";
+        QTest::newRow("turn to fit") << QStringList{"--fit", "6", "l", "o"} << true << "A4";
         QTest::newRow("grid of no rows") << QStringList{"--grid", "0x3", "l", "o"} << false << "选项 --grid";
         QTest::newRow("unknown paper") << QStringList{"--paper", "A9", "l", "o"} << false << "选项 --paper";
         QTest::newRow("bad format") << QStringList{"--format", "webp", "l", "o"} << false << "选项 --format";
@@ -553,6 +555,10 @@ private slots:
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        const QString unwrapped = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(unwrapped.contains(QStringLiteral("5按比例裁剪布满照片区"))
+                     && unwrapped.contains(QStringLiteral("6自动旋转后按比例缩放且居中")),
+                 qPrintable(text));
         for (const char *option : {"--group", "--paper", "--landscape", "--margins", "--grid", "--fit",
                                    "--format", "--optimise", "--photo-area", "--body-font"})
             QVERIFY2(text.contains(QLatin1String(option)), option);

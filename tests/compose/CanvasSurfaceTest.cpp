@@ -96,7 +96,7 @@ private slots:
         picture.image = QImage(2, 2, QImage::Format_RGB32);
         picture.image.fill(Qt::blue);
         picture.size = QSize(2, 2);
-        canvas.drawPicture(picture, 10, 10, 20, 10);
+        canvas.drawPicture(picture, PictureFit{QRect(10, 10, 20, 10), {}, false});
         QImage handed;
         canvas.setPageSink([&](const QImage &page) { handed = page.copy(); });
         canvas.endPage();

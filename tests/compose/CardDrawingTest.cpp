@@ -1,10 +1,12 @@
 #include "RecordingSurface.h"
+#include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
 #include "compose/CanvasSurface.h"
 #include "compose/CardDrawing.h"
 #include "core/PrintSettings.h"
 
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -115,6 +117,86 @@ private slots:
     }
 
     // The same card on a real 0.1 mm canvas: the picture's pixels land exactly in its rectangle.
+    // Crop to fill (5) and turn to fit (6), drawn: a red picture whose left edge is a blue band
+    // and whose top edge a green band (a tenth of each side), in a photo area that is the whole
+    // cell. Crop to fill covers the area and cuts the overflow off both sides evenly, so a band
+    // on a side that overflows disappears; turn to fit turns the picture a quarter clockwise when
+    // one of the two is wider than high and the other higher than wide (the blue band then runs
+    // along the top, the green along the right), and fits it as mode 0.
+    void cropAndTurnPixels_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QList<QPoint>>("points");
+        QTest::addColumn<QList<QColor>>("colours");
+        const QColor red(Qt::red), blue(Qt::blue), green(Qt::green), white(Qt::white);
+        const QSize wide(400, 200), tall(200, 400), square(300, 300);
+        using P = QList<QPoint>;
+        using C = QList<QColor>;
+        // 5: the corners of the area are always covered.
+        QTest::newRow("5 wide in wide") << 5 << wide << wide << P{{5, 100}, {200, 5}, {399, 199}} << C{blue, green, red};
+        QTest::newRow("5 wide in tall: sides cut") << 5 << wide << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{red, green, red};
+        QTest::newRow("5 wide in square: sides cut") << 5 << wide << square << P{{5, 150}, {150, 5}, {299, 299}} << C{red, green, red};
+        QTest::newRow("5 tall in wide: top and bottom cut") << 5 << tall << wide << P{{200, 5}, {5, 100}, {399, 199}} << C{red, blue, red};
+        QTest::newRow("5 tall in tall") << 5 << tall << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{blue, green, red};
+        QTest::newRow("5 tall in square: top and bottom cut") << 5 << tall << square << P{{150, 5}, {5, 150}, {299, 299}} << C{red, blue, red};
+        QTest::newRow("5 square in wide: top and bottom cut") << 5 << square << wide << P{{200, 5}, {5, 100}, {399, 199}} << C{red, blue, red};
+        QTest::newRow("5 square in tall: sides cut") << 5 << square << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{red, green, red};
+        QTest::newRow("5 square in square") << 5 << square << square << P{{5, 150}, {150, 5}, {299, 299}} << C{blue, green, red};
+        // 6: turned only where one is wide and the other tall; a square never turns.
+        QTest::newRow("6 wide in wide") << 6 << wide << wide << P{{5, 100}, {200, 5}, {395, 195}} << C{blue, green, red};
+        QTest::newRow("6 wide in tall: turned") << 6 << wide << tall << P{{100, 5}, {195, 200}, {5, 200}} << C{blue, green, red};
+        QTest::newRow("6 wide in square: as 0") << 6 << wide << square << P{{5, 150}, {150, 80}, {150, 30}} << C{blue, green, white};
+        QTest::newRow("6 tall in wide: turned") << 6 << tall << wide << P{{200, 5}, {395, 100}, {5, 100}} << C{blue, green, red};
+        QTest::newRow("6 tall in tall") << 6 << tall << tall << P{{5, 200}, {100, 5}, {195, 395}} << C{blue, green, red};
+        QTest::newRow("6 tall in square: as 0") << 6 << tall << square << P{{80, 150}, {150, 5}, {30, 150}} << C{blue, green, white};
+        QTest::newRow("6 square in wide: as 0") << 6 << square << wide << P{{105, 100}, {200, 5}, {50, 100}} << C{blue, green, white};
+        QTest::newRow("6 square in tall: as 0") << 6 << square << tall << P{{5, 200}, {100, 105}, {100, 50}} << C{blue, green, white};
+        QTest::newRow("6 square in square") << 6 << square << square << P{{5, 150}, {150, 5}, {295, 295}} << C{blue, green, red};
+    }
+    void cropAndTurnPixels()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, area);
+        QFETCH(QList<QPoint>, points);
+        QFETCH(QList<QColor>, colours);
+        CardPicture banded = solid(picture.width(), picture.height());
+        QPainter bands(&banded.image);
+        bands.fillRect(0, 0, picture.width() / 10, picture.height(), Qt::blue);
+        bands.fillRect(0, 0, picture.width(), picture.height() / 10, Qt::green);
+        bands.end();
+        PrintSettings s;
+        s.photoArea = {0, 0, 1, 1};
+        s.textArea = {0, 1, 1, 0};
+        s.fitMode = mode;
+        CanvasSurface canvas(area.width(), area.height(), LayoutUnit::TenthMillimetre);
+        drawCard(canvas, banded, CellRect{0, 0, float(area.width()), float(area.height())}, QString(), s);
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QColor found = canvas.image().pixelColor(points.at(i));
+            QVERIFY2(TestFiles::near(found, colours.at(i)),
+                     qPrintable(QStringLiteral("(%1, %2) is %3, not %4").arg(points.at(i).x()).arg(points.at(i).y())
+                                    .arg(found.name(), colours.at(i).name())));
+        }
+    }
+
+    // The worked example of crop to fill: a 4000 × 3000 photo in a 372 × 473 area is scaled to
+    // 473 high and 630 wide, and its middle 372 columns are drawn.
+    void cropToFillWorkedExample()
+    {
+        PrintSettings s;
+        s.photoArea = {0, 0, 1, 1};
+        s.fitMode = 5;
+        const PictureFit fit = pictureFit(4000, 3000, CellRect{0, 0, 372, 473}, s);
+        QCOMPARE(fit.target, QRect(0, 0, 372, 473));
+        QVERIFY(!fit.turned);
+        QCOMPARE(fit.source.x() * 630, 129.0);
+        QCOMPARE(fit.source.width() * 630, 372.0);
+        QCOMPARE(fit.source.y(), 0.0);
+        QCOMPARE(fit.source.height(), 1.0);
+    }
+
     void drawnPixels()
     {
         CanvasSurface canvas(400, 600, LayoutUnit::TenthMillimetre);

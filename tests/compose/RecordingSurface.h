@@ -19,6 +19,7 @@ public:
 
     QList<Text> texts;
     QList<QRect> pictures;
+    QList<PictureFit> fits;
     QStringList fonts; // every setFont, by name and size
     int pages = 0;
     int charWidth = 10;
@@ -35,9 +36,10 @@ public:
     int pictureHeight(const CardPicture &p) override { return p.size.height(); }
     double picturePixelsPerUnit() const override { return 1.0; }
     double devicePixelsPerUnit() const override { return 1.0; }
-    void drawPicture(const CardPicture &, int x, int y, int w, int h) override
+    void drawPicture(const CardPicture &, const PictureFit &fit) override
     {
-        pictures.append(QRect(x, y, w, h));
+        pictures.append(fit.target);
+        fits.append(fit);
     }
     void endPage() override { ++pages; }
 

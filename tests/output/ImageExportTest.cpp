@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -142,6 +143,54 @@ private slots:
         // turns to (2100 - 1 - 368, 323).
         QVERIFY(near(page.pixelColor(2100 - 1 - 368, 323), Qt::green));
         QVERIFY(near(page.pixelColor(323, 368), Qt::white));
+    }
+
+    // Crop to fill and turn to fit from a file, as a run reads it (decoded no larger than it is
+    // drawn): a wide picture, its left edge a blue band and its top a green one, on a page that
+    // is one tall cell with no margins.
+    void cropAndTurnFromFiles_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<QPoint>>("points");
+        QTest::addColumn<QList<QColor>>("colours");
+        const QColor red(Qt::red), blue(Qt::blue), green(Qt::green), white(Qt::white);
+        // 5: 800 × 400 covers 2100 × 2970 at 2970 ÷ 400: the blue left edge is cut off.
+        QTest::newRow("crop to fill") << 5 << QList<QPoint>{{1050, 100}, {50, 1485}, {2050, 2900}, {5, 5}}
+                                      << QList<QColor>{green, red, red, green};
+        // 6: turned to 400 × 800, fitted to 1485 × 2970 from x 307: blue along the top, green
+        // along the right.
+        QTest::newRow("turn to fit") << 6 << QList<QPoint>{{1050, 100}, {307 + 1485 - 60, 1485}, {307 + 60, 1485}, {150, 1485}}
+                                     << QList<QColor>{blue, green, red, white};
+    }
+    void cropAndTurnFromFiles()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<QPoint>, points);
+        QFETCH(QList<QColor>, colours);
+        QTemporaryDir dir;
+        QImage picture(800, 400, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QPainter bands(&picture);
+        bands.fillRect(0, 0, 80, 400, Qt::blue);
+        bands.fillRect(0, 0, 800, 40, Qt::green);
+        bands.end();
+        PrintJob job;
+        job.paths << dir.filePath(QStringLiteral("banded.png"));
+        QVERIFY(picture.save(job.paths.first()));
+        job.captions << QString();
+        PrintSettings s = fillingCells();
+        s.fitMode = mode;
+        s.rows = s.columns = 1;
+        s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 0;
+        s.textArea = {0, 1, 1, 0};
+        s.imageFormat = 5;
+        const ExportResult result = exportImages(dir.path(), job, s, nullptr, [] { return morning; });
+        QCOMPARE(result.written.size(), 1);
+        const QImage page(result.written.first());
+        for (qsizetype i = 0; i < points.size(); ++i)
+            QVERIFY2(near(page.pixelColor(points.at(i)), colours.at(i)),
+                     qPrintable(QStringLiteral("(%1, %2) is %3").arg(points.at(i).x()).arg(points.at(i).y())
+                                    .arg(page.pixelColor(points.at(i)).name())));
     }
 
     void unwritablePagesAreReported()
