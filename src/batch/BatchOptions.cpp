@@ -100,6 +100,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（jpg jpeg bmp gif），与桌面程序的“搜索”相同。"), QStringLiteral("文件夹"));
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
     const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
+    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("只检查清单中的图片能否完整打印，不排版输出：把不能完整打印的行（行号、图片路径、原因）写到标准错误；全都能打印时退出码为 0，否则为 3。不用 --check 时，这个清单也在开始前写出。"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本号。"));
     const QCommandLineOption location(QStringLiteral("location"), QStringLiteral("图片位置所在的列（从 1 数），默认 2。"), QStringLiteral("列"), QStringLiteral("2"));
@@ -131,7 +132,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9）。默认照片在上、说明文字条在下。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
-    parser.addOptions({help, version, folder, subfolders, printTable, location, category, caption, group, paper, landscape, margins,
+    parser.addOptions({help, version, folder, subfolders, printTable, check, location, category, caption, group, paper, landscape, margins,
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
                        footerFont, optimise, format, printer, copies, listPrinters, photoArea,
@@ -163,6 +164,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     o.searchFolder = parser.value(folder);
     o.subfolders = parser.isSet(subfolders);
     o.printTable = parser.isSet(printTable);
+    o.check = parser.isSet(check);
     o.listPrinters = parser.isSet(listPrinters);
     if (parser.isSet(printer)) {
         o.output = BatchOptions::Output::Printer;
@@ -178,7 +180,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         return result;
     }
     const bool wantsList = !parser.isSet(folder);
-    const bool wantsOutput = !o.printTable && o.output != BatchOptions::Output::Printer;
+    const bool wantsOutput = !o.printTable && !o.check && o.output != BatchOptions::Output::Printer;
     if (positional.size() != int(wantsList) + int(wantsOutput)) {
         result.message = wantsList && wantsOutput
             ? QStringLiteral("需要两个参数：清单文件和输出文件夹（--help 显示说明）。")

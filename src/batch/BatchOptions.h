@@ -14,6 +14,7 @@ struct BatchOptions {
     bool subfolders = false;
     bool printTable = false; // --print-table: the list goes to standard output, nothing is drawn
     bool listPrinters = false; // --list-printers: the printers go to standard output
+    bool check = false;        // --check: only the rows whose pictures will not print whole
     // Where the pages go: image files or PDF files in the output folder, or a printer
     // (settings.printerName), one document per job.
     enum class Output { ImageFiles, Pdf, Printer } output = Output::ImageFiles;

@@ -9,6 +9,7 @@
 #include "core/TableText.h"
 #include "output/ImageExport.h"
 #include "output/JobCutter.h"
+#include "output/PictureCheck.h"
 #include "output/PrinterRun.h"
 #include "sources/FolderSearch.h"
 
@@ -163,6 +164,31 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         out.flush();
         return 0;
     }
+    if (table.rowCount() == 0) {
+        err << QStringLiteral("清单中没有图片：%1")
+                   .arg(options.searchFolder.isEmpty() ? options.listFile : options.searchFolder)
+            << '\n';
+        return 1;
+    }
+    const auto mode = options.roles.groupByCategory ? JobCutter::TableCutter::Mode::ByCategory
+                                                    : JobCutter::TableCutter::Mode::ByPage;
+    applyDefaultCard(options, JobCutter::buildCaption(table, 0,
+                                                      JobCutter::captionColumnList(options.roles.captionColumns),
+                                                      mode == JobCutter::TableCutter::Mode::ByPage));
+
+    // Before any paper is used: the rows whose pictures will not print whole.
+    const QList<PictureProblem> problems = checkPictures(table, options.roles, options.settings);
+    for (const PictureProblem &problem : problems)
+        err << QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason) << '\n';
+    if (options.check) {
+        err << (problems.isEmpty()
+                    ? QStringLiteral("检查了 %1 行：图片都能完整打印。").arg(table.rowCount())
+                    : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印。").arg(table.rowCount()).arg(problems.size()))
+            << '\n';
+        err.flush();
+        return problems.isEmpty() ? 0 : 3;
+    }
+
     const bool toPrinter = options.output == BatchOptions::Output::Printer;
     QString why;
     if (!toPrinter && !writableFolder(options.outputFolder, &why)) {
@@ -177,18 +203,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     }
 
     const PrintSettings &s = options.settings;
-    JobCutter::TableCutter cutter(table, options.roles,
-                                  options.roles.groupByCategory ? JobCutter::TableCutter::Mode::ByCategory
-                                                                : JobCutter::TableCutter::Mode::ByPage,
-                                  s.rows, s.columns);
+    JobCutter::TableCutter cutter(table, options.roles, mode, s.rows, s.columns);
     const int jobCount = cutter.jobCount();
-    if (jobCount == 0) {
-        err << QStringLiteral("清单中没有图片：%1")
-                   .arg(options.searchFolder.isEmpty() ? options.listFile : options.searchFolder)
-            << '\n';
-        return 1;
-    }
-
     ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount);
     ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
@@ -196,8 +212,6 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     QStringList notices;
     for (int j = 1; !cutter.atEnd() && StopSignals::received() == 0; ++j) {
         const PrintJob job = cutter.next(options.header, options.footer);
-        if (j == 1)
-            applyDefaultCard(options, job.captions.value(0));
         progress.startJob(j);
         if (options.output == BatchOptions::Output::ImageFiles) {
             const ExportResult result = exportImages(options.outputFolder, job, options.settings,

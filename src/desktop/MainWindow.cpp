@@ -7,6 +7,7 @@
 #include "FolderTree.h"
 #include "FontDialogChooser.h"
 #include "GroupFrame.h"
+#include "PictureCheckWindow.h"
 #include "PictureListView.h"
 #include "PrintSettingsWindow.h"
 #include "ProgressWindow.h"
@@ -238,6 +239,20 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
 void MainWindow::letEventsThrough()
 {
     ::letEventsThrough();
+}
+
+bool MainWindow::printDespiteProblems(const QList<PictureProblem> &problems)
+{
+    QPointer<MainWindow> self(this);
+    return PictureCheckWindow::printAnyway(
+        problems,
+        [self](int row) {
+            if (!self)
+                return;
+            self->m_table->selectRow(row - 1);
+            self->m_listView->scrollTo(self->m_table->index(row - 1, 0));
+        },
+        this);
 }
 
 PrintRunObserver *MainWindow::runObserver()

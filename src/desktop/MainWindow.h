@@ -85,6 +85,7 @@ private:
     QString footerText() override;
     PrintSettings openPrintSettings(const PrintJob *job) override;
     void letEventsThrough() override;
+    bool printDespiteProblems(const QList<PictureProblem> &problems) override;
     PrintRunObserver *runObserver() override;
 
     AppState &m_state;

@@ -7,12 +7,12 @@
 
 namespace JobCutter {
 
-namespace {
-
 int columnIndex(const QString &number)
 {
     return TypedNumber::readInt(number) - 1;
 }
+
+namespace {
 
 struct Columns {
     int location;

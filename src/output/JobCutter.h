@@ -13,6 +13,9 @@ struct ColumnRoles;
 // caption are; the header and footer texts get their job-level placeholders replaced here.
 namespace JobCutter {
 
+// A column number as typed, counted from 1, as the table's index from 0.
+int columnIndex(const QString &number);
+
 // The caption column numbers as typed ("4,5"): split at ","; an empty text gives none, an empty
 // piece at the end is dropped, other empty pieces stay (they name no column).
 QStringList captionColumnList(const QString &captionColumns);

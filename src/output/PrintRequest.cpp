@@ -80,6 +80,12 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     const bool byCategory = mode == JobCutter::TableCutter::Mode::ByCategory;
     if (!confirmColumnRoles(m_roles, byCategory, m_prompter, m_host))
         return;
+    // Before the first question about a job and before any paper is used.
+    const QList<PictureProblem> problems = checkPictures(m_table, m_roles, m_state.settings);
+    if (!problems.isEmpty() && !m_host.printDespiteProblems(problems)) {
+        m_host.setStatusText(QString());
+        return;
+    }
 
     const PrintSettings &s = m_state.settings;
     JobCutter::TableCutter cutter(m_table, m_roles, mode, s.rows, s.columns);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobCutter.h"
+#include "PictureCheck.h"
 
 #include <QString>
 
@@ -25,6 +26,9 @@ public:
     // returns the settings as they stand when it has closed.
     virtual PrintSettings openPrintSettings(const PrintJob *job) = 0;
     virtual void letEventsThrough() = 0;
+    // The rows whose pictures will not print whole, found before any paper is used: true to
+    // print anyway, false to leave the request. Asked only when there are such rows.
+    virtual bool printDespiteProblems(const QList<PictureProblem> &problems) = 0;
     // Shows the runs' progress and lets events through between their pages.
     virtual PrintRunObserver *runObserver() = 0;
 };

@@ -305,6 +305,76 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     return PictureHeader{size, type};
 }
 
+namespace {
+
+// Whether the file holds the whole picture: the last bytes of a PNG are its end chunk, of a GIF
+// its trailer; a BMP is as long as its header says. Other formats are taken as whole.
+bool endsWhole(QIODevice &device, ImageCodec::PictureType type)
+{
+    const qint64 size = device.size();
+    switch (type) {
+    case ImageCodec::Png:
+        return size >= 12 && device.seek(size - 8) && device.read(4) == QByteArrayLiteral("IEND");
+    case ImageCodec::Gif:
+        return size >= 1 && device.seek(size - 1) && device.read(1) == QByteArrayLiteral("\x3B");
+    case ImageCodec::Bmp: {
+        if (!device.seek(2))
+            return false;
+        const QByteArray stated = device.read(4);
+        if (stated.size() < 4)
+            return false;
+        const quint32 length = quint8(stated[0]) | quint8(stated[1]) << 8 | quint8(stated[2]) << 16
+            | quint32(quint8(stated[3])) << 24;
+        return length == 0 || qint64(length) <= size; // 0: a writer that left it out
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+ImageCodec::FileVerdict ImageCodec::inspectFile(const QString &path, QSize size)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return FileVerdict::Missing;
+    if (!info.isFile())
+        return FileVerdict::NotAFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileVerdict::Unreadable;
+    QImageReader reader(&file);
+    prepare(reader);
+    const PictureType type = typeOfFormat(reader.format());
+    if (reader.format().isEmpty())
+        return FileVerdict::NotAPicture;
+    if (type == Jpeg) {
+        QSize scaled = size;
+        if (!scaled.isEmpty() && turnsQuarter(reader.transformation()))
+            scaled.transpose();
+        if (!file.seek(0))
+            return FileVerdict::Unreadable;
+        const qint64 limit = allocationLimitBytes();
+        JpegDecoder::Limits limits;
+        limits.outputBytes = limit;
+        limits.workingBytes = 2 * limit; // as decodeJpeg
+        switch (JpegDecoder::inspect(file, scaled, limits)) {
+        case JpegDecoder::Verdict::Decodes: return FileVerdict::Decodes;
+        case JpegDecoder::Verdict::TooLarge: return FileVerdict::TooLarge;
+        case JpegDecoder::Verdict::Damaged: return FileVerdict::Damaged;
+        }
+    }
+    const QSize stored = storedSize(reader, type);
+    if (!stored.isValid() && !readHeader(path))
+        return FileVerdict::Damaged;
+    if (stored.isValid() && !withinAllocationLimit(stored))
+        return FileVerdict::TooLarge;
+    if (!endsWhole(file, type))
+        return FileVerdict::Damaged;
+    return FileVerdict::Decodes;
+}
+
 bool ImageCodec::decodeFile(const QString &path, PictureType)
 {
     return decodeFileScaled(path, QSize());
@@ -337,6 +407,11 @@ bool ImageCodec::decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo
     QImageReader reader(&device);
     prepare(reader);
     const PictureType type = typeOfFormat(reader.format()); // known only before reading
+    // A file cut off is refused before its decoder meets the end: libpng would say so on
+    // standard error itself, and half a picture is no picture.
+    const qint64 position = device.pos();
+    if (type != Jpeg && (!endsWhole(device, type) || !device.seek(position)))
+        return false;
     QImage image = type == Jpeg ? decodeJpeg(reader, device, shownSize, thumbnailWillDo)
                                 : decodeOther(reader, type, shownSize);
     if (image.isNull())

@@ -35,6 +35,19 @@ public:
     // holds no picture that can be read.
     static std::optional<PictureHeader> readHeader(const QString &path);
 
+    // What decodeFileScaled(path, size) would meet, from the file's header and ends alone: a list
+    // of a thousand photos is checked in a moment, before any paper is used.
+    enum class FileVerdict {
+        Decodes,
+        Missing,     // nothing at the path
+        NotAFile,    // a folder, a device
+        Unreadable,  // a file that cannot be opened
+        NotAPicture, // no format that the codec knows
+        Damaged,     // a known format whose header or data is broken or cut off
+        TooLarge,    // beyond the limits on pixels and memory that decoding applies
+    };
+    static FileVerdict inspectFile(const QString &path, QSize size = QSize());
+
     // Decoding goes by the data's content: the type a caller names (usually from the file's
     // extension) is not trusted, so a PNG called .jpg still reads, and decodedType() tells what
     // was found. EXIF orientation is applied. A path that is not a regular file (a FIFO, a

@@ -204,7 +204,100 @@ bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &lim
     return true;
 }
 
+// Whether the picture's data reaches its end-of-image marker. A file cut off in its data has none;
+// a phone's motion photo carries a video after it, so the marker need not be the last bytes. The
+// segments before the first scan are stepped over by their lengths (an EXIF thumbnail holds an
+// end marker of its own), then the scans are searched for the marker, which their data cannot
+// hold otherwise. Files that end with the marker, nearly all, are read no further than that.
+bool reachesItsEnd(QIODevice &device)
+{
+    const qint64 size = device.size();
+    if (size >= 4 && device.seek(size - 2) && device.read(2) == QByteArrayLiteral("\xFF\xD9"))
+        return true;
+    if (!device.seek(2))
+        return false;
+    for (;;) { // segments up to the first scan
+        const QByteArray marker = device.read(4);
+        if (marker.size() < 4 || quint8(marker[0]) != 0xFF)
+            return false;
+        const quint8 kind = quint8(marker[1]);
+        const int length = (quint8(marker[2]) << 8) | quint8(marker[3]);
+        if (kind == 0xD9)
+            return true;
+        if (length < 2 || !device.seek(device.pos() - 2 + length))
+            return false;
+        if (kind == 0xDA)
+            break;
+    }
+    bool lastWasFF = false;
+    for (QByteArray chunk = device.read(1 << 16); !chunk.isEmpty(); chunk = device.read(1 << 16)) {
+        for (const char c : std::as_const(chunk)) {
+            if (lastWasFF && quint8(c) == 0xD9)
+                return true;
+            lastWasFF = quint8(c) == 0xFF;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+JpegDecoder::Verdict JpegDecoder::inspect(QIODevice &device, QSize atLeast, const Limits &limits)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    DeviceSource source;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = leave;
+    errors.pub.output_message = quiet;
+    const qint64 start = device.pos();
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return Verdict::Damaged;
+    }
+    jpeg_create_decompress(&cinfo);
+    source.device = &device;
+    source.pub.init_source = initSource;
+    source.pub.fill_input_buffer = fillInputBuffer;
+    source.pub.skip_input_data = skipInputData;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = termSource;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    cinfo.src = &source.pub;
+    jpeg_read_header(&cinfo, TRUE);
+
+    // As decode scales and limits it.
+    if (!atLeast.isEmpty() && cinfo.image_width > 0 && cinfo.image_height > 0) {
+        const double factor = std::min(double(cinfo.image_width) / atLeast.width(),
+                                       double(cinfo.image_height) / atLeast.height());
+        cinfo.scale_num = JDIMENSION(std::clamp(int(std::ceil(8 / factor)), 1, 8));
+        cinfo.scale_denom = 8;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    const qint64 width = cinfo.output_width, height = cinfo.output_height;
+    bool tooLarge = width <= 0 || height <= 0 || width > 65535 || height > 65535
+        || (limits.outputBytes > 0 && width * height * 4 > limits.outputBytes);
+    // A progressive file keeps every coefficient of the whole picture: 64 of two bytes a block.
+    if (cinfo.progressive_mode && limits.workingBytes > 0) {
+        qint64 coefficients = 0;
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            const jpeg_component_info &c = cinfo.comp_info[i];
+            const qint64 across = (qint64(cinfo.image_width) * c.h_samp_factor + 8 * cinfo.max_h_samp_factor - 1)
+                / (8 * cinfo.max_h_samp_factor);
+            const qint64 down = (qint64(cinfo.image_height) * c.v_samp_factor + 8 * cinfo.max_v_samp_factor - 1)
+                / (8 * cinfo.max_v_samp_factor);
+            coefficients += across * down * 64 * 2;
+        }
+        tooLarge = tooLarge || coefficients > limits.workingBytes;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    if (tooLarge)
+        return Verdict::TooLarge;
+    if (!device.seek(start) || !reachesItsEnd(device))
+        return Verdict::Damaged;
+    return Verdict::Decodes;
+}
 
 QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limits)
 {

@@ -30,4 +30,12 @@ public:
     // it, as Qt's reader does. A null picture for anything that libjpeg refuses, more scans than
     // the limit allows, or more memory.
     static QImage decode(QIODevice &device, QSize atLeast, const Limits &limits);
+
+    // What decode would meet, from the header and the file's ends alone: no pixel is decoded.
+    enum class Verdict {
+        Decodes,
+        Damaged,  // libjpeg refuses the header, or the picture's data stops short of its end
+        TooLarge, // the picture, or a progressive file's coefficients, beyond the limits
+    };
+    static Verdict inspect(QIODevice &device, QSize atLeast, const Limits &limits);
 };

@@ -1,4 +1,5 @@
 #include "common/PdfInfo.h"
+#include "common/ProblemPictures.h"
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 
@@ -139,6 +140,8 @@ private slots:
         QTest::newRow("printer as pdf") << QStringList{"--printer", "P", "--format", "pdf", "l"} << false << "选项 --format";
         QTest::newRow("copies without a printer") << QStringList{"--copies", "2", "l", "o"} << false << "选项 --copies";
         QTest::newRow("list the printers") << QStringList{"--list-printers"} << true << "A4";
+        QTest::newRow("check the list") << QStringList{"--check", "l.txt"} << true << "A4";
+        QTest::newRow("check needs no folder") << QStringList{"--check", "l.txt", "out"} << false << "需要一个参数";
         QTest::newRow("list the printers and more") << QStringList{"--list-printers", "l"} << false << "用 --list-printers";
     }
     void options()
@@ -205,9 +208,11 @@ private slots:
         const Run run = runBatch(arguments, out);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("缺少图片 2 张")), qPrintable(run.err));
-        // Standard error holds the command's own lines only: progress and the summary.
+        // Standard error holds the command's own lines only: the rows whose pictures will not
+        // print, progress and the summary.
         for (const QString &line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            QVERIFY2(line.startsWith(QStringLiteral("作业 ")) || line.startsWith(QStringLiteral("完成：")),
+            QVERIFY2(line.startsWith(QStringLiteral("第 ")) || line.startsWith(QStringLiteral("作业 "))
+                         || line.startsWith(QStringLiteral("完成：")),
                      qPrintable(line));
         QVERIFY2(run.err.contains(QStringLiteral("无法读取的图片 1 张")), qPrintable(run.err));
 
@@ -546,6 +551,49 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("打印文档 4 个")), qPrintable(text)); // 30 cards, 9 a page
         QVERIFY2(text.contains(QStringLiteral("打印机“PDF”已暂停")), qPrintable(text));
         QCOMPARE(server.waitForPageLog(4).size(), 4);
+    }
+
+    // --check lists the rows whose pictures will not print whole (row, path, reason) and ends:
+    // 3 when there are such rows, 0 when there are none. A run lists them before it starts.
+    void checkTheList()
+    {
+        QTemporaryDir dir;
+        const QList<ProblemPictures::Row> rows = ProblemPictures::make(dir.path());
+        const QString list = dir.filePath(QStringLiteral("清单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ProblemPictures::tableText(rows).toUtf8());
+        file.close();
+        QStringList expected;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (!rows.at(i).reason.isEmpty())
+                expected << QStringLiteral("第 %1 行 %2：%3").arg(i + 1).arg(rows.at(i).path, rows.at(i).reason);
+        expected << QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印。").arg(rows.size()).arg(expected.size());
+
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const Run checked = runBatch({QStringLiteral("--check"), list}, out);
+        QCOMPARE(checked.exitCode, 3);
+        QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+        QVERIFY(!QFileInfo::exists(out));
+
+        const Run printed = runBatch({QStringLiteral("--quiet"), list, out}, out);
+        QCOMPARE(printed.exitCode, 0);
+        QVERIFY2(printed.err.startsWith(expected.mid(0, expected.size() - 1).join(QLatin1Char('\n'))),
+                 qPrintable(printed.err));
+        QCOMPARE(printed.files.size(), 1);
+
+        Fixture good; // its missing and broken rows aside, a list whose pictures all print
+        QFile goodList(good.list);
+        QVERIFY(goodList.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(goodList.readAll()).split(QStringLiteral("\r\n"));
+        lines.remove(8, 3); // rows 8 to 10: two paths that name nothing, a file that is no picture
+        goodList.close();
+        QVERIFY(goodList.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        goodList.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+        goodList.close();
+        const Run clean = runBatch({QStringLiteral("--check"), good.list}, out);
+        QCOMPARE(clean.exitCode, 0);
+        QCOMPARE(clean.err.trimmed(), QStringLiteral("检查了 27 行：图片都能完整打印。"));
     }
 
     void help()

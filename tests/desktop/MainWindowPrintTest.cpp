@@ -1,16 +1,19 @@
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
 #include "common/TestPrinter.h"
+#include "common/ProblemPictures.h"
 #include "common/ProgressWindowLookup.h"
 #include "common/TestRegistry.h"
 
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "core/TableText.h"
 #include "desktop/FolderTree.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ProgressWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QScopeGuard>
 #include <QLabel>
 
@@ -143,6 +147,64 @@ private slots:
         QCOMPARE(written().size(), 1);
         QCOMPARE(window->statusText(), QStringLiteral("正在打印，请稍候...."));
         QCOMPARE(state->settings.confirmed, 1);
+    }
+
+    // Before any paper is used: the rows whose pictures will not print whole are listed with
+    // their row, path and reason, before the first question about a job. Double-clicking a line
+    // selects its row in the list; "取消" leaves everything as it was, "仍然打印" prints.
+    void checkBeforePrinting()
+    {
+        const QList<ProblemPictures::Row> rows = ProblemPictures::make(dir.filePath(QStringLiteral("检查")));
+        state->settings.photoArea = {0, 0, 1, 0.8f}; // pictures are drawn, so read
+        window->table()->importBlock(TableText::parse(ProblemPictures::tableText(rows)));
+        QStringList expected;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (!rows.at(i).reason.isEmpty())
+                expected << QStringLiteral("%1|%2|%3").arg(i + 1).arg(rows.at(i).path, rows.at(i).reason);
+
+        for (const bool printAnyway : {false, true}) {
+            QStringList shown;
+            int selected = -1;
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, this, [&] {
+                auto *check = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!check || check->objectName() != QStringLiteral("打印前检查图片窗口"))
+                    return;
+                auto *list = check->findChild<QTreeWidget *>(QStringLiteral("列表框_检查结果"));
+                if (list->visualItemRect(list->topLevelItem(4)).isEmpty())
+                    return; // not laid out yet
+                answer.stop();
+                for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem *item = list->topLevelItem(i);
+                    shown << QStringLiteral("%1|%2|%3").arg(item->text(0), item->text(1), item->text(2));
+                }
+                // The line of the half JPEG, row 5: double-clicked, as a user looks it up.
+                QTreeWidgetItem *line = list->topLevelItem(4);
+                const QRect where = list->visualItemRect(line);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where.center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where.center());
+                selected = window->table()->selectedRow();
+                const char16_t *button = printAnyway ? u"按钮_仍然打印" : u"按钮_取消";
+                QTest::mouseClick(check->findChild<QPushButton *>(QString::fromUtf16(button)), Qt::LeftButton);
+            });
+            answer.start(10);
+            prompter.calls.clear();
+            prompter.folders = {out()};
+            clickPrint();
+            QCOMPARE(shown, expected);
+            QCOMPARE(selected, 4);
+            QCOMPARE(boxes(rolesCaption), 1);
+            if (!printAnyway) {
+                QCOMPARE(boxes(nextJobCaption), 0); // nothing asked, nothing put out
+                QVERIFY(written().isEmpty());
+                QCOMPARE(window->statusText(), QString());
+                QCOMPARE(state->settings.confirmed, 1);
+            } else {
+                QCOMPARE(boxes(nextJobCaption), 1);
+                QCOMPARE(written().size(), 1);
+                QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+            }
+        }
     }
 
     // A job that went wrong is named at the end of the request, whatever ends it: the next job's

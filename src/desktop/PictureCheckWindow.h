@@ -1,0 +1,27 @@
+#pragma once
+
+#include "output/PictureCheck.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <functional>
+
+class QTreeWidget;
+
+// "打印前检查图片": the rows whose pictures will not print whole, found before any paper is used:
+// row number, path as written in the list and why. "仍然打印" prints anyway, "取消" leaves
+// everything as it was; double-clicking a line selects its row in the main window's list.
+class PictureCheckWindow : public QDialog {
+    Q_OBJECT
+public:
+    PictureCheckWindow(const QList<PictureProblem> &problems, std::function<void(int row)> chooseRow,
+                       QWidget *parent = nullptr);
+
+    // Shows the window modally: true for "仍然打印".
+    static bool printAnyway(const QList<PictureProblem> &problems,
+                            std::function<void(int row)> chooseRow, QWidget *parent);
+
+private:
+    QTreeWidget *m_list;
+};

@@ -1,0 +1,65 @@
+#include "common/ProblemPictures.h"
+#include "common/TestRegistry.h"
+
+#include "core/ColumnRoles.h"
+#include "core/PictureTable.h"
+#include "core/PrintSettings.h"
+#include "core/TableText.h"
+#include "output/PictureCheck.h"
+
+#include <QImageReader>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+class PictureCheckTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each trap gives its row, the path as written and the reason; the good pictures, also one
+    // with a video after its end, give nothing. A picture named twice is told twice.
+    void rowsAndReasons()
+    {
+        QTemporaryDir dir;
+        QList<ProblemPictures::Row> rows = ProblemPictures::make(dir.path());
+        rows.append(rows.first()); // the missing file once more, on the last row
+        PictureTable table;
+        table.importBlock(TableText::parse(ProblemPictures::tableText(rows)));
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.photoArea = {0, 0, 1, 0.8f};
+        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s);
+        QStringList expected, found;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (!rows.at(i).reason.isEmpty())
+                expected << QStringLiteral("%1 %2 %3").arg(i + 1).arg(rows.at(i).path, rows.at(i).reason);
+        for (const PictureProblem &problem : problems)
+            found << QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason);
+        QCOMPARE(found, expected);
+    }
+
+    // The size a run decodes at counts: a picture that fits the limits when shrunk for its cell
+    // is fine, the same picture drawn at its own size (fit 2) is too large.
+    void limitsAtTheRunsSize()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("大.jpg"));
+        QVERIFY(ProblemPictures::write(path, ProblemPictures::jpegBytes({9000, 8000})));
+        PictureTable table;
+        table.importBlock(TableText::parse(ProblemPictures::tableText({{path, QString()}})));
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.photoArea = {0, 0, 1, 0.8f};
+        const QList<PictureProblem> none = checkPictures(table, ColumnRoles{}, s);
+        QVERIFY2(none.isEmpty(), qPrintable(none.value(0).reason));
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(200); // 9000 × 8000 at four bytes is 275 MB
+        const auto restore = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
+        QVERIFY(checkPictures(table, ColumnRoles{}, s).isEmpty());
+        s.fitMode = 2;
+        s.optimisation = 0;
+        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s);
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems.first().reason, QStringLiteral("图片太大，读不进来"));
+    }
+};
+
+QUILLMERE_TEST(PictureCheckTest)
+#include "PictureCheckTest.moc"
