@@ -48,9 +48,9 @@ PictureCheckWindow::PictureCheckWindow(const QList<PictureProblem> &problems,
     });
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *print = buttons->addButton(QStringLiteral("仍然打印"), QDialogButtonBox::AcceptRole);
+    QPushButton *print = buttons->addButton(QStringLiteral("仍然打印(&P)"), QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("按钮_仍然打印"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("按钮_取消"));
     cancel->setDefault(true); // Enter does not print by accident
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
