@@ -82,24 +82,33 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     const ImageCodec::PictureType type = codecType(settings.imageFormat);
 
     int page = 0;
+    QImage turned; // a landscape page turned, in memory kept from page to page
     canvas.setPageSink([&](const QImage &composed) {
         ++page;
         const auto rule = outputFileRule(folder, clock(), page, imageFileExtension(settings.imageFormat));
         const int first = firstFreeCandidate(rule);
+        // The canvas's own pixels, read where they are: no copy of the page is taken.
+        QImage shown;
+        if (landscape) {
+            ImageCodec::rotateRightInto(composed, turned);
+            shown = QImage(turned.constBits(), turned.width(), turned.height(), turned.bytesPerLine(),
+                           turned.format());
+        } else {
+            shown = QImage(composed.constBits(), composed.width(), composed.height(),
+                           composed.bytesPerLine(), composed.format());
+        }
+        shown.setDotsPerMeterX(qRound(300 / 0.0254));
+        shown.setDotsPerMeterY(qRound(300 / 0.0254));
         ImageCodec codec;
-        codec.setImage(composed.copy());
-        codec.setYDpi(300);
-        codec.setXDpi(300);
-        if (landscape)
-            codec.rotateRight();
-        const QByteArray bytes = codec.encodeBytes(type);
-        if (bytes.isEmpty()) {
+        codec.setImage(shown);
+        OutputFile file(folder);
+        // A writer that fails while the file takes every byte failed itself; a file that could
+        // not take them is told by place() below.
+        if (file.isOpen() && !codec.encodeTo(file.device(), type) && file.flush()) {
+            file.discard();
             result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
             return;
         }
-        OutputFile file(folder);
-        if (file.isOpen())
-            file.device().write(bytes);
         if (const std::optional<QString> name = file.place(rule, first))
             result.written.append(*name);
         else

@@ -88,6 +88,14 @@ public:
 
     // The current picture encoded in a format: empty for Other or an empty codec.
     QByteArray encodeBytes(PictureType type) const;
+    // The same, written straight into a device: a page goes to its file without a copy in
+    // memory. False for Other, an empty codec or a writer that failed.
+    bool encodeTo(QIODevice &device, PictureType type) const;
+
+    // The picture turned a quarter clockwise into `target`, whose pixels are reused when it
+    // already has the turned size and format: a run of landscape pages turns every page into the
+    // same memory instead of taking 25 MB afresh each time.
+    static void rotateRightInto(const QImage &source, QImage &target);
     // Written through a temporary file that replaces the target only when complete, so an
     // interrupted run never leaves a half-written file and a failed one keeps what was there.
     bool encodeFile(const QString &path, PictureType type) const;
