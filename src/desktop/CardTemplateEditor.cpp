@@ -10,6 +10,8 @@
 #include "pictures/PreviewPicture.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -291,11 +293,19 @@ void CardTemplateEditor::finishPreview(const PreviewInput &input, QSize cell)
 
 void CardTemplateEditor::showPicture(const PreviewInput &input)
 {
+    const quint64 request = ++m_pictureRequest;
     if (input.picturePath.isEmpty())
         return;
     m_photo->clear();
-    const PreviewPicture picture = loadPreviewPicture(input.picturePath, input.settings.fitMode,
-                                                      m_photo->size());
-    if (!picture.image.isNull())
-        m_photo->setPicture(picture.image, picture.placement);
+    // Read on a worker: the window answers while a large photo is read, and the picture appears
+    // when it is there.
+    auto *reading = new QFutureWatcher<PreviewPicture>(this);
+    connect(reading, &QFutureWatcherBase::finished, this, [this, reading, request] {
+        reading->deleteLater();
+        const PreviewPicture picture = reading->result();
+        if (request == m_pictureRequest && !picture.image.isNull())
+            m_photo->setPicture(picture.image, picture.placement);
+    });
+    reading->setFuture(QtConcurrent::run(&loadPreviewPicture, input.picturePath, input.settings.fitMode,
+                                         m_photo->size(), m_previewCache));
 }

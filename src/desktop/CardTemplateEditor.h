@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class PreviewCache;
 class QLineEdit;
 
 // The card template editor "画板_名片": a small picture of one card with its photo area and text
@@ -53,6 +54,9 @@ public:
     // unless replaced (tests use the worked example's 41).
     void setLineHeightRule(std::function<int(const FontSpec &)> rule) { m_lineHeight = std::move(rule); }
 
+    // The pictures the previews read, kept between them.
+    void setPreviewCache(PreviewCache *cache) { m_previewCache = cache; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -79,6 +83,8 @@ private:
     QLineEdit *m_textWidth = nullptr;
     QLineEdit *m_textHeight = nullptr;
     std::function<int(const FontSpec &)> m_lineHeight;
+    PreviewCache *m_previewCache = nullptr;
+    quint64 m_pictureRequest = 0; // the picture being read; an older one that arrives late is dropped
 
     Drag m_drag = Drag::None;
     QWidget *m_dragged = nullptr;

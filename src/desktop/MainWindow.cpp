@@ -233,7 +233,7 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
     if (job)
         handed = *job;
     return PrintSettingsWindow::openPrintSettings(m_state, m_prompter, m_fontChooser, *m_progress,
-                                                  handed, this);
+                                                  handed, this, m_previewCache.get());
 }
 
 void MainWindow::letEventsThrough()

@@ -2,11 +2,13 @@
 
 #include "core/ColumnRoles.h"
 #include "output/PrintRequest.h"
+#include "pictures/PreviewCache.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+
 #include <memory>
 
 struct AppState;
@@ -109,4 +111,6 @@ private:
     QLineEdit *m_captionColumns = nullptr;
     QLabel *m_statusLabel = nullptr;
     std::unique_ptr<ProgressRunObserver> m_runObserver;
+    // What the previews read, kept for the next preview while the program runs.
+    std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
 };

@@ -555,7 +555,7 @@ void PrintSettingsWindow::showFullPagePreview()
         if (self)
             self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
     });
-    const PreviewPage page = renderPreviewPage(drawn, job, card, &progress);
+    const PreviewPage page = renderPreviewPage(drawn, job, card, &progress, 1.0, m_previewCache);
     // A filled-in area stays, unless a card layout made meanwhile has replaced the template.
     if (state.cardTemplate == card)
         state.cardTemplate = page.cardTemplate;
@@ -567,6 +567,12 @@ void PrintSettingsWindow::showFullPagePreview()
     }
     state.settings = before;
     state.previewRunning = false;
+}
+
+void PrintSettingsWindow::setPreviewCache(PreviewCache *cache)
+{
+    m_previewCache = cache;
+    m_card->setPreviewCache(cache);
 }
 
 void PrintSettingsWindow::showPreviewPage(const QImage &page)
@@ -592,7 +598,7 @@ void PrintSettingsWindow::openLargePreview()
     AppState &state = m_state;
     ProgressRunObserver progress(state, m_progress, this);
     const PreviewPage large = renderPreviewPage(m_previewSettings, m_previewJob, m_previewTemplate,
-                                                &progress, pixelsPerMillimetre);
+                                                &progress, pixelsPerMillimetre, m_previewCache);
     state.previewRunning = false;
     if (!self)
         return;
@@ -606,12 +612,13 @@ PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &
                                                      FontChooser &fonts,
                                                      ProgressWindowController &progress,
                                                      const std::optional<PrintJob> &job,
-                                                     QWidget *parent)
+                                                     QWidget *parent, PreviewCache *cache)
 {
     if (job)
         state.currentJob = *job;
     {
         PrintSettingsWindow window(state, prompter, fonts, progress, parent);
+        window.setPreviewCache(cache);
         window.exec();
     }
     return state.settings;

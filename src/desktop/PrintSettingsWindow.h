@@ -16,6 +16,7 @@ class ProgressWindowController;
 class Prompter;
 class QCheckBox;
 class QComboBox;
+class PreviewCache;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -35,10 +36,14 @@ public:
 
     // Stores a copy of the job, when there is one, as the current job; opens the window modally;
     // once it has closed, returns a copy of the live settings.
+    // The previews take the pictures read before from the cache, when there is one.
     static PrintSettings openPrintSettings(AppState &state, Prompter &prompter, FontChooser &fonts,
                                            ProgressWindowController &progress,
                                            const std::optional<PrintJob> &job,
-                                           QWidget *parent = nullptr);
+                                           QWidget *parent = nullptr, PreviewCache *cache = nullptr);
+
+    // The pictures the previews read: kept, and taken again while their files are unchanged.
+    void setPreviewCache(PreviewCache *cache);
 
     // The printer list's items: the installed printers, in the system's order.
     static QStringList printerListItems();
@@ -105,6 +110,7 @@ private:
     QComboBox *m_captionAlign = nullptr;
     QLabel *m_preview = nullptr;
     CardTemplateEditor *m_card = nullptr;
+    PreviewCache *m_previewCache = nullptr;
     QRadioButton *m_portrait = nullptr;
     QRadioButton *m_landscape = nullptr;
     QCheckBox *m_toImageFiles = nullptr;

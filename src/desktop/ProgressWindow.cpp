@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -238,6 +239,17 @@ bool ProgressRunObserver::continueAfterCard(int)
     letEventsThrough();
     m_stopped = m_state.previewStopRequested || m_state.quitting;
     return !m_stopped;
+}
+
+void ProgressRunObserver::waitFor(QFuture<void> reading)
+{
+    QEventLoop wait;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
+    watcher.setFuture(reading);
+    if (!reading.isFinished())
+        wait.exec();
+    reading.waitForFinished(); // also when the program is ending and the loop was told to leave
 }
 
 void ProgressRunObserver::pageSoFar(const QImage &canvas)

@@ -95,6 +95,8 @@ public:
     void cardDrawn(int cardsDrawn) override;
     bool continueAfterCard(int cardsDrawn) override;
     void pageSoFar(const QImage &canvas) override;
+    // Answers the windows until the picture has been read.
+    void waitFor(QFuture<void> reading) override;
     bool pageFinished(int page) override;
     // Cancelled by its button, or the program is ending: a document being sent is withdrawn.
     bool cancelRequested() override;

@@ -35,7 +35,7 @@ int firstCaptionLines(const PrintJob &job)
 
 PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job,
                               const CardTemplate &cardTemplate, PreviewObserver *observer,
-                              double pixelsPerMillimetre, const Clock &clock)
+                              double pixelsPerMillimetre, PreviewCache *cache, const Clock &clock)
 {
     PreviewPage result;
     const LayoutInput input = layoutInput(settings, RunKind::Preview);
@@ -74,7 +74,10 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job
 
     auto geometry = CardPictureSource::Geometry::of(canvas, layout, PreviewOptimisation);
     geometry.thumbnailsWillDo = true; // only looked at on the screen
+    geometry.cache = cache;
     CardPictureSource pictures(page.paths, drawn, geometry);
+    if (observer)
+        pictures.setWaiting([observer](const QFuture<void> &reading) { observer->waitFor(reading); });
 
     // Counts the cards and passes the question of going on to the caller's observer.
     struct Counter : RunObserver {

@@ -4,8 +4,10 @@
 #include "compose/RunObserver.h"
 #include "core/CardTemplate.h"
 
+#include <QFuture>
 #include <QImage>
 
+class PreviewCache;
 struct PrintJob;
 struct PrintSettings;
 
@@ -25,6 +27,9 @@ public:
     // After every card, before the run asks whether to go on: the canvas as drawn so far, as
     // composed (a landscape page not yet turned).
     virtual void pageSoFar(const QImage &canvas) { (void)canvas; }
+    // A card's picture is still being read on a worker: the window may answer meanwhile. Returns
+    // when the reading has finished.
+    virtual void waitFor(QFuture<void> reading) { reading.waitForFinished(); }
 };
 
 // The first page of a job as it will print, for the settings window's preview: the same layout,
@@ -35,6 +40,10 @@ public:
 //
 // An area of the template without width or height is filled in: the text area across the bottom
 // of the cell, as high as the first caption's lines in the body font, and the photo area above it.
+//
+// With a cache, pictures read for an earlier preview serve again while their files are
+// unchanged, and those read now are kept for the next one.
 PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job,
                               const CardTemplate &cardTemplate, PreviewObserver *observer,
-                              double pixelsPerMillimetre = 1.0, const Clock &clock = systemClock());
+                              double pixelsPerMillimetre = 1.0, PreviewCache *cache = nullptr,
+                              const Clock &clock = systemClock());

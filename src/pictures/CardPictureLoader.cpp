@@ -1,6 +1,7 @@
 #include "CardPictureLoader.h"
 
 #include "ImageCodec.h"
+#include "PreviewCache.h"
 #include "compose/CardDrawing.h"
 #include "compose/CardPicture.h"
 #include "core/Precision.h"
@@ -121,6 +122,8 @@ CardPicture CardPictureSource::picture(int card)
     Pending pending = m_pending.take(card);
     m_bytesAhead -= pending.bytes;
     scheduleAhead(card); // the workers go on while this card is drawn
+    if (m_waiting && pending.future.isValid() && !pending.future.isFinished())
+        m_waiting(QFuture<void>(pending.future));
     const Loaded loaded = pending.future.isValid() ? pending.future.result()
                                                    : load(m_paths.at(card), m_context);
     m_missing += loaded.missing ? 1 : 0;
@@ -145,6 +148,7 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
     }
     plan.size = *size;
     plan.thumbnailWillDo = context.geometry.thumbnailsWillDo;
+    plan.cache = context.geometry.cache;
 
     // Where the card will draw it, in the surface's units, and so how many pixels it needs.
     PrintSettings fit;
@@ -180,13 +184,17 @@ CardPictureSource::Loaded CardPictureSource::decode(const QString &path, const P
     loaded.picture.size = plan.size;
     if (plan.pixels.isEmpty())
         return loaded; // a picture, drawn nowhere
-    ImageCodec codec;
-    if (!codec.decodeFileScaled(path, plan.pixels, plan.thumbnailWillDo)) {
+    if (plan.cache) {
+        loaded.picture.image = previewPicture(path, plan.pixels, plan.cache);
+    } else {
+        ImageCodec codec;
+        if (codec.decodeFileScaled(path, plan.pixels, plan.thumbnailWillDo))
+            loaded.picture.image = codec.image();
+    }
+    if (loaded.picture.image.isNull()) {
         loaded.picture = {};
         loaded.unreadable = true;
-        return loaded;
     }
-    loaded.picture.image = codec.image();
     return loaded;
 }
 

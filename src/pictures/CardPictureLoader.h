@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+class PreviewCache;
 struct PrintSettings;
 
 // Loading a card's picture with the size optimisation: a large file (at least 1.1 × level ×
@@ -56,12 +58,13 @@ public:
         double picturePixelsPerUnit = 1; // picture pixels counted as one unit of the surface
         double devicePixelsPerUnit = 1;  // device pixels that one unit fills
         bool thumbnailsWillDo = false;   // for the screen: a camera's EXIF thumbnail may serve
+        PreviewCache *cache = nullptr;   // for the screen: pictures read before may serve
 
         // A run's: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
         {
             return {level, layout.cellWidth, layout.cellHeight, surface.picturePixelsPerUnit(),
-                    surface.devicePixelsPerUnit(), false};
+                    surface.devicePixelsPerUnit(), false, nullptr};
         }
     };
 
@@ -79,6 +82,7 @@ public:
         QSize size;              // the picture's size for the rules
         QSize pixels;            // the size to decode to; empty when it is drawn nowhere
         bool thumbnailWillDo = false;
+        PreviewCache *cache = nullptr;
         qint64 bytes() const // decoded pictures come in 32-bit colour
         {
             return pixels.isEmpty() ? 0 : qint64(pixels.width()) * pixels.height() * 4;
@@ -96,6 +100,11 @@ public:
     ~CardPictureSource();
 
     CardPicture picture(int card); // cards are asked for in order
+
+    // How the one asking for a card waits for a picture still being read on a worker: a window
+    // goes on answering meanwhile. Without it, the thread waits.
+    using Waiting = std::function<void(const QFuture<void> &reading)>;
+    void setWaiting(Waiting waiting) { m_waiting = std::move(waiting); }
 
     int missingCount() const { return m_missing; }
     int unreadableCount() const { return m_unreadable; }
@@ -127,4 +136,5 @@ private:
     qint64 m_bytesAhead = 0;
     int m_missing = 0;
     int m_unreadable = 0;
+    Waiting m_waiting;
 };

@@ -1,8 +1,9 @@
 #include "PreviewPicture.h"
 
 #include "ImageCodec.h"
+#include "PreviewCache.h"
 
-PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area)
+PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area, PreviewCache *cache)
 {
     const auto header = ImageCodec::readHeader(path);
     if (!header)
@@ -11,7 +12,8 @@ PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area)
     if (rule.decodeTo.isEmpty())
         return {};
     ImageCodec codec;
-    if (!codec.decodeFileScaled(path, rule.decodeTo, true))
+    codec.setImage(previewPicture(path, rule.decodeTo, cache));
+    if (codec.isNull())
         return {};
     if (rule.turned)
         codec.rotateRight();

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+class PreviewCache;
+
 // The single-card preview's picture, read from its file at the size the preview's rule gives for
 // the photo area, only the part that the area shows kept. It is only looked at on the screen, so
 // a camera's thumbnail serves where it is large enough. A null image when the file holds no
@@ -14,4 +16,6 @@ struct PreviewPicture {
     PicturePlacement placement = PicturePlacement::Centred;
 };
 
-PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area);
+// With a cache, a picture read for a preview before serves while its file is unchanged.
+PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area,
+                                  PreviewCache *cache = nullptr);

@@ -310,6 +310,8 @@ private slots:
         s.fitMode = fitMode;
         editor->layOutDefaultCard({s, solidPicture(dir, Qt::red, picture), QStringLiteral("张三")});
         QVERIFY(photo()->hint().isEmpty());
+        // Read on a worker while the window goes on answering: there a moment later.
+        QTRY_VERIFY(!photo()->picture().isNull());
         const QImage image = photo()->picture();
         QCOMPARE(image.size(), shown);
         // The picture's own pixels only: nothing beyond its edges is filled in.
@@ -318,6 +320,7 @@ private slots:
 
         // A first picture that cannot be loaded leaves the area cleared.
         editor->showCardPreview({s, dir.filePath(QStringLiteral("没有.jpg")), QString()});
+        QTest::qWait(100);
         QVERIFY(photo()->picture().isNull());
     }
 };

@@ -13,6 +13,7 @@
 #include "desktop/MainWindow.h"
 #include "desktop/PrintSettingsWindow.h"
 #include "desktop/ProgressWindow.h"
+#include "pictures/PreviewCache.h"
 #include "desktop/TightLabel.h"
 
 #include <QAbstractButton>
@@ -806,12 +807,18 @@ private slots:
         control<QComboBox>(u"组合框_照片打印方式")->setCurrentIndex(1);
         state->previewStopRequested = true; // left over from a run: cleared when a preview starts
         QImage shownMeanwhile;
-        QTimer::singleShot(0, this, [&] {
-            // The page is shown as it grows: here, after the first card.
-            shownMeanwhile = window->findChild<QLabel *>(QStringLiteral("画板_预览"))->pixmap().toImage();
+        QTimer hider;
+        connect(&hider, &QTimer::timeout, this, [&] {
+            // The page is shown as it grows: hidden once the first card is there.
+            const QImage shown = window->findChild<QLabel *>(QStringLiteral("画板_预览"))->pixmap().toImage();
+            if (shown.isNull() || shown.pixel(5 + 18, 20 + 20) != qRgb(255, 0, 0))
+                return;
+            hider.stop();
+            shownMeanwhile = shown;
             QTest::mouseClick(progress->window()->findChild<QPushButton *>(QStringLiteral("按钮_隐藏")),
                               Qt::LeftButton);
         });
+        hider.start(0);
         click(u"按钮_打印预览");
         QCOMPARE(shownMeanwhile.size(), QSize(210, 297));
         QCOMPARE(shownMeanwhile.pixel(5 + 18, 20 + 20), qRgb(255, 0, 0));
@@ -821,6 +828,30 @@ private slots:
         QVERIFY(!state->previewStopRequested);
         QCOMPARE(progress->window()->bar()->value(), 0);
         QVERIFY(!progress->window()->isVisible());
+    }
+
+    // The previews keep what they read for the next preview, but a photo replaced on disk in
+    // between shows as it is now.
+    void replacedPhotoShowsAnew()
+    {
+        const QString path = solidPicture(QStringLiteral("照片.png"), Qt::red);
+        state->currentJob.paths = {path};
+        PreviewCache cache;
+        open();
+        window->setPreviewCache(&cache);
+        control<QComboBox>(u"组合框_照片打印方式")->setCurrentIndex(1);
+        click(u"按钮_打印预览");
+        QCOMPARE(window->previewPage().pixel(5 + 18, 20 + 20), qRgb(255, 0, 0));
+        QVERIFY(cache.count() >= 1);
+
+        TestFiles::writePicture(path, QSize(120, 90), Qt::green);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+        file.close();
+        box(u"编辑框_左边距")->setText(QStringLiteral("6"));
+        click(u"按钮_打印预览");
+        QCOMPARE(window->previewPage().pixel(6 + 18, 20 + 20), qRgb(0, 255, 0));
     }
 
     // A double-click on the preview shows the same page large; before any preview, nothing.
