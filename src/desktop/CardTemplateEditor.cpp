@@ -7,6 +7,7 @@
 #include "compose/DefaultCard.h"
 #include "core/Precision.h"
 #include "core/TypedNumber.h"
+#include "pictures/CardPictureLoader.h"
 #include "pictures/PreviewPicture.h"
 
 #include <QEvent>
@@ -306,6 +307,7 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
         if (request == m_pictureRequest && !picture.image.isNull())
             m_photo->setPicture(picture.image, picture.placement);
     });
-    reading->setFuture(QtConcurrent::run(&loadPreviewPicture, input.picturePath, input.settings.fitMode,
-                                         m_photo->size(), m_previewCache));
+    reading->setFuture(QtConcurrent::run(&CardPictureSource::decodingThreads(), &loadPreviewPicture,
+                                         input.picturePath, input.settings.fitMode, m_photo->size(),
+                                         m_previewCache));
 }

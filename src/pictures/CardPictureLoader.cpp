@@ -67,11 +67,17 @@ CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int c
     return picture;
 }
 
+QThreadPool &CardPictureSource::decodingThreads()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 CardPictureSource::CardPictureSource(const QStringList &paths, const PrintSettings &settings,
                                      Geometry geometry, qint64 readAheadBytes)
     : m_paths(paths)
     , m_context{geometry, settings.photoArea, settings.fitMode}
-    , m_lookahead(2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount()) + 2)
+    , m_lookahead(2 * std::max(1, decodingThreads().maxThreadCount()) + 2)
     , m_readAheadBytes(readAheadBytes)
 {
 }
@@ -86,7 +92,7 @@ void CardPictureSource::schedule(int card, const Plan &plan)
 {
     Pending pending;
     pending.bytes = plan.bytes();
-    pending.future = QtConcurrent::run(QThreadPool::globalInstance(), &CardPictureSource::decode,
+    pending.future = QtConcurrent::run(&decodingThreads(), &CardPictureSource::decode,
                                        m_paths.at(card), plan);
     m_pending.insert(card, pending);
     m_bytesAhead += pending.bytes;

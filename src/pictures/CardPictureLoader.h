@@ -16,6 +16,7 @@
 
 class PreviewCache;
 struct PrintSettings;
+class QThreadPool;
 
 // Loading a card's picture with the size optimisation: a large file (at least 1.1 × level ×
 // 50 KiB, not BMP) whose picture covers its cell more than 2 times (3 at levels 4 and 5) is
@@ -49,6 +50,11 @@ CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int c
 // always read ahead, however large.
 class CardPictureSource {
 public:
+    // The threads pictures are decoded on: a pool of their own. Qt's painting spreads some of
+    // its work over Qt's global pool and waits for it; decodes queued there would hold the
+    // window's painting up for as long as they take.
+    static QThreadPool &decodingThreads();
+
     static constexpr qint64 DefaultReadAheadBytes = qint64(256) * 1024 * 1024;
 
     struct Geometry {

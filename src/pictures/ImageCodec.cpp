@@ -391,6 +391,17 @@ bool ImageCodec::decodeFileScaled(const QString &path, QSize size, bool thumbnai
     return decode(file, size, thumbnailWillDo);
 }
 
+bool ImageCodec::decodeFileAtLeast(const QString &path, QSize size, bool thumbnailWillDo)
+{
+    clear();
+    if (!isRegularFile(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return decode(file, size, thumbnailWillDo, false);
+}
+
 bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)
 {
     clear();
@@ -401,7 +412,7 @@ bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)
     return decode(buffer, QSize());
 }
 
-bool ImageCodec::decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo)
+bool ImageCodec::decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo, bool exact)
 {
     clear();
     QImageReader reader(&device);
@@ -412,8 +423,8 @@ bool ImageCodec::decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo
     const qint64 position = device.pos();
     if (type != Jpeg && (!endsWhole(device, type) || !device.seek(position)))
         return false;
-    QImage image = type == Jpeg ? decodeJpeg(reader, device, shownSize, thumbnailWillDo)
-                                : decodeOther(reader, type, shownSize);
+    QImage image = type == Jpeg ? decodeJpeg(reader, device, shownSize, thumbnailWillDo, exact)
+                                : decodeOther(reader, type, shownSize, exact);
     if (image.isNull())
         return false;
     m_image = image;
@@ -422,7 +433,7 @@ bool ImageCodec::decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo
 }
 
 QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize,
-                              bool thumbnailWillDo)
+                              bool thumbnailWillDo, bool exact)
 {
     // Qt's reader reads the header and the EXIF turn; libjpeg-turbo decodes, with a limit on
     // scans and on memory that Qt's reader lacks.
@@ -438,7 +449,8 @@ QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize sho
     if (thumbnailWillDo && scaled.isValid()) {
         const QImage thumbnail = exifThumbnail(device, reader.size(), scaled);
         if (!thumbnail.isNull())
-            return transformed(thumbnail.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+            return transformed(exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     : trueColour(thumbnail),
                                turn);
         if (!device.seek(0))
             return QImage();
@@ -453,12 +465,12 @@ QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize sho
     QImage image = JpegDecoder::decode(device, scaled, limits);
     if (image.isNull())
         return image;
-    if (scaled.isValid() && image.size() != scaled)
+    if (exact && scaled.isValid() && image.size() != scaled)
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return transformed(image, turn);
 }
 
-QImage ImageCodec::decodeOther(QImageReader &reader, PictureType type, QSize shownSize)
+QImage ImageCodec::decodeOther(QImageReader &reader, PictureType type, QSize shownSize, bool exact)
 {
     // Every decoder but JPEG's holds the whole picture first, so its header's claim is checked
     // before it allocates anything.
@@ -471,7 +483,7 @@ QImage ImageCodec::decodeOther(QImageReader &reader, PictureType type, QSize sho
     if (shownSize.isEmpty())
         return image;
     image = trueColour(image);
-    if (image.size() != shownSize)
+    if (exact && image.size() != shownSize)
         image = image.scaled(shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }

@@ -66,6 +66,10 @@ public:
     // read in no time, where the photo takes its whole file. Only for looking at on the screen,
     // since a photo edited afterwards may keep its old thumbnail.
     bool decodeFileScaled(const QString &path, QSize size, bool thumbnailWillDo = false);
+    // At least that size in both directions, as it comes cheapest and without the last resample:
+    // a JPEG as its decoder reduces it (by eighths), a thumbnail as stored when it is large
+    // enough, other formats whole. For pictures kept to be drawn at several sizes.
+    bool decodeFileAtLeast(const QString &path, QSize size, bool thumbnailWillDo = false);
 
     // Takes a picture made elsewhere (a composed page) without an encode-decode round trip.
     void setImage(const QImage &image, PictureType type = Other);
@@ -101,10 +105,10 @@ public:
     bool encodeFile(const QString &path, PictureType type) const;
 
 private:
-    bool decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo = false);
+    bool decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo = false, bool exact = true);
     static QImage decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize,
-                             bool thumbnailWillDo);
-    static QImage decodeOther(QImageReader &reader, PictureType type, QSize shownSize);
+                             bool thumbnailWillDo, bool exact);
+    static QImage decodeOther(QImageReader &reader, PictureType type, QSize shownSize, bool exact);
     bool encode(QIODevice *device, PictureType type) const;
 
     QImage m_image;

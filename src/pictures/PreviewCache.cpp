@@ -75,6 +75,13 @@ void PreviewCache::dropOldest()
     m_entries.erase(oldest);
 }
 
+void PreviewCache::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.clear();
+    m_bytes = 0;
+}
+
 qint64 PreviewCache::bytes() const
 {
     QMutexLocker lock(&m_mutex);
@@ -101,17 +108,25 @@ QImage previewPicture(const QString &path, QSize size, PreviewCache *cache)
     const auto header = ImageCodec::readHeader(path);
     if (!header || header->size.isEmpty())
         return {};
-    // Twice the size asked for in both directions, in the picture's own proportions, never more
-    // than the picture itself.
+    // At least twice the size asked for in both directions, in the picture's own proportions: a
+    // camera's thumbnail when it is that large, else the photo as its decoder reduces it (a JPEG
+    // by eighths, so an eighth of it at least, for the same cost). A change of margins, rows, fit
+    // or orientation is then served without reading the file again.
     const QSize own = header->size;
-    const double cover = std::min(1.0, std::max(2.0 * size.width() / own.width(),
-                                                2.0 * size.height() / own.height()));
-    const QSize read(std::max(size.width(), std::min(own.width(), int(std::ceil(own.width() * cover)))),
-                     std::max(size.height(), std::min(own.height(), int(std::ceil(own.height() * cover)))));
-    if (!codec.decodeFileScaled(path, read, true))
+    const auto covering = [&](double factor) {
+        const double cover = std::min(1.0, std::max({factor * size.width() / own.width(),
+                                                     factor * size.height() / own.height()}));
+        return QSize(std::max(1, int(std::ceil(own.width() * cover))),
+                     std::max(1, int(std::ceil(own.height() * cover))));
+    };
+    if (!codec.decodeFileAtLeast(path, covering(2.0), true))
         return {};
-    cache->keep(path, codec.image(), stamp);
-    return codec.image().size() == size
-        ? codec.image()
-        : codec.image().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage picture = codec.image();
+    // Formats read whole are kept no larger than an eighth of the picture or twice the size.
+    const QSize largest = covering(2.0).expandedTo(QSize(own.width() / 8, own.height() / 8));
+    if (picture.width() > largest.width() && picture.height() > largest.height())
+        picture = picture.scaled(largest, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    cache->keep(path, picture, stamp);
+    return picture.size() == size ? picture
+                                  : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -37,6 +37,8 @@ public:
     // same file is kept already. A picture larger than the whole cache is not kept.
     void keep(const QString &path, const QImage &picture, const Stamp &stamp);
 
+    void clear();
+
     qint64 bytes() const;
     qint64 maxBytes() const { return m_maxBytes; }
     int count() const;
