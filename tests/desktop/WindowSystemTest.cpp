@@ -119,12 +119,12 @@ private slots:
         state.settings.confirmed = 1;
         state.settings.printerName = QStringLiteral("PDF");
         state.settings.toImageFiles = 1;
-        state.settings.rows = state.settings.columns = 2; // 100 pages of 4 cards
+        state.settings.rows = state.settings.columns = 2; // 500 pages of 4 cards
         ScriptedPrompter prompter;
         prompter.folders = {out};
         MainWindow window(state, &prompter);
         QList<QStringList> rows;
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 2000; ++i)
             rows << QStringList{QString::number(i + 1), picture, QStringLiteral("甲"), QStringLiteral("张三")};
         window.table()->appendRows(rows);
         window.findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
@@ -141,9 +141,12 @@ private slots:
             ProgressWindow *progress = progressWindow();
             if (!started && progress && progress->bar()->value() >= 4) {
                 started = true;
-                pageAtStart = progress->bar()->value() / 4;
                 reader.start(QStringLiteral(QUILLMERE_READ_STATUS_BAR), {QCoreApplication::applicationName()});
                 QVERIFY(reader.waitForStarted());
+            } else if (started && pageAtStart == 0 && reader.canReadLine()) {
+                // The reader has started up (a while under load) and now begins to ask.
+                QCOMPARE(reader.readLine().trimmed(), QByteArray("ready"));
+                pageAtStart = progress ? progress->bar()->value() / 4 : 0;
             } else if (started && reader.state() == QProcess::NotRunning && !state.quitting) {
                 pageAtEnd = progress ? progress->bar()->value() / 4 : 100;
                 window.close();
@@ -156,7 +159,9 @@ private slots:
         // Answered one request a page, the reader is still waiting here.
         QTRY_VERIFY_WITH_TIMEOUT(reader.state() == QProcess::NotRunning, 120000);
         QCOMPARE(reader.exitCode(), 0);
-        const QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(u'\n');
+        QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(u'\n');
+        if (read.value(0) == QLatin1String("ready"))
+            read.removeFirst();
         QCOMPARE(read.value(0), QStringLiteral("打印程序正在初始化...."));
         const int requests = read.value(1).toInt();
         QVERIFY2(requests >= 20, qPrintable(read.join(u' ')));
@@ -164,7 +169,7 @@ private slots:
         QVERIFY2(pageAtEnd - pageAtStart < requests / 4,
                  qPrintable(QStringLiteral("%1 requests over pages %2 to %3").arg(requests).arg(pageAtStart).arg(pageAtEnd)));
         QVERIFY(state.quitting);
-        QVERIFY(QDir(out).entryList(QDir::Files).size() < 100);
+        QVERIFY(QDir(out).entryList(QDir::Files).size() < 500);
     }
 };
 
