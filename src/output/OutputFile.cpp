@@ -22,8 +22,8 @@ std::atomic<bool> unnamedFilesAllowed{qEnvironmentVariableIsEmpty("QUILLMERE_NO_
 constexpr int MaxCandidates = 100000;
 
 // The permissions a file made by open() would get; umask() itself cannot be read without
-// changing it, which would race with other threads.
-mode_t usualFileMode()
+// changing it, which would race with other threads. Read once: a program does not change it.
+mode_t readUsualFileMode()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (status.open(QIODevice::ReadOnly)) {
@@ -37,6 +37,12 @@ mode_t usualFileMode()
         }
     }
     return 0644;
+}
+
+mode_t usualFileMode()
+{
+    static const mode_t mode = readUsualFileMode();
+    return mode;
 }
 
 QByteArray pathBytes(const QString &path)
