@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -76,8 +77,11 @@ private slots:
         QTest::newRow("batch command") << "bin/quillmere-batch" << true;
         QTest::newRow("desktop entry") << "share/applications/quillmere.desktop" << false;
         QTest::newRow("icon") << "share/icons/hicolor/scalable/apps/quillmere.svg" << false;
-        QTest::newRow("manual of the program") << "share/man/man1/quillmere.1" << false;
-        QTest::newRow("manual of the batch command") << "share/man/man1/quillmere-batch.1" << false;
+        QTest::newRow("manual of the program") << "share/man/man1/quillmere.1.gz" << false;
+        QTest::newRow("manual of the batch command") << "share/man/man1/quillmere-batch.1.gz" << false;
+        QTest::newRow("metainfo") << "share/metainfo/com.dorvane.quillmere.metainfo.xml" << false;
+        QTest::newRow("copyright") << "share/doc/quillmere/copyright" << false;
+        QTest::newRow("changelog") << "share/doc/quillmere/changelog.gz" << false;
     }
     void files()
     {
@@ -139,11 +143,49 @@ private slots:
     // Made from the command's own --help: its options and the Chinese name line, not garbled.
     void manualPage()
     {
-        const QString page = readText(installed(QStringLiteral("share/man/man1/quillmere-batch.1")));
+        const Ran unpacked = run(QStringLiteral("gzip"),
+                                 {QStringLiteral("-dc"), installed(QStringLiteral("share/man/man1/quillmere-batch.1.gz"))});
+        QCOMPARE(unpacked.exitCode, 0);
+        const QString page = unpacked.out;
         QVERIFY(page.contains(QLatin1String(".TH QUILLMERE-BATCH \"1\"")));
         QVERIFY(page.contains(QStringLiteral("quillmere-batch \\- 按图片清单把图片排版成页")));
         for (const char *option : {"\\-\\-folder", "\\-\\-grid", "\\-\\-version"})
             QVERIFY2(page.contains(QLatin1String(option)), option);
+    }
+
+    // What software centres read: valid, and pointing at what is installed beside it and at the
+    // README's screenshots (published under the same names).
+    void metainfo()
+    {
+        const QString path = installed(QStringLiteral("share/metainfo/com.dorvane.quillmere.metainfo.xml"));
+        const Ran ran = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), path});
+        QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err + QStringLiteral("(appstream installed?)")));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList launchables, icons, screenshots;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("launchable"))
+                launchables << xml.readElementText();
+            else if (xml.name() == QLatin1String("icon"))
+                icons << xml.readElementText();
+            else if (xml.name() == QLatin1String("image"))
+                screenshots << xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(launchables.size(), 1);
+        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/applications/") + launchables.constFirst())));
+        QCOMPARE(icons.size(), 1);
+        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icons.constFirst()))));
+        QVERIFY(!screenshots.isEmpty());
+        for (const QString &url : std::as_const(screenshots)) {
+            QVERIFY2(url.startsWith(QLatin1String("https://")), qPrintable(url));
+            const QString name = url.section(QLatin1Char('/'), -1);
+            QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMERE_SOURCE_DIR "/docs/") + name), qPrintable(url));
+        }
     }
 };
 
