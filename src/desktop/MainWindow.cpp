@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
+
 using namespace ControlPlacing;
 
 namespace {
