@@ -1,11 +1,14 @@
 #include "BatchOptions.h"
 
 #include "core/TypedNumber.h"
+#include "output/PrinterRun.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -65,7 +68,7 @@ std::optional<FontSpec> font(const QString &text)
         return std::nullopt;
     FontSpec face;
     face.name = parts.at(0).trimmed();
-    const auto size = wholeNumber(parts.at(1), 1, 500);
+    const auto size = wholeNumber(parts.at(1), 1, SettingsBounds::FontSize);
     if (!size)
         return std::nullopt;
     face.size = *size;
@@ -94,9 +97,11 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         "Quillmere 批量输出：按图片清单把图片排版成页，每页写成一个图片文件（300 dpi）。\n"
         "清单是表格文本（制表符或逗号分隔，第一行为列标题），与桌面程序“导入”的格式相同。\n"
         "未给出的设置取打印设置窗口的初始值：A4 纵向，页边距上 20 下 18 左 5 右 15 毫米，\n"
-        "页眉 11、页脚 14 毫米，5 行 5 列，间距 10（0.1 毫米），宋体 9 磅，jpg 格式，优化级别 3。"));
-    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）；用 --folder 时不写。"));
-    parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件或 PDF 文件的文件夹（不存在则创建）；用 --print-table 或 --printer 时不写。"));
+        "页眉 11、页脚 14 毫米，5 行 5 列，间距 10（0.1 毫米），宋体 9 磅，jpg 格式，优化级别 3。\n"
+        "作业文件（.qmjob）保存一个完整的作业：清单、列的用途、页眉页脚、打印设置和卡片。\n"
+        "用 --save-job 保存，用 --job 运行，桌面程序也能打开和保存。"));
+    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）；用 --folder 或 --job 时不写。"));
+    parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件或 PDF 文件的文件夹（不存在则创建）；用 --print-table、--check、--save-job 或 --printer 时不写。"));
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（jpg jpeg bmp gif），与桌面程序的“搜索”相同。"), QStringLiteral("文件夹"));
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
     const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
@@ -132,7 +137,9 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9）。默认照片在上、说明文字条在下。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
-    parser.addOptions({help, version, folder, subfolders, printTable, check, location, category, caption, group, paper, landscape, margins,
+    const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("运行保存的作业文件（.qmjob）：清单、列的用途、分类、页眉页脚、打印设置和卡片都取自它，不写清单文件。同时给出的其它选项代替作业中的值（如 --grid 3x3、--format pdf、--printer）；卡片的照片区和文字区仍按作业中的比例，除非给出 --photo-area、--text-area。作业写文件时要给出输出文件夹，送打印机时不写。"), QStringLiteral("作业文件"));
+    const QCommandLineOption saveJob(QStringLiteral("save-job"), QStringLiteral("不排版输出，而把清单和其它选项描述的作业保存到这个作业文件（没有 .qmjob 扩展名时自动加上；已有的文件被替换）。清单中在作业文件所在文件夹里的图片路径保存为相对路径。作业可用 --job 运行，也可在桌面程序中用“打开作业…”打开。不写输出文件夹。"), QStringLiteral("作业文件"));
+    parser.addOptions({help, version, job, saveJob, folder, subfolders, printTable, check, location, category, caption, group, paper, landscape, margins,
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
                        footerFont, optimise, format, printer, copies, listPrinters, photoArea,
@@ -166,11 +173,43 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     o.printTable = parser.isSet(printTable);
     o.check = parser.isSet(check);
     o.listPrinters = parser.isSet(listPrinters);
+    o.saveJobFile = parser.value(saveJob);
+    if (parser.isSet(job)) {
+        if (parser.isSet(folder)) {
+            result.message = QStringLiteral("--job 不能与 --folder 一起用：作业里已有清单。");
+            return result;
+        }
+        QString why;
+        o.job = SavedJob::open(parser.value(job), &why);
+        if (!o.job) {
+            result.message = why;
+            result.exitCode = 1;
+            return result;
+        }
+        o.jobFile = parser.value(job);
+        s = o.job->settings;
+        o.roles = o.job->roles;
+        o.header = o.job->header;
+        o.footer = o.job->footer;
+        o.photoAreaGiven = o.textAreaGiven = true; // the job's card
+        o.output = s.toImageFiles != 0                 ? BatchOptions::Output::ImageFiles
+                   : s.printerName == PdfFilePrinterName ? BatchOptions::Output::Pdf
+                                                         : BatchOptions::Output::Printer;
+    }
+    // Where the pages go decides which arguments are wanted; the format's value is checked below.
     if (parser.isSet(printer)) {
         o.output = BatchOptions::Output::Printer;
         s.printerName = parser.value(printer);
+    } else if (parser.isSet(format)) {
+        o.output = parser.value(format).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0
+            ? BatchOptions::Output::Pdf
+            : BatchOptions::Output::ImageFiles;
     }
     QStringList positional = parser.positionalArguments();
+    if (!o.saveJobFile.isEmpty() && (o.printTable || o.check || o.listPrinters)) {
+        result.message = QStringLiteral("--save-job 不能与 --print-table、--check 或 --list-printers 一起用。");
+        return result;
+    }
     if (o.listPrinters) {
         if (!positional.isEmpty()) {
             result.message = QStringLiteral("用 --list-printers 时不需要其它参数。");
@@ -179,14 +218,23 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         result.outcome = BatchParse::Run;
         return result;
     }
-    const bool wantsList = !parser.isSet(folder);
-    const bool wantsOutput = !o.printTable && !o.check && o.output != BatchOptions::Output::Printer;
+    const bool wantsList = !parser.isSet(folder) && !o.job;
+    const bool wantsOutput = !o.printTable && !o.check && o.saveJobFile.isEmpty()
+        && o.output != BatchOptions::Output::Printer;
     if (positional.size() != int(wantsList) + int(wantsOutput)) {
         result.message = wantsList && wantsOutput
             ? QStringLiteral("需要两个参数：清单文件和输出文件夹（--help 显示说明）。")
             : wantsList ? QStringLiteral("需要一个参数：清单文件（--help 显示说明）。")
             : wantsOutput ? QStringLiteral("需要一个参数：输出文件夹（--help 显示说明）。")
-                          : QStringLiteral("用 --folder 时，与 --print-table 或 --printer 一起不需要其它参数（--help 显示说明）。");
+            : o.job ? QStringLiteral("用 --job 时，与 --print-table、--check、--save-job 或 --printer 一起不需要其它参数（--help 显示说明）。")
+                    : QStringLiteral("用 --folder 时，与 --print-table、--save-job 或 --printer 一起不需要其它参数（--help 显示说明）。");
+        return result;
+    }
+    // A job saved before any printer was chosen prints nowhere until one is named.
+    if (o.job && o.output == BatchOptions::Output::Printer && s.printerName.isEmpty()
+        && !o.printTable && !o.check && o.saveJobFile.isEmpty()) {
+        result.message = QStringLiteral("作业“%1”没有指定打印机：用 --printer 指定打印机，或用 --format 写成文件（--help 显示说明）。")
+                             .arg(o.jobFile);
         return result;
     }
     if (o.subfolders && !parser.isSet(folder)) {
@@ -197,12 +245,19 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         o.listFile = positional.takeFirst();
     if (wantsOutput)
         o.outputFolder = positional.takeFirst();
-    o.roles.locationColumn = parser.value(location);
-    o.roles.categoryColumn = parser.value(category);
-    o.roles.captionColumns = parser.value(caption);
-    o.roles.groupByCategory = parser.isSet(group);
-    o.header = parser.value(header);
-    o.footer = parser.value(footer);
+    // Without a job the roles start as the options' defaults; with one, as it holds them.
+    if (parser.isSet(location))
+        o.roles.locationColumn = parser.value(location);
+    if (parser.isSet(category))
+        o.roles.categoryColumn = parser.value(category);
+    if (parser.isSet(caption))
+        o.roles.captionColumns = parser.value(caption);
+    if (parser.isSet(group))
+        o.roles.groupByCategory = true;
+    if (parser.isSet(header))
+        o.header = parser.value(header);
+    if (parser.isSet(footer))
+        o.footer = parser.value(footer);
     o.quiet = parser.isSet(quiet);
     if (parser.isSet(landscape))
         s.orientation = 1;
@@ -334,12 +389,16 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         if (!parser.isSet(*option))
             continue;
         const auto v = fractions(parser.value(*option), 4);
-        if (!v || v->at(2) <= 0 || v->at(3) <= 0)
+        const auto bounded = [](double x) { return std::abs(x) <= SettingsBounds::CardFraction; };
+        if (!v || v->at(2) <= 0 || v->at(3) <= 0 || !std::all_of(v->begin(), v->end(), bounded))
             return fail(*option, parser.value(*option));
         *area = {float(v->at(0)), float(v->at(1)), float(v->at(2)), float(v->at(3))};
         *given = true;
     }
     s.toImageFiles = o.output == BatchOptions::Output::ImageFiles ? 1 : 0;
+    // As the desktop program's printer list names PDF output, so that a saved job says so too.
+    if (o.output == BatchOptions::Output::Pdf)
+        s.printerName = PdfFilePrinterName;
     result.outcome = BatchParse::Run;
     return result;
 }

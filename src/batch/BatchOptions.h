@@ -2,14 +2,18 @@
 
 #include "core/ColumnRoles.h"
 #include "core/PrintSettings.h"
+#include "output/SavedJob.h"
 
 #include <QString>
 #include <QStringList>
 
 // What the batch command was asked to do: the list, the folder, the column roles and the
-// settings, which start from the settings window's defaults.
+// settings, which start from the settings window's defaults, or from a saved job.
 struct BatchOptions {
-    QString listFile;      // the list, unless the pictures come from a folder search
+    QString listFile;      // the list, unless the pictures come from a folder search or a job
+    QString jobFile;       // --job: list, roles, texts, settings and card from this job file
+    std::optional<SavedJob> job; // what it holds, read when the options are
+    QString saveJobFile;   // --save-job: the job is written there instead of being run
     QString searchFolder;  // --folder: the list is the pictures found there
     bool subfolders = false;
     bool printTable = false; // --print-table: the list goes to standard output, nothing is drawn
@@ -32,7 +36,9 @@ struct BatchParse {
     enum Outcome { Run, Help, Error } outcome = Error;
     BatchOptions options;
     QString message; // the help or version text (Help: printed, then the command ends), or what was wrong
+    int exitCode = 2; // of an error: 2 for the command line, 1 for a job file that cannot be used
 };
 
-// Reads the command line (arguments[0] is the program). Nothing is printed and nothing exits.
+// Reads the command line (arguments[0] is the program) and the job file that --job names; options
+// given beside it replace what the job holds. Nothing is printed and nothing exits.
 BatchParse parseBatchOptions(const QStringList &arguments);

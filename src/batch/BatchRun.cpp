@@ -11,6 +11,7 @@
 #include "output/JobCutter.h"
 #include "output/PictureCheck.h"
 #include "output/PrinterRun.h"
+#include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
 
 #include <QDir>
@@ -116,12 +117,37 @@ void applyDefaultCard(BatchOptions &options, const QString &firstCaption)
         s.textArea = card.textArea;
 }
 
+// --save-job: the list and the options as a job file, nothing drawn.
+int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream &err)
+{
+    SavedJob job;
+    job.columns = table.columns();
+    job.rows = table.rows();
+    job.roles = options.roles;
+    job.header = options.header;
+    job.footer = options.footer;
+    job.settings = options.settings;
+    job.settings.confirmed = 0;
+    const QString path = SavedJob::withSuffix(options.saveJobFile);
+    const QString failed = job.save(path);
+    if (!failed.isEmpty()) {
+        err << failed << '\n';
+        return 1;
+    }
+    err << QStringLiteral("已保存作业：%1（%2 行）").arg(path).arg(table.rowCount()) << '\n';
+    return 0;
+}
+
 } // namespace
 
-// The picture list: the list file read by the table-text rules, or the pictures a folder search
-// finds, exactly as the desktop program would fill its table.
+// The picture list: the job's table, the list file read by the table-text rules, or the pictures
+// a folder search finds, exactly as the desktop program would fill its table.
 bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &err)
 {
+    if (options.job) {
+        table.setTable(options.job->columns, options.job->rows);
+        return true;
+    }
     if (!options.searchFolder.isEmpty()) {
         if (!QFileInfo(options.searchFolder).isDir()) {
             err << QStringLiteral("找不到要搜索的文件夹：%1").arg(options.searchFolder) << '\n';
@@ -164,17 +190,21 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         out.flush();
         return 0;
     }
-    if (table.rowCount() == 0) {
-        err << QStringLiteral("清单中没有图片：%1")
-                   .arg(options.searchFolder.isEmpty() ? options.listFile : options.searchFolder)
-            << '\n';
-        return 1;
-    }
     const auto mode = options.roles.groupByCategory ? JobCutter::TableCutter::Mode::ByCategory
                                                     : JobCutter::TableCutter::Mode::ByPage;
     applyDefaultCard(options, JobCutter::buildCaption(table, 0,
                                                       JobCutter::captionColumnList(options.roles.captionColumns),
                                                       mode == JobCutter::TableCutter::Mode::ByPage));
+    if (!options.saveJobFile.isEmpty())
+        return saveJob(options, table, err);
+    if (table.rowCount() == 0) {
+        err << QStringLiteral("清单中没有图片：%1")
+                   .arg(!options.jobFile.isEmpty()        ? options.jobFile
+                        : options.searchFolder.isEmpty() ? options.listFile
+                                                         : options.searchFolder)
+            << '\n';
+        return 1;
+    }
 
     // Before any paper is used: the rows whose pictures will not print whole.
     const QList<PictureProblem> problems = checkPictures(table, options.roles, options.settings);

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         return 0;
     case BatchParse::Error:
         err << parse.message << '\n';
-        return 2;
+        return parse.exitCode;
     case BatchParse::Run:
         break;
     }

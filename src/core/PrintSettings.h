@@ -15,6 +15,10 @@ constexpr int Spacing = 100000;    // row and column spacings, either way
 constexpr int Count = 1000;        // rows and columns; 0 or less counts as 5 × 5
 constexpr int Copies = 999;
 constexpr int FitModes = 7;        // fit modes 0 to 6
+constexpr int FontSize = 512;      // points: the largest size the font dialog takes
+// Card areas as fractions of the cell, either way: a cell is at least a tenth of a millimetre,
+// so this much of one is already as far as the largest paper reaches.
+constexpr int CardFraction = PaperSide;
 } // namespace SettingsBounds
 
 // Everything an output run needs besides the pictures. Lengths on paper are tenths of a

@@ -37,4 +37,13 @@ public:
 
     // A folder chosen (folders only shown), or "" when the user cancelled.
     virtual QString chooseFolder(const QString &title) = 0;
+
+    // A file name to save to, or "" when the user cancelled: the chooser opens on `start` (a file
+    // or a folder; "" for the folder used last) and adds `suffix` ("qmjob") to a name typed
+    // without it. A prompter that cannot ask answers "".
+    virtual QString chooseFileToSave(const QString & /*title*/, const QString & /*filter*/,
+                                     const QString & /*suffix*/, const QString & /*start*/)
+    {
+        return QString();
+    }
 };

@@ -10,7 +10,12 @@ public:
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
     // Opens in the folder chosen last, at first in the user's documents folder.
     QString chooseFolder(const QString &title) override;
+    // Without a start, opens in the folder of the file chosen last, at first in the user's
+    // documents folder; asks before replacing a file.
+    QString chooseFileToSave(const QString &title, const QString &filter, const QString &suffix,
+                             const QString &start) override;
 
 private:
     QString m_lastFolder;
+    QString m_lastSaveFolder;
 };

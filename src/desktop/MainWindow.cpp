@@ -18,6 +18,7 @@
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "output/JobCutter.h"
+#include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+
+#include <algorithm>
 
 using namespace ControlPlacing;
 
@@ -61,6 +64,8 @@ const char16_t clipboardInstructions[] =
     u"第4列是各照片的说明文字。\r\n\r\n"
     u"5.《Tessaly软件》导出的文本文件可以打开后全选复制，在此再“从剪贴板导入”。"
     u"也可以复制粘贴到excel中处理后再导入此处。";
+
+const char16_t jobFilter[] = u"Quillmere 作业（*.qmjob） (*.qmjob)";
 
 const char16_t headerFocusText[] =
     u"显示在每个页眉上，可用&a表示总页数， &p表示当前页， &f表示分类。"
@@ -112,6 +117,9 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     });
     connect(m_listView, &PictureListView::pasteRequested, this, [this] { m_clipboard->importFromClipboard(); });
     connect(m_listView, &PictureListView::copyRequested, this, [this] { m_clipboard->exportToClipboard(); });
+    connect(m_listView, &PictureListView::saveJobRequested, this, &MainWindow::saveJob);
+    connect(m_listView, &PictureListView::openJobRequested, this, &MainWindow::openJob);
+    addActions(m_listView->shortcutActions());
 
     buildPrintGroup(central);
     button(central, u"按钮_结束程序", u"退出程序", 597, 480, 60, 20);
@@ -383,10 +391,18 @@ bool MainWindow::fileDragEvent(QEvent *event)
         return true;
     }
     drag->accept();
+    // A job file opens as from the command line: alone, the other paths named as not opened.
+    const bool holdsJob = std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) {
+        return SavedJob::isJobFileName(path) && QFileInfo(path).isFile();
+    });
     // The search runs after the drop has ended: the file manager waits for the drop to finish.
     QMetaObject::invokeMethod(
         this,
-        [this, paths] {
+        [this, paths, holdsJob] {
+            if (holdsJob) {
+                openPaths(paths);
+                return;
+            }
             const bool includeSubfolders = m_includeSubfolders->isChecked();
             runSearch([&](FolderSearch &search) {
                 search.addDroppedItems(paths, includeSubfolders);
@@ -444,31 +460,39 @@ void MainWindow::openPaths(const QStringList &paths)
         setStatusText(refused);
         return;
     }
-    // The first path that can be opened decides: a list file replaces the whole table with its
-    // own columns, so it opens alone; folders and pictures come in together.
-    QString listFile;
+    // The first path that can be opened decides: a list file or a job file replaces the whole
+    // table with its own columns, so it opens alone; folders and pictures come in together.
+    QString single;
+    bool singleIsJob = false;
     QStringList items;
     QStringList skipped;
     for (const QString &given : paths) {
         const QFileInfo info(given);
         const QString path = QDir::cleanPath(info.absoluteFilePath());
         const bool isList = info.isFile() && info.suffix().compare(u"txt", Qt::CaseInsensitive) == 0;
+        const bool isJob = info.isFile() && SavedJob::isJobFileName(info.fileName());
         const bool isItem = info.isDir() || (info.isFile() && FolderSearch::isPicture(info.fileName()));
-        if (!info.exists())
+        if (!info.exists()) {
             skipped << QStringLiteral("%1（找不到）").arg(path);
-        else if (!isList && !isItem)
-            skipped << QStringLiteral("%1（不是文件夹、图片（jpg jpeg bmp gif）或文本清单（txt））").arg(path);
-        else if (!listFile.isEmpty() || (isList && !items.isEmpty()))
-            skipped << QStringLiteral("%1（文本清单只能单独打开）").arg(path);
-        else if (isList)
-            listFile = path;
-        else
+        } else if (!isList && !isJob && !isItem) {
+            skipped << QStringLiteral("%1（不是文件夹、图片（jpg jpeg bmp gif）、文本清单（txt）或作业文件（qmjob））").arg(path);
+        } else if (!single.isEmpty() || ((isList || isJob) && !items.isEmpty())) {
+            const bool job = single.isEmpty() ? isJob : singleIsJob;
+            skipped << QStringLiteral("%1（%2只能单独打开）")
+                           .arg(path, job ? QStringLiteral("作业文件") : QStringLiteral("文本清单"));
+        } else if (isList || isJob) {
+            single = path;
+            singleIsJob = isJob;
+        } else {
             items << path;
+        }
     }
 
     QPointer<MainWindow> self(this);
-    if (!listFile.isEmpty()) {
-        m_clipboard->openListFile(listFile);
+    if (singleIsJob) {
+        openJobFile(single);
+    } else if (!single.isEmpty()) {
+        m_clipboard->openListFile(single);
     } else if (items.size() == 1 && QFileInfo(items.constFirst()).isDir()) {
         searchFolder(items.constFirst());
     } else if (!items.isEmpty()) {
@@ -490,4 +514,75 @@ void MainWindow::prepareSettingsJob()
 {
     const ColumnRoles roles = columnRoles();
     PrintRequest(m_state, *m_table, roles, m_prompter, *this).prepareSettingsJob();
+}
+
+void MainWindow::saveJob()
+{
+    // A search adds rows as it goes, and a run may have the settings window open.
+    if (m_state.busy) {
+        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再保存作业。"));
+        return;
+    }
+    QString path = m_prompter.chooseFileToSave(QStringLiteral("保存作业"), QString::fromUtf16(jobFilter),
+                                               QStringLiteral("qmjob"), m_jobPath);
+    if (path.isEmpty())
+        return;
+    path = SavedJob::withSuffix(path);
+    const SavedJob job = SavedJob::fromProgram(m_state, *m_table, columnRoles(), m_headerEdit->text(),
+                                               m_footerEdit->text());
+    const QString failed = job.save(path);
+    if (!failed.isEmpty()) {
+        setStatusText(failed);
+        m_prompter.showTimedBox(QStringLiteral("作业没有保存"), failed, 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        return;
+    }
+    m_jobPath = QFileInfo(path).absoluteFilePath();
+    setStatusText(QStringLiteral("作业已保存到“%1”。").arg(m_jobPath));
+}
+
+void MainWindow::openJob()
+{
+    if (m_state.busy) {
+        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再打开作业。"));
+        return;
+    }
+    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开作业"), QString::fromUtf16(jobFilter));
+    if (!path.isEmpty())
+        openJobFile(path);
+}
+
+bool MainWindow::openJobFile(const QString &path)
+{
+    if (m_state.busy) {
+        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再打开作业。"));
+        return false;
+    }
+    QString failed;
+    const std::optional<SavedJob> job = SavedJob::open(path, &failed);
+    if (!job) {
+        setStatusText(failed);
+        m_prompter.showTimedBox(QStringLiteral("无法打开作业"), failed, 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        return false;
+    }
+    const int rows = m_table->rowCount();
+    if (rows > 0
+        && m_prompter.showTimedBox(QStringLiteral("打开作业"),
+                                   QStringLiteral("打开作业“%1”会替换现在的图片清单（%2 行）和打印设置，要继续吗？")
+                                       .arg(path).arg(rows),
+                                   0, BoxStyle::OkCancel | BoxStyle::IconQuestion)
+               != TimedBoxResult::Ok)
+        return false;
+    m_table->setTable(job->columns, job->rows);
+    m_locationColumn->setText(job->roles.locationColumn);
+    m_categoryColumn->setText(job->roles.categoryColumn);
+    m_captionColumns->setText(job->roles.captionColumns);
+    m_groupByCategory->setChecked(job->roles.groupByCategory);
+    m_headerEdit->setText(job->header);
+    m_footerEdit->setText(job->footer);
+    job->applySettingsTo(m_state);
+    m_jobPath = QFileInfo(path).absoluteFilePath();
+    setStatusText(QStringLiteral("已打开作业“%1”：%2 行。").arg(m_jobPath).arg(job->rows.size()));
+    return true;
 }

@@ -63,6 +63,16 @@ public:
     // "准备打印": the whole table to the printer or to files.
     void startPrinting();
 
+    // "保存作业…" (Ctrl+S): the list, the column roles, the header and footer, the settings and the
+    // card into a job file the user names.
+    void saveJob();
+    // "打开作业…" (Ctrl+O): a job file the user chooses, opened as openJobFile opens it.
+    void openJob();
+    // The job replaces the list, the print group's boxes and the settings, as if the settings
+    // window had been confirmed with them; a list with rows is replaced only when the user agrees.
+    // A file that cannot be used is named with what is wrong, and nothing changes.
+    bool openJobFile(const QString &path);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -113,4 +123,5 @@ private:
     std::unique_ptr<ProgressRunObserver> m_runObserver;
     // What the previews read, kept for the next preview while the program runs.
     std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
+    QString m_jobPath; // the job saved or opened last: saving starts there
 };

@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QMenu>
 #include <QToolTip>
 
@@ -39,6 +40,11 @@ PictureListView::PictureListView(PictureTable *table, QWidget *parent)
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("粘贴到表格"), this, &PictureListView::pasteRequested);
     m_menu->addAction(QStringLiteral("复制表格"), this, &PictureListView::copyRequested);
+    m_menu->addSeparator();
+    m_saveJob = m_menu->addAction(QStringLiteral("保存作业…"), this, &PictureListView::saveJobRequested);
+    m_saveJob->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_openJob = m_menu->addAction(QStringLiteral("打开作业…"), this, &PictureListView::openJobRequested);
+    m_openJob->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
 void PictureListView::applyColumnWidths(int first, int last)

@@ -3,6 +3,7 @@
 #include <QTreeView>
 
 class PictureTable;
+class QAction;
 class QMenu;
 
 // The picture table shown in report style: one line per row, titled columns with the table's
@@ -16,12 +17,17 @@ public:
 
     PictureTable *table() const { return m_table; }
     QMenu *tableMenu() const { return m_menu; }
+    // The menu's items with a shortcut (Ctrl+S, Ctrl+O): the window that holds the list takes
+    // them too, so that they work while the menu is closed.
+    QList<QAction *> shortcutActions() const { return {m_saveJob, m_openJob}; }
 
 signals:
     void deleteRowRequested();          // "删除当前行"
     void deleteBlankColumnsRequested(); // "删除空白列"
     void pasteRequested();              // "粘贴到表格"
     void copyRequested();               // "复制表格"
+    void saveJobRequested();            // "保存作业…"
+    void openJobRequested();            // "打开作业…"
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -32,4 +38,6 @@ private:
 
     PictureTable *m_table;
     QMenu *m_menu;
+    QAction *m_saveJob = nullptr;
+    QAction *m_openJob = nullptr;
 };

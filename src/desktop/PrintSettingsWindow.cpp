@@ -279,6 +279,12 @@ void PrintSettingsWindow::runCreationSteps()
         fillFromRecord();
         m_customPaper->setChecked(true);
         m_state.cardTemplate = {s.photoArea, s.textArea};
+        // The window keeps these two at their initial state, but a job opened from a file shows
+        // what it holds: confirming it untouched must not print one copy in JPEG instead.
+        if (m_state.settingsFromJobFile) {
+            m_copies->setText(QString::number(s.copies));
+            selectIndex(m_imageFormat, s.imageFormat - 1);
+        }
     }
 
     // The printer chosen before, else the system's default.
@@ -502,6 +508,7 @@ void PrintSettingsWindow::confirm()
         return;
     m_state.templateApplied = true;
     readSettingsFromWindow();
+    m_state.settingsFromJobFile = false; // from now on, what the user confirmed
     QPointer<PrintSettingsWindow> self(this);
     if (m_progress.window()) {
         m_progress.close();
@@ -521,6 +528,7 @@ void PrintSettingsWindow::cancel()
         QCoreApplication::processEvents();
     }
     m_state.templateApplied = false;
+    m_state.settingsFromJobFile = false;
     if (self)
         QDialog::done(QDialog::Rejected);
 }

@@ -4,7 +4,9 @@
 #include "common/TestRegistry.h"
 
 #include "batch/BatchOptions.h"
+#include "output/SavedJob.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -62,9 +64,11 @@ struct Run {
     QStringList files;
 };
 
-Run runBatch(const QStringList &arguments, const QString &out)
+Run runBatch(const QStringList &arguments, const QString &out, const QString &workingFolder = QString())
 {
     QProcess process;
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     // As cron, ssh and containers start it: without a session's runtime folder.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -94,6 +98,21 @@ QString jobsWaitingAt(const QString &printer)
         QThread::msleep(200);
     }
     return waiting;
+}
+
+// The pages of a folder, each as the hash of its pixels, sorted: two runs drew the same pages
+// when these are equal, whatever their files are called.
+QStringList pageHashes(const QString &folder)
+{
+    QStringList hashes;
+    for (const QString &file : QDir(folder).entryList(QDir::Files)) {
+        const QImage page = QImage(QDir(folder).filePath(file)).convertToFormat(QImage::Format_RGB32);
+        hashes << QString::fromLatin1(QCryptographicHash::hash(
+                                          QByteArrayView(page.constBits(), page.sizeInBytes()),
+                                          QCryptographicHash::Sha256).toHex());
+    }
+    hashes.sort();
+    return hashes;
 }
 
 bool near(QColor a, QColor b)
@@ -293,6 +312,7 @@ private slots:
         QTest::newRow("bad option") << "option" << 2 << "选项 --grid";
         QTest::newRow("missing search folder") << "folder" << 1 << "找不到要搜索的文件夹";
         QTest::newRow("unknown printer") << "printer" << 1 << "找不到打印机“没有这台”";
+        QTest::newRow("not a job file") << "job" << 1 << "无法打开作业文件“";
     }
     void failures()
     {
@@ -314,9 +334,15 @@ private slots:
             arguments = {QStringLiteral("--folder"), fixture.dir.filePath(QStringLiteral("nowhere")), out};
         if (kind == QLatin1String("printer"))
             arguments = {QStringLiteral("--printer"), QStringLiteral("没有这台"), list};
+        if (kind == QLatin1String("job")) // a list is not a job
+            arguments = {QStringLiteral("--job"), list, out};
         const Run run = runBatch(arguments, out);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        if (kind == QLatin1String("job")) {
+            QCOMPARE(run.err.count(QLatin1Char('\n')), 1); // the one message, nothing else
+            QVERIFY2(run.err.startsWith(QStringLiteral("无法打开作业文件“%1”：不是完整的 JSON").arg(list)), qPrintable(run.err));
+        }
     }
 
     // One PDF per job, its pages at the paper size; the same jobs printed on the test printer.
@@ -596,6 +622,149 @@ private slots:
         QCOMPARE(clean.err.trimmed(), QStringLiteral("检查了 27 行：图片都能完整打印。"));
     }
 
+    // A job file as the base of the options: "J" prints to image files, "N" names no printer,
+    // "D" writes PDF files, "B" is no job at all. Options beside it replace what it holds.
+    void jobOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("outcome"); // the settings' summary, or the message's start
+        QTest::newRow("as saved") << QStringList{"--job", "J", "out"} << "files 4x4 png 5 H 4,3 group";
+        QTest::newRow("options beside") << QStringList{"--job", "J", "--grid", "2x3", "--header", "新", "--format", "jpg", "--caption", "4", "out"}
+                                        << "files 2x3 jpg 5 新 4 group";
+        QTest::newRow("to a printer instead") << QStringList{"--job", "J", "--printer", "P", "--copies", "2"}
+                                              << "printer 4x4 png 5 H 4,3 group P 2";
+        QTest::newRow("to PDF") << QStringList{"--job", "D", "out"} << "pdf 5x5 jpg 0  4 PDF 文件";
+        QTest::newRow("no printer named") << QStringList{"--job", "N"} << "作业“N”没有指定打印机";
+        QTest::newRow("a printer named beside") << QStringList{"--job", "N", "--printer", "P"} << "printer 5x5 jpg 0  4 P 1";
+        QTest::newRow("files instead") << QStringList{"--job", "N", "--format", "png", "out"} << "files 5x5 png 0  4";
+        QTest::newRow("no folder for the files") << QStringList{"--job", "J"} << "需要一个参数：输出文件夹";
+        QTest::newRow("a list beside") << QStringList{"--job", "J", "l.txt", "out"} << "需要一个参数";
+        QTest::newRow("a folder search beside") << QStringList{"--job", "J", "--folder", "d", "out"} << "--job 不能与 --folder";
+        QTest::newRow("not a job") << QStringList{"--job", "B", "out"} << "无法打开作业文件“B”";
+        QTest::newRow("saved again") << QStringList{"--job", "J", "--grid", "1x1", "--save-job", "x"} << "files 1x1 png 5 H 4,3 group";
+        QTest::newRow("saving a list") << QStringList{"l.txt", "--save-job", "x"} << "files 5x5 jpg 0  4";
+        QTest::newRow("saving needs no folder") << QStringList{"l.txt", "--save-job", "x", "out"} << "需要一个参数：清单文件";
+        QTest::newRow("saving and checking") << QStringList{"--check", "--save-job", "x", "l.txt"} << "--save-job 不能";
+    }
+    void jobOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, outcome);
+        QTemporaryDir dir;
+        SavedJob files;
+        files.settings = PrintSettings::windowDefaults();
+        files.settings.rows = files.settings.columns = 4;
+        files.settings.toImageFiles = 1;
+        files.settings.imageFormat = 5;
+        files.settings.fitMode = 5;
+        files.settings.photoArea = {0, 0, 1, 0.5f};
+        files.roles = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4,3"), true};
+        files.header = QStringLiteral("H");
+        SavedJob noPrinter;
+        noPrinter.settings = PrintSettings::windowDefaults();
+        SavedJob pdf = noPrinter;
+        pdf.settings.printerName = QStringLiteral("PDF 文件");
+        const QMap<QString, QString> paths{{"J", dir.filePath("j.qmjob")}, {"N", dir.filePath("n.qmjob")},
+                                           {"D", dir.filePath("d.qmjob")}, {"B", dir.filePath("b.qmjob")}};
+        QCOMPARE(files.save(paths["J"]), QString());
+        QCOMPARE(noPrinter.save(paths["N"]), QString());
+        QCOMPARE(pdf.save(paths["D"]), QString());
+        QFile bad(paths["B"]);
+        QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("{\"format\": \"quillmere-job\", \"version\": \"1.0\"}") > 0);
+        bad.close();
+        for (QString &option : options)
+            option = paths.value(option, option);
+        outcome.replace(QStringLiteral("“N”"), QStringLiteral("“%1”").arg(paths["N"]));
+        outcome.replace(QStringLiteral("“B”"), QStringLiteral("“%1”").arg(paths["B"]));
+
+        const BatchParse parse = parseBatchOptions(args(options));
+        if (parse.outcome != BatchParse::Run) {
+            QVERIFY2(parse.message.startsWith(outcome), qPrintable(parse.message));
+            QCOMPARE(parse.exitCode, outcome.startsWith(QStringLiteral("无法打开作业文件")) ? 1 : 2);
+            return;
+        }
+        const BatchOptions &o = parse.options;
+        const PrintSettings &s = o.settings;
+        const QStringList outputs{"files", "pdf", "printer"};
+        const QStringList formats{"", "bmp", "jpg", "gif", "tiff", "png"};
+        QString summary = QStringLiteral("%1 %2x%3 %4 %5 %6 %7")
+                              .arg(outputs.at(int(o.output))).arg(s.rows).arg(s.columns)
+                              .arg(formats.value(s.imageFormat)).arg(s.fitMode).arg(o.header, o.roles.captionColumns);
+        if (o.roles.groupByCategory)
+            summary += QStringLiteral(" group");
+        if (o.output != BatchOptions::Output::ImageFiles)
+            summary += QLatin1Char(' ') + s.printerName;
+        if (o.output == BatchOptions::Output::Printer)
+            summary += QLatin1Char(' ') + QString::number(s.copies);
+        QCOMPARE(summary, outcome);
+        QCOMPARE(s.toImageFiles, o.output == BatchOptions::Output::ImageFiles ? 1 : 0);
+        if (options.contains(paths["J"]) && !options.contains(QStringLiteral("--grid")))
+            QCOMPARE(s.photoArea, files.settings.photoArea); // the job's card, not the default one
+    }
+
+    // A job saved from a list and options, its folder of photos moved elsewhere, run from there
+    // with --job (and options beside it): the very pages of the same list and options by hand.
+    // (Beside a job, options that change the cell keep the job's card, as the settings window
+    // keeps its template; by hand the default card would follow the new cell.)
+    void jobRunsAsSaved_data()
+    {
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QStringList>("beside");
+        QTest::newRow("every option, PNG by class")
+            << QStringList{"--format", "png", "--group", "--grid", "3x3", "--fit", "5", "--header", "&f 第&p页/共&a页",
+                           "--footer", "页脚", "--landscape", "--body-font", "楷体,12,bold", "--caption", "4,3",
+                           "--caption-align", "1", "--margins", "10,10,10,10", "--row-spacing", "30"}
+            << QStringList();
+        QTest::newRow("default card, options beside")
+            << QStringList{"--format", "bmp"} << QStringList{"--header", "&p", "--fit", "6", "--format", "png"};
+        QTest::newRow("a card of our own")
+            << QStringList{"--photo-area", "0.1,0,0.8,0.7", "--text-area", "0,0.7,1,0.3", "--format", "jpg", "--paper", "A5"}
+            << QStringList();
+    }
+    void jobRunsAsSaved()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QStringList, beside);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("班级"));
+        QStringList lines{QStringLiteral("序号\t图片名全称\t图片类别\t图片说明")};
+        for (int i = 0; i < 12; ++i) {
+            const QString picture = QStringLiteral("照片/学生%1.png").arg(i);
+            QDir().mkpath(folder + QStringLiteral("/照片"));
+            QImage image(300 + 20 * i, 400 - 10 * i, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 30, 200, 200));
+            QVERIFY(image.save(folder + QLatin1Char('/') + picture));
+            lines << QStringLiteral("%1\t%2\t%3\t学生%1").arg(i + 1).arg(picture, i < 5 ? QStringLiteral("一班") : QStringLiteral("二班"));
+        }
+        QFile list(folder + QStringLiteral("/名单.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(lines.join(QLatin1Char('\n')).toUtf8());
+        list.close();
+
+        const QString byHand = dir.filePath(QStringLiteral("手工"));
+        Run run = runBatch(saved + beside + QStringList{QStringLiteral("名单.txt"), byHand}, byHand, folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        run = runBatch(QStringList{QStringLiteral("名单.txt"), QStringLiteral("--save-job"), QStringLiteral("作业")} + saved,
+                       folder, folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.err, QStringLiteral("已保存作业：作业.qmjob（12 行）\n"));
+        QFile job(folder + QStringLiteral("/作业.qmjob"));
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        QVERIFY(job.readAll().contains("[\"1\",\"照片/学生0.png\",\"一班\",\"学生1\"]"));
+
+        const QString moved = dir.filePath(QStringLiteral("另一台电脑/班级"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("另一台电脑"))));
+        QVERIFY(QDir().rename(folder, moved));
+        const QString fromJob = dir.filePath(QStringLiteral("作业输出"));
+        run = runBatch(QStringList{QStringLiteral("--job"), moved + QStringLiteral("/作业.qmjob")} + beside + QStringList{fromJob},
+                       fromJob, dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));
+        const QStringList pages = pageHashes(byHand);
+        QVERIFY(!pages.isEmpty());
+        QCOMPARE(pageHashes(fromJob), pages);
+    }
+
     void help()
     {
         QProcess process;
@@ -608,7 +777,7 @@ private slots:
                      && unwrapped.contains(QStringLiteral("6自动旋转后按比例缩放且居中")),
                  qPrintable(text));
         for (const char *option : {"--group", "--paper", "--landscape", "--margins", "--grid", "--fit",
-                                   "--format", "--optimise", "--photo-area", "--body-font"})
+                                   "--format", "--optimise", "--photo-area", "--body-font", "--job", "--save-job"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
     }
 };

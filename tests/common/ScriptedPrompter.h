@@ -21,6 +21,8 @@ public:
     QStringList fileTitles;
     QStringList folders; // chosen folders, in order; when used up, the chooser is cancelled
     QStringList folderTitles;
+    QStringList savedFiles; // names chosen to save to, in order; when used up, cancelled
+    QStringList saveStarts; // where each save chooser opened
 
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override
@@ -39,5 +41,13 @@ public:
     {
         folderTitles << title;
         return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+
+    QString chooseFileToSave(const QString &title, const QString &filter, const QString &,
+                             const QString &start) override
+    {
+        fileTitles << title + QLatin1Char('|') + filter;
+        saveStarts << start;
+        return savedFiles.isEmpty() ? QString() : savedFiles.takeFirst();
     }
 };

@@ -18,12 +18,15 @@ struct Ran {
 };
 
 // Runs a program without a display: what is installed must answer from a plain terminal.
-Ran run(const QString &program, const QStringList &arguments)
+Ran run(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &extra = QProcessEnvironment())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
+    for (const QString &name : extra.keys())
+        environment.insert(name, extra.value(name));
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Ran ran;
@@ -76,6 +79,7 @@ private slots:
         QTest::newRow("program") << "bin/quillmere" << true;
         QTest::newRow("batch command") << "bin/quillmere-batch" << true;
         QTest::newRow("desktop entry") << "share/applications/quillmere.desktop" << false;
+        QTest::newRow("job file type") << "share/mime/packages/quillmere-job.xml" << false;
         QTest::newRow("icon") << "share/icons/hicolor/scalable/apps/quillmere.svg" << false;
         QTest::newRow("manual of the program") << "share/man/man1/quillmere.1.gz" << false;
         QTest::newRow("manual of the batch command") << "share/man/man1/quillmere-batch.1.gz" << false;
@@ -129,6 +133,25 @@ private slots:
         const QStringList categories = entryValue(entry, QStringLiteral("Categories")).split(QLatin1Char(';'));
         QVERIFY(categories.contains(QStringLiteral("Graphics")));
         QVERIFY(categories.contains(QStringLiteral("Printing")));
+        const QStringList types = entryValue(entry, QStringLiteral("MimeType")).split(QLatin1Char(';'));
+        QVERIFY(types.contains(QStringLiteral("application/x-quillmere-job")));
+    }
+
+    // The job files' type as file managers learn it: the MIME database made from what is
+    // installed (as a package's trigger makes it) knows ".qmjob" as ours, without a complaint.
+    void jobFileType()
+    {
+        const QString mime = installed(QStringLiteral("share/mime"));
+        QProcessEnvironment searched; // the prefix where file managers look, as /usr is
+        searched.insert(QStringLiteral("XDG_DATA_DIRS"), installed(QStringLiteral("share")));
+        const Ran ran = run(QStringLiteral("update-mime-database"), {mime}, searched);
+        QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err + QStringLiteral("(shared-mime-info installed?)")));
+        QVERIFY2(ran.err.isEmpty(), qPrintable(ran.err));
+        const QString type = readText(mime + QStringLiteral("/application/x-quillmere-job.xml"));
+        QVERIFY2(type.contains(QStringLiteral("Quillmere 打印作业")), qPrintable(type));
+        QVERIFY(type.contains(QStringLiteral("<sub-class-of type=\"application/json\"/>")));
+        const QStringList globs = readText(mime + QStringLiteral("/globs2")).split(QLatin1Char('\n'));
+        QVERIFY(globs.contains(QStringLiteral("50:application/x-quillmere-job:*.qmjob")));
     }
 
     void iconIsDrawable()
@@ -149,7 +172,8 @@ private slots:
         const QString page = unpacked.out;
         QVERIFY(page.contains(QLatin1String(".TH QUILLMERE-BATCH \"1\"")));
         QVERIFY(page.contains(QStringLiteral("quillmere-batch \\- 按图片清单把图片排版成页")));
-        for (const char *option : {"\\-\\-folder", "\\-\\-grid", "\\-\\-version"})
+        for (const char *option : {"\\-\\-folder", "\\-\\-grid", "\\-\\-version", "\\-\\-job",
+                                   "\\-\\-save\\-job"})
             QVERIFY2(page.contains(QLatin1String(option)), option);
     }
 

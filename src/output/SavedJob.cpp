@@ -1,0 +1,602 @@
+#include "SavedJob.h"
+
+#include "JobCutter.h"
+#include "compose/DefaultCard.h"
+#include "core/AppState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QString FormatName = QStringLiteral("quillmere-job");
+const QStringList ImageFormats{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif"),
+                               QStringLiteral("tiff"), QStringLiteral("png")};
+const QStringList Alignments{QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")};
+// The list view's columns are as wide as the program makes them (60 to 220 pixels); a file may
+// hold anything up to this.
+constexpr int MaxColumnWidth = 10000;
+
+// ---- writing ----
+
+QString alignmentName(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return Alignments.at(2);
+    if (alignment & Qt::AlignHCenter)
+        return Alignments.at(1);
+    return Alignments.at(0);
+}
+
+// A card fraction as the shortest number that reads back as the same float ("0.9", not
+// "0.8999999761581421"), within the bounds a file may hold.
+double fractionNumber(float value)
+{
+    constexpr float bound = float(SettingsBounds::CardFraction);
+    if (std::isnan(value))
+        value = 0.0f;
+    value = std::clamp(value, -bound, bound);
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    double shortest = 0.0;
+    const std::from_chars_result read = std::from_chars(text, written.ptr, shortest);
+    if (written.ec != std::errc() || read.ec != std::errc() || float(shortest) != value)
+        return double(value);
+    return shortest;
+}
+
+QJsonObject fontObject(const FontSpec &font)
+{
+    return {{QStringLiteral("name"), font.name},
+            {QStringLiteral("size"), std::clamp(font.size, 1, SettingsBounds::FontSize)},
+            {QStringLiteral("bold"), font.bold != 0},
+            {QStringLiteral("italic"), font.italic != 0},
+            {QStringLiteral("underline"), font.underline != 0},
+            {QStringLiteral("strikeOut"), font.strikeOut != 0}};
+}
+
+QJsonObject areaObject(const CardRect &area)
+{
+    return {{QStringLiteral("left"), fractionNumber(area.left)},
+            {QStringLiteral("top"), fractionNumber(area.top)},
+            {QStringLiteral("width"), fractionNumber(area.width)},
+            {QStringLiteral("height"), fractionNumber(area.height)}};
+}
+
+QJsonObject settingsObject(const PrintSettings &s)
+{
+    using namespace SettingsBounds;
+    const auto length = [](int value) { return std::clamp(value, -Length, Length); };
+    const auto spacing = [](int value) { return std::clamp(value, -Spacing, Spacing); };
+    const auto count = [](int value) { return std::clamp(value, 0, Count); }; // 0 or less: 5 × 5
+    const auto alignment = [](int value) { return std::clamp(value, 0, 2); };
+    return {
+        {QStringLiteral("printer"), s.printerName},
+        {QStringLiteral("copies"), std::clamp(s.copies, 0, Copies)},
+        {QStringLiteral("orientation"), s.orientation == 0 ? 0 : 1},
+        {QStringLiteral("paperWidth"), std::clamp(s.paperWidth, 0, PaperSide)},
+        {QStringLiteral("paperHeight"), std::clamp(s.paperHeight, 0, PaperSide)},
+        {QStringLiteral("marginTop"), length(s.marginTop)},
+        {QStringLiteral("marginBottom"), length(s.marginBottom)},
+        {QStringLiteral("marginLeft"), length(s.marginLeft)},
+        {QStringLiteral("marginRight"), length(s.marginRight)},
+        {QStringLiteral("headerOffset"), length(s.headerOffset)},
+        {QStringLiteral("footerOffset"), length(s.footerOffset)},
+        {QStringLiteral("bodyFont"), fontObject(s.bodyFont)},
+        {QStringLiteral("headerFont"), fontObject(s.headerFont)},
+        {QStringLiteral("footerFont"), fontObject(s.footerFont)},
+        {QStringLiteral("headerAlign"), alignment(s.headerAlign)},
+        {QStringLiteral("footerAlign"), alignment(s.footerAlign)},
+        {QStringLiteral("captionAlign"), alignment(s.captionAlign)},
+        {QStringLiteral("fitMode"), std::clamp(s.fitMode, 0, FitModes - 1)},
+        {QStringLiteral("rows"), count(s.rows)},
+        {QStringLiteral("columns"), count(s.columns)},
+        {QStringLiteral("rowSpacing"), spacing(s.rowSpacing)},
+        {QStringLiteral("columnSpacing"), spacing(s.columnSpacing)},
+        {QStringLiteral("toImageFiles"), s.toImageFiles != 0},
+        // A record never confirmed holds 0: the window would show and keep "jpg格式".
+        {QStringLiteral("imageFormat"), ImageFormats.value(s.imageFormat - 1, ImageFormats.at(1))},
+        {QStringLiteral("optimisation"), std::clamp(s.optimisation, 0, 5)},
+    };
+}
+
+// The path as the file keeps it: relative to the job's folder when it lies there or below.
+QString keptPath(const QString &cell, const QDir &folder)
+{
+    if (cell.isEmpty())
+        return cell;
+    const QString absolute = QDir::cleanPath(QFileInfo(cell).absoluteFilePath());
+    const QString relative = folder.relativeFilePath(absolute);
+    if (relative.isEmpty() || relative == QLatin1String(".") || relative == QLatin1String("..")
+        || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
+        return absolute;
+    return relative;
+}
+
+QByteArray compact(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// An object written over several lines, its first line where it stands, the others indented.
+QByteArray indented(const QJsonObject &object, int depth)
+{
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented).trimmed();
+    return text.replace("\n", "\n" + QByteArray(4 * depth, ' '));
+}
+
+// An array with one element to a line, each element on one line: a row of the table reads as
+// the row it is.
+QByteArray onePerLine(const QJsonArray &array, int depth)
+{
+    if (array.isEmpty())
+        return "[]";
+    const QByteArray inner(4 * (depth + 1), ' ');
+    QByteArray text = "[\n";
+    for (qsizetype i = 0; i < array.size(); ++i)
+        text += inner + compact(array.at(i)) + (i + 1 < array.size() ? ",\n" : "\n");
+    return text + QByteArray(4 * depth, ' ') + "]";
+}
+
+// ---- reading ----
+
+// What a value was, for a message: as the file writes it, cut short.
+QString shown(const QJsonValue &value)
+{
+    QString text = QString::fromUtf8(compact(value));
+    if (text.size() > 40)
+        text = text.left(40) + QStringLiteral("…");
+    return text;
+}
+
+// Takes the fields of the file, each checked where it enters; the first thing wrong is kept
+// and every later read gives a harmless value.
+class Reader {
+public:
+    QString error;
+
+    void fail(const QString &what)
+    {
+        if (error.isEmpty())
+            error = what;
+    }
+
+    QJsonValue field(const QJsonObject &object, const QString &path, const char *key)
+    {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isUndefined())
+            fail(QStringLiteral("缺少“%1”").arg(name(path, key)));
+        return value;
+    }
+
+    QJsonObject object(const QJsonObject &in, const QString &path, const char *key)
+    {
+        const QJsonValue value = field(in, path, key);
+        if (!value.isUndefined() && !value.isObject())
+            wrongType(path, key, QStringLiteral("对象 {…}"), value);
+        return value.toObject();
+    }
+
+    QJsonArray array(const QJsonObject &in, const QString &path, const char *key)
+    {
+        const QJsonValue value = field(in, path, key);
+        if (!value.isUndefined() && !value.isArray())
+            wrongType(path, key, QStringLiteral("数组 […]"), value);
+        return value.toArray();
+    }
+
+    QString text(const QJsonObject &in, const QString &path, const char *key)
+    {
+        const QJsonValue value = field(in, path, key);
+        if (!value.isUndefined() && !value.isString())
+            wrongType(path, key, QStringLiteral("文字"), value);
+        return value.toString();
+    }
+
+    bool flag(const QJsonObject &in, const QString &path, const char *key)
+    {
+        const QJsonValue value = field(in, path, key);
+        if (!value.isUndefined() && !value.isBool())
+            wrongType(path, key, QStringLiteral("true 或 false"), value);
+        return value.toBool();
+    }
+
+    int integer(const QJsonObject &in, const QString &path, const char *key, int minimum, int maximum)
+    {
+        const QJsonValue value = field(in, path, key);
+        if (value.isUndefined())
+            return 0;
+        const double number = value.toDouble();
+        // Checked as a double first: a number beyond an int must not be converted.
+        if (!value.isDouble() || !(number >= minimum && number <= maximum) || number != std::trunc(number)) {
+            fail(QStringLiteral("“%1”应是 %2 到 %3 之间的整数，这里是 %4")
+                     .arg(name(path, key)).arg(minimum).arg(maximum).arg(shown(value)));
+            return 0;
+        }
+        return int(number);
+    }
+
+    float fraction(const QJsonObject &in, const QString &path, const char *key)
+    {
+        constexpr int bound = SettingsBounds::CardFraction;
+        const QJsonValue value = field(in, path, key);
+        if (value.isUndefined())
+            return 0.0f;
+        const double number = value.toDouble();
+        if (!value.isDouble() || !(number >= -bound && number <= bound)) {
+            fail(QStringLiteral("“%1”应是 %2 到 %3 之间的数，这里是 %4")
+                     .arg(name(path, key)).arg(-bound).arg(bound).arg(shown(value)));
+            return 0.0f;
+        }
+        return float(number);
+    }
+
+    // One of the names given; its index.
+    int choice(const QJsonObject &in, const QString &path, const char *key, const QStringList &names)
+    {
+        const QJsonValue value = field(in, path, key);
+        if (value.isUndefined())
+            return 0;
+        const qsizetype index = value.isString() ? names.indexOf(value.toString()) : -1;
+        if (index < 0) {
+            fail(QStringLiteral("“%1”应是 %2 之一，这里是 %3")
+                     .arg(name(path, key), names.join(QStringLiteral("、")), shown(value)));
+            return 0;
+        }
+        return int(index);
+    }
+
+    static QString name(const QString &path, const char *key)
+    {
+        return path.isEmpty() ? QLatin1String(key) : path + QLatin1Char('.') + QLatin1String(key);
+    }
+
+private:
+    void wrongType(const QString &path, const char *key, const QString &kind, const QJsonValue &value)
+    {
+        fail(QStringLiteral("“%1”应是%2，这里是 %3").arg(name(path, key), kind, shown(value)));
+    }
+};
+
+FontSpec readFont(Reader &r, const QJsonObject &settings, const char *key)
+{
+    const QString path = Reader::name(QStringLiteral("settings"), key);
+    const QJsonObject o = r.object(settings, QStringLiteral("settings"), key);
+    FontSpec font;
+    font.name = r.text(o, path, "name");
+    font.size = r.integer(o, path, "size", 1, SettingsBounds::FontSize);
+    font.bold = r.flag(o, path, "bold") ? 1 : 0;
+    font.italic = r.flag(o, path, "italic") ? 1 : 0;
+    font.underline = r.flag(o, path, "underline") ? 1 : 0;
+    font.strikeOut = r.flag(o, path, "strikeOut") ? 1 : 0;
+    return font;
+}
+
+CardRect readArea(Reader &r, const QJsonObject &card, const char *key)
+{
+    const QString path = Reader::name(QStringLiteral("card"), key);
+    const QJsonObject o = r.object(card, QStringLiteral("card"), key);
+    return {r.fraction(o, path, "left"), r.fraction(o, path, "top"), r.fraction(o, path, "width"),
+            r.fraction(o, path, "height")};
+}
+
+PrintSettings readSettings(Reader &r, const QJsonObject &top)
+{
+    using namespace SettingsBounds;
+    const QString path = QStringLiteral("settings");
+    const QJsonObject o = r.object(top, QString(), "settings");
+    PrintSettings s;
+    s.printerName = r.text(o, path, "printer");
+    s.copies = r.integer(o, path, "copies", 0, Copies);
+    s.orientation = r.integer(o, path, "orientation", 0, 1);
+    s.paperWidth = r.integer(o, path, "paperWidth", 0, PaperSide);
+    s.paperHeight = r.integer(o, path, "paperHeight", 0, PaperSide);
+    s.marginTop = r.integer(o, path, "marginTop", -Length, Length);
+    s.marginBottom = r.integer(o, path, "marginBottom", -Length, Length);
+    s.marginLeft = r.integer(o, path, "marginLeft", -Length, Length);
+    s.marginRight = r.integer(o, path, "marginRight", -Length, Length);
+    s.headerOffset = r.integer(o, path, "headerOffset", -Length, Length);
+    s.footerOffset = r.integer(o, path, "footerOffset", -Length, Length);
+    s.bodyFont = readFont(r, o, "bodyFont");
+    s.headerFont = readFont(r, o, "headerFont");
+    s.footerFont = readFont(r, o, "footerFont");
+    s.headerAlign = r.integer(o, path, "headerAlign", 0, 2);
+    s.footerAlign = r.integer(o, path, "footerAlign", 0, 2);
+    s.captionAlign = r.integer(o, path, "captionAlign", 0, 2);
+    s.fitMode = r.integer(o, path, "fitMode", 0, FitModes - 1);
+    s.rows = r.integer(o, path, "rows", 0, Count);
+    s.columns = r.integer(o, path, "columns", 0, Count);
+    s.rowSpacing = r.integer(o, path, "rowSpacing", -Spacing, Spacing);
+    s.columnSpacing = r.integer(o, path, "columnSpacing", -Spacing, Spacing);
+    s.toImageFiles = r.flag(o, path, "toImageFiles") ? 1 : 0;
+    s.imageFormat = r.choice(o, path, "imageFormat", ImageFormats) + 1;
+    s.optimisation = r.integer(o, path, "optimisation", 0, 5);
+    const QJsonObject card = r.object(top, QString(), "card");
+    s.photoArea = readArea(r, card, "photoArea");
+    s.textArea = readArea(r, card, "textArea");
+    return s;
+}
+
+void readTable(Reader &r, const QJsonObject &top, SavedJob &job)
+{
+    const QString path = QStringLiteral("table");
+    const QJsonObject table = r.object(top, QString(), "table");
+    const QJsonArray columns = r.array(table, path, "columns");
+    for (qsizetype i = 0; i < columns.size() && r.error.isEmpty(); ++i) {
+        const QString at = QStringLiteral("table.columns[%1]").arg(i + 1);
+        if (!columns.at(i).isObject()) {
+            r.fail(QStringLiteral("“%1”应是对象 {…}，这里是 %2").arg(at, shown(columns.at(i))));
+            break;
+        }
+        const QJsonObject c = columns.at(i).toObject();
+        PictureTable::Column column;
+        column.title = r.text(c, at, "title");
+        column.width = r.integer(c, at, "width", 0, MaxColumnWidth);
+        const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        column.alignment = alignments[r.choice(c, at, "align", Alignments)];
+        job.columns.append(column);
+    }
+    const QJsonArray rows = r.array(table, path, "rows");
+    job.rows.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size() && r.error.isEmpty(); ++i) {
+        const QString at = QStringLiteral("table.rows[%1]").arg(i + 1);
+        const QJsonArray cells = rows.at(i).toArray();
+        if (!rows.at(i).isArray() || cells.size() != job.columns.size()) {
+            r.fail(QStringLiteral("“%1”应是 %2 个格子的数组，这里是 %3")
+                       .arg(at).arg(job.columns.size()).arg(shown(rows.at(i))));
+            break;
+        }
+        QStringList row;
+        row.reserve(cells.size());
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            if (!cells.at(k).isString()) {
+                r.fail(QStringLiteral("“%1”的第 %2 格应是文字，这里是 %3").arg(at).arg(k + 1).arg(shown(cells.at(k))));
+                break;
+            }
+            row.append(cells.at(k).toString());
+        }
+        job.rows.append(row);
+    }
+}
+
+// The version as "major.minor"; false, with the reason given, when the file cannot be read.
+bool readVersion(Reader &r, const QJsonObject &top)
+{
+    const QString version = r.text(top, QString(), "version");
+    if (!r.error.isEmpty())
+        return false;
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,9})\\.(\\d{1,9})$"));
+    const QRegularExpressionMatch m = form.match(version);
+    if (!m.hasMatch() || m.captured(1).toInt() < 1) {
+        r.fail(QStringLiteral("“version”应是“%1.%2”这样的版本号，这里是 %3")
+                   .arg(SavedJob::MajorVersion).arg(SavedJob::MinorVersion).arg(shown(version)));
+        return false;
+    }
+    if (m.captured(1).toInt() > SavedJob::MajorVersion) {
+        r.fail(QStringLiteral("这是更新的 %1 版作业文件，本程序只能打开 %2.x 版，请用更新的 Quillmere 打开")
+                   .arg(version).arg(SavedJob::MajorVersion));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString SavedJob::withSuffix(const QString &path)
+{
+    return isJobFileName(path) ? path : path + QStringLiteral(".qmjob");
+}
+
+bool SavedJob::isJobFileName(const QString &path)
+{
+    return path.endsWith(QLatin1String(".qmjob"), Qt::CaseInsensitive);
+}
+
+SavedJob SavedJob::fromProgram(const AppState &state, const PictureTable &table,
+                               const ColumnRoles &roles, const QString &header,
+                               const QString &footer)
+{
+    SavedJob job;
+    job.columns = table.columns();
+    job.rows = table.rows();
+    job.roles = roles;
+    job.header = header;
+    job.footer = footer;
+    if (state.templateApplied) {
+        job.settings = state.settings;
+    } else {
+        // The settings window's initial values; its fonts and these two choices come from the
+        // record even when the window has not been applied.
+        const PrintSettings &record = state.settings;
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.printerName = record.printerName;
+        s.toImageFiles = record.toImageFiles;
+        s.bodyFont = record.bodyFont;
+        s.headerFont = record.headerFont;
+        s.footerFont = record.footerFont;
+        s.repairFonts();
+        // The card its "准备打印" lays out, as the batch command lays it out for the same list.
+        const QString caption = JobCutter::buildCaption(
+            table, 0, JobCutter::captionColumnList(roles.captionColumns), !roles.groupByCategory);
+        const CardTemplate card = layOutDefaultCard(s, caption).card;
+        s.photoArea = card.photoArea;
+        s.textArea = card.textArea;
+        job.settings = s;
+    }
+    job.settings.confirmed = 0;
+    job.settings.systemDefaultPrinter.clear();
+    return job;
+}
+
+void SavedJob::applySettingsTo(AppState &state) const
+{
+    const QString systemDefault = state.settings.systemDefaultPrinter;
+    state.settings = settings;
+    state.settings.systemDefaultPrinter = systemDefault;
+    state.settings.confirmed = 1;
+    state.cardTemplate = {settings.photoArea, settings.textArea};
+    state.templateApplied = true;
+    state.settingsFromJobFile = true;
+    state.currentJob = PrintJob{}; // it was cut from the list that the job replaces
+}
+
+QByteArray SavedJob::toJson(const QString &folder) const
+{
+    const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const int location = JobCutter::columnIndex(roles.locationColumn);
+
+    QJsonArray columnArray;
+    for (const PictureTable::Column &column : columns)
+        columnArray.append(QJsonObject{{QStringLiteral("title"), column.title},
+                                       {QStringLiteral("width"), std::clamp(column.width, 0, MaxColumnWidth)},
+                                       {QStringLiteral("align"), alignmentName(column.alignment)}});
+    QJsonArray rowArray;
+    for (const QStringList &row : rows) {
+        QJsonArray cells;
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            const QString cell = row.value(k);
+            cells.append(k == location ? keptPath(cell, dir) : cell);
+        }
+        rowArray.append(cells);
+    }
+    const QJsonObject roleObject{{QStringLiteral("location"), roles.locationColumn},
+                                 {QStringLiteral("category"), roles.categoryColumn},
+                                 {QStringLiteral("caption"), roles.captionColumns},
+                                 {QStringLiteral("groupByCategory"), roles.groupByCategory}};
+    const QJsonObject card{{QStringLiteral("photoArea"), areaObject(settings.photoArea)},
+                           {QStringLiteral("textArea"), areaObject(settings.textArea)}};
+
+    // Written by hand at the top, so that the format and version come first and the table,
+    // the longest part, last, each of its rows on a line of its own.
+    QByteArray text = "{\n";
+    const auto member = [&text](const char *key, const QByteArray &value, bool last = false) {
+        text += "    \"" + QByteArray(key) + "\": " + value + (last ? "\n" : ",\n");
+    };
+    member("format", compact(FormatName));
+    member("version", compact(QStringLiteral("%1.%2").arg(MajorVersion).arg(MinorVersion)));
+    member("header", compact(header));
+    member("footer", compact(footer));
+    member("columnRoles", indented(roleObject, 1));
+    member("settings", indented(settingsObject(settings), 1));
+    member("card", indented(card, 1));
+    member("table", "{\n        \"columns\": " + onePerLine(columnArray, 2) + ",\n        \"rows\": "
+                        + onePerLine(rowArray, 2) + "\n    }",
+           true);
+    return text + "}\n";
+}
+
+std::optional<SavedJob> SavedJob::fromJson(const QByteArray &given, const QString &folder, QString *error)
+{
+    QByteArray bytes = given;
+    if (bytes.startsWith("\xEF\xBB\xBF")) // a byte order mark, as some editors write UTF-8
+        bytes.remove(0, 3);
+    const auto refuse = [error](const QString &what) {
+        if (error)
+            *error = what;
+        return std::nullopt;
+    };
+    if (bytes.trimmed().isEmpty())
+        return refuse(QStringLiteral("文件是空的"));
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
+    if (parsed.error != QJsonParseError::NoError)
+        return refuse(QStringLiteral("不是完整的 JSON 文本（第 %1 个字节附近有误），文件可能不完整或已损坏")
+                          .arg(parsed.offset + 1));
+    if (!document.isObject())
+        return refuse(QStringLiteral("不是 Quillmere 作业文件（最外层应是对象 {…}）"));
+    const QJsonObject top = document.object();
+    if (top.value(QLatin1String("format")).toString() != FormatName)
+        return refuse(QStringLiteral("不是 Quillmere 作业文件（“format”应是 \"%1\"，这里是 %2）")
+                          .arg(FormatName, shown(top.value(QLatin1String("format")))));
+
+    Reader r;
+    if (!readVersion(r, top))
+        return refuse(r.error);
+    SavedJob job;
+    const QJsonObject roles = r.object(top, QString(), "columnRoles");
+    job.roles.locationColumn = r.text(roles, QStringLiteral("columnRoles"), "location");
+    job.roles.categoryColumn = r.text(roles, QStringLiteral("columnRoles"), "category");
+    job.roles.captionColumns = r.text(roles, QStringLiteral("columnRoles"), "caption");
+    job.roles.groupByCategory = r.flag(roles, QStringLiteral("columnRoles"), "groupByCategory");
+    job.header = r.text(top, QString(), "header");
+    job.footer = r.text(top, QString(), "footer");
+    job.settings = readSettings(r, top);
+    readTable(r, top, job);
+    if (!r.error.isEmpty())
+        return refuse(r.error);
+
+    // Picture paths kept relative to the job's folder are found from wherever it now is.
+    const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const int location = JobCutter::columnIndex(job.roles.locationColumn);
+    if (location >= 0 && location < job.columns.size()) {
+        for (qsizetype i = 0; i < job.rows.size(); ++i) {
+            QString &cell = job.rows[i][location];
+            if (!cell.isEmpty() && QDir::isRelativePath(cell))
+                cell = QDir::cleanPath(dir.absoluteFilePath(cell));
+            // A NUL names no file; the file system is not asked about it.
+            if (!cell.isEmpty() && !cell.contains(QChar(0)) && QFileInfo(cell).isDir())
+                return refuse(QStringLiteral("第 %1 行的图片路径“%2”是一个文件夹，不是图片").arg(i + 1).arg(cell));
+        }
+    }
+    return job;
+}
+
+QString SavedJob::save(const QString &path) const
+{
+    const QFileInfo info(path);
+    const auto failed = [&path](const QString &why) {
+        return QStringLiteral("作业没有保存到“%1”：%2。").arg(path, why);
+    };
+    // QSaveFile would replace the file a link points to; the name chosen is the link's own.
+    if (info.isSymLink())
+        return failed(QStringLiteral("这是一个链接，不往链接指向的文件里写"));
+    if (info.isDir())
+        return failed(QStringLiteral("这是一个文件夹"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
+    const QByteArray text = toJson(info.absolutePath());
+    if (file.write(text) != text.size() || !file.commit())
+        return failed(file.errorString());
+    return QString();
+}
+
+std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)
+{
+    const auto refuse = [&path, error](const QString &what) {
+        if (error)
+            *error = QStringLiteral("无法打开作业文件“%1”：%2。").arg(path, what);
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refuse(QStringLiteral("找不到这个文件"));
+    if (info.isDir())
+        return refuse(QStringLiteral("这是一个文件夹，不是作业文件"));
+    // Only a regular file: reading a pipe that happens to be called .qmjob would never end.
+    if (!info.isFile())
+        return refuse(QStringLiteral("不是普通文件"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(info.isReadable() ? file.errorString() : QStringLiteral("没有读取它的权限"));
+    QString what;
+    std::optional<SavedJob> job = fromJson(file.readAll(), info.absolutePath(), &what);
+    if (!job)
+        return refuse(what);
+    return job;
+}

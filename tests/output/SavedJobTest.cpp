@@ -1,0 +1,436 @@
+#include "common/TestFiles.h"
+#include "common/TestRegistry.h"
+
+#include "core/PictureTable.h"
+#include "output/PictureCheck.h"
+#include "output/SavedJob.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char *const Accepted = "";
+
+// A job that differs from every default: each field must travel, not fall back.
+SavedJob everyField(const QString &folder)
+{
+    SavedJob job;
+    job.columns = {{QStringLiteral("序号"), 60, Qt::AlignRight},
+                   {QStringLiteral("图片名全称"), 220, Qt::AlignLeft},
+                   {QStringLiteral("班级"), 90, Qt::AlignHCenter},
+                   {QStringLiteral("姓名"), 0, Qt::AlignLeft}};
+    job.rows = {{QStringLiteral("1"), folder + QStringLiteral("/照片/王小明.jpg"), QStringLiteral("一班"),
+                 QStringLiteral("王小明")},
+                {QStringLiteral("2"), QStringLiteral("/别处/李 四.png"), QStringLiteral("一班"),
+                 QStringLiteral("\"李四\", 第二行\t有制表符")},
+                {QString(), QString(), QStringLiteral("二班"), QStringLiteral("∑ 🙂")}};
+    job.roles = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4,1"), true};
+    job.header = QStringLiteral("&f 第&p页 共&a页");
+    job.footer = QStringLiteral("\"引号\" \\ &y-&m-&d");
+    PrintSettings &s = job.settings;
+    s.printerName = QStringLiteral("办公室/草稿");
+    s.orientation = 1;
+    s.paperWidth = 2159;
+    s.paperHeight = 0;
+    s.copies = 3;
+    s.fitMode = 6;
+    s.marginTop = -12;
+    s.marginBottom = 12000;
+    s.marginLeft = 1;
+    s.marginRight = -12000;
+    s.headerOffset = 95;
+    s.footerOffset = 96;
+    s.bodyFont = {0, 1, 0, 1, 0, 12, QStringLiteral("楷体")};
+    s.headerFont = {0, 0, 1, 0, 1, 512, QStringLiteral("Noto Sans CJK SC")};
+    s.footerFont = {0, 1, 1, 1, 1, 1, QString()};
+    s.headerAlign = 2;
+    s.footerAlign = 0;
+    s.rows = 0;
+    s.columns = 1000;
+    s.rowSpacing = -100000;
+    s.columnSpacing = 7;
+    s.photoArea = {0.1f, -0.25f, 0.8999999f, 1.0f / 3};
+    s.textArea = {-12000.0f, 0.7f, 1e-7f, 12000.0f};
+    s.captionAlign = 1;
+    s.toImageFiles = 1;
+    s.imageFormat = 5;
+    s.optimisation = 0;
+    return job;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+// Every number of a job that was read is one a job may hold.
+bool withinBounds(const SavedJob &job)
+{
+    using namespace SettingsBounds;
+    const PrintSettings &s = job.settings;
+    const auto in = [](int value, int low, int high) { return value >= low && value <= high; };
+    const auto fraction = [](float value) { return std::abs(value) <= float(CardFraction); };
+    bool ok = in(s.copies, 0, Copies) && in(s.orientation, 0, 1) && in(s.paperWidth, 0, PaperSide)
+              && in(s.paperHeight, 0, PaperSide) && in(s.fitMode, 0, FitModes - 1)
+              && in(s.rows, 0, Count) && in(s.columns, 0, Count) && in(s.rowSpacing, -Spacing, Spacing)
+              && in(s.columnSpacing, -Spacing, Spacing) && in(s.imageFormat, 1, 5)
+              && in(s.optimisation, 0, 5) && in(s.headerAlign, 0, 2) && in(s.captionAlign, 0, 2);
+    for (int length : {s.marginTop, s.marginBottom, s.marginLeft, s.marginRight, s.headerOffset, s.footerOffset})
+        ok = ok && in(length, -Length, Length);
+    for (const FontSpec *font : {&s.bodyFont, &s.headerFont, &s.footerFont})
+        ok = ok && in(font->size, 1, FontSize);
+    for (const CardRect *area : {&s.photoArea, &s.textArea})
+        ok = ok && fraction(area->left) && fraction(area->top) && fraction(area->width) && fraction(area->height);
+    for (const QStringList &row : job.rows)
+        ok = ok && row.size() == job.columns.size();
+    return ok;
+}
+
+} // namespace
+
+class SavedJobTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+
+    // A small job as the program writes it, with its pictures in the folder: the base the bad
+    // files are made from.
+    QByteArray baseText() const
+    {
+        SavedJob job;
+        job.columns = {{QStringLiteral("序号"), 60, Qt::AlignRight}, {QStringLiteral("图片名全称"), 220, Qt::AlignLeft},
+                       {QStringLiteral("图片类别"), 90, Qt::AlignLeft}, {QStringLiteral("图片说明"), 100, Qt::AlignLeft}};
+        job.rows = {{QStringLiteral("1"), dir.filePath(QStringLiteral("照片/a.png")), QStringLiteral("一班"), QStringLiteral("a")}};
+        job.settings = PrintSettings::windowDefaults();
+        job.settings.confirmed = 0;
+        job.settings.photoArea = {0, 0, 1, 0.9f};
+        job.settings.textArea = {0, 0.9f, 1, 0.1f};
+        return job.toJson(dir.path());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(TestFiles::writePicture(dir.filePath(QStringLiteral("照片/a.png")), {40, 30}, Qt::red));
+    }
+
+    // Saved and opened again, a job is the job it was, down to the last bit of a card fraction;
+    // the file is readable text with the format and version first.
+    void everyFieldTravels()
+    {
+        const SavedJob job = everyField(dir.path());
+        const QString path = dir.filePath(QStringLiteral("全部.qmjob"));
+        QCOMPARE(job.save(path), QString());
+        QString error;
+        const std::optional<SavedJob> opened = SavedJob::open(path, &error);
+        QVERIFY2(opened, qPrintable(error));
+        QCOMPARE(opened->settings, job.settings);
+        QCOMPARE(opened->columns, job.columns);
+        QCOMPARE(opened->rows, job.rows);
+        QCOMPARE(opened->roles, job.roles);
+        QCOMPARE(opened->header, job.header);
+        QCOMPARE(opened->footer, job.footer);
+
+        const QByteArray text = readAll(path);
+        QVERIFY(text.startsWith("{\n    \"format\": \"quillmere-job\",\n    \"version\": \"1.0\",\n"));
+        QVERIFY(text.contains("[\"1\",\"照片/王小明.jpg\",\"一班\",\"王小明\"]")); // UTF-8, relative, a row a line
+        QVERIFY(text.contains("\"imageFormat\": \"png\""));
+        QVERIFY(text.contains("\"top\": -0.25"));
+    }
+
+    // Numbers the program may hold but a file may not are written at their bound: what was saved
+    // can always be opened. Rows and columns of 0 or less make the same 5 × 5 grid.
+    void writtenWithinBounds()
+    {
+        SavedJob job = everyField(dir.path());
+        job.settings.rows = -3;
+        job.settings.columns = std::numeric_limits<int>::min();
+        job.settings.photoArea = {std::numeric_limits<float>::quiet_NaN(), -1e30f,
+                                  std::numeric_limits<float>::infinity(), 0.5f};
+        job.settings.headerFont.size = 600;
+        job.settings.imageFormat = 0; // never confirmed: the window keeps "jpg格式"
+        QString error;
+        const std::optional<SavedJob> read = SavedJob::fromJson(job.toJson(dir.path()), dir.path(), &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->settings.rows, 0);
+        QCOMPARE(read->settings.columns, 0);
+        QCOMPARE(read->settings.photoArea, (CardRect{0.0f, -12000.0f, 12000.0f, 0.5f}));
+        QCOMPARE(read->settings.headerFont.size, 512);
+        QCOMPARE(read->settings.imageFormat, 2);
+    }
+
+    // Paths in the job's folder or below are kept relative to it, the others absolute; a cell
+    // relative to the working folder names the file the runs would open. Only the location
+    // column holds paths.
+    void picturePaths_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("kept");
+        const QString job = dir.filePath(QStringLiteral("班级"));
+        QTest::newRow("below the folder") << job + "/照片/一班/a.jpg" << "照片/一班/a.jpg";
+        QTest::newRow("in the folder") << job + "/a.jpg" << "a.jpg";
+        QTest::newRow("not clean") << job + "/x/../照片//b.jpg" << "照片/b.jpg";
+        QTest::newRow("elsewhere") << "/srv/照片/c.jpg" << "/srv/照片/c.jpg";
+        QTest::newRow("a folder named alike") << job + "二/d.jpg" << job + "二/d.jpg";
+        QTest::newRow("above") << dir.filePath(QStringLiteral("e.jpg")) << dir.filePath(QStringLiteral("e.jpg"));
+        QTest::newRow("relative to the working folder") << "班级/照片/f.jpg" << "照片/f.jpg";
+        QTest::newRow("relative, outside") << "f.jpg" << dir.filePath(QStringLiteral("f.jpg"));
+        QTest::newRow("empty") << "" << "";
+    }
+    void picturePaths()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, kept);
+        const QString folder = dir.filePath(QStringLiteral("班级"));
+        SavedJob job;
+        job.columns = {{QStringLiteral("路径")}, {QStringLiteral("说明")}};
+        job.roles.locationColumn = QStringLiteral("1");
+        job.rows = {{cell, cell}};
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QByteArray text = job.toJson(folder);
+        QDir::setCurrent(before);
+        const QByteArray row = "[\"" + kept.toUtf8() + "\",\"" + cell.toUtf8() + "\"]";
+        QVERIFY2(text.contains(row), text.constData());
+
+        QString error;
+        const std::optional<SavedJob> read = SavedJob::fromJson(text, folder, &error);
+        QVERIFY2(read, qPrintable(error));
+        const QString expected = kept.isEmpty() ? kept : QDir::cleanPath(QDir(folder).absoluteFilePath(kept));
+        QCOMPARE(read->rows.value(0).value(0), expected);
+        QCOMPARE(read->rows.value(0).value(1), cell);
+    }
+
+    // A folder of photos with its job, copied to another place and the original gone: every
+    // picture is found there, and the check before printing has nothing to say.
+    void copiedWithItsPictures()
+    {
+        const QString original = dir.filePath(QStringLiteral("原来"));
+        SavedJob job;
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}, {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
+        for (int i = 0; i < 5; ++i) {
+            const QString picture = original + QStringLiteral("/照片/%1班/学生%2.png").arg(i % 2 + 1).arg(i);
+            QVERIFY(TestFiles::writePicture(picture, {30, 40}, Qt::blue));
+            job.rows.append({QString::number(i + 1), picture, QStringLiteral("%1班").arg(i % 2 + 1), QString()});
+        }
+        job.settings = PrintSettings::windowDefaults();
+        job.settings.photoArea = {0, 0, 1, 1};
+        QCOMPARE(job.save(original + QStringLiteral("/名单.qmjob")), QString());
+
+        const QString copy = dir.filePath(QStringLiteral("另一台电脑/文件夹"));
+        QVERIFY(copyFolder(original, copy));
+        QVERIFY(QDir(original).removeRecursively());
+        QString error;
+        const std::optional<SavedJob> opened = SavedJob::open(copy + QStringLiteral("/名单.qmjob"), &error);
+        QVERIFY2(opened, qPrintable(error));
+        QCOMPARE(opened->rows.size(), 5);
+        for (const QStringList &row : opened->rows) {
+            QVERIFY2(row.at(1).startsWith(copy + QStringLiteral("/照片/")), qPrintable(row.at(1)));
+            QVERIFY2(QFileInfo(row.at(1)).isFile(), qPrintable(row.at(1)));
+        }
+        PictureTable table;
+        table.setTable(opened->columns, opened->rows);
+        QVERIFY(checkPictures(table, opened->roles, opened->settings).isEmpty());
+    }
+
+    // Hand-made bad files, each refused with what is wrong; and what a later minor version may
+    // add is passed over.
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("wrong"); // part of the message; empty when the file is fine
+        const QByteArray base = baseText();
+        const auto with = [&base](const char *from, const char *to) {
+            QByteArray text = base;
+            if (!text.contains(from))
+                qFatal("the base job holds no %s", from);
+            return text.replace(from, to);
+        };
+        QTest::newRow("empty") << QByteArray() << "文件是空的";
+        QTest::newRow("a list, not JSON") << QByteArray("序号\t图片名全称\n1\ta.jpg\n") << "不是完整的 JSON";
+        QTest::newRow("cut off") << base.left(base.size() / 2) << "不是完整的 JSON";
+        QTest::newRow("an array") << QByteArray("[1, 2]") << "最外层应是对象";
+        QTest::newRow("another format") << with("quillmere-job", "quillmere-list") << "不是 Quillmere 作业文件";
+        QTest::newRow("no format") << with("\"format\": \"quillmere-job\",", "") << "不是 Quillmere 作业文件";
+        QTest::newRow("newer version") << with("\"1.0\"", "\"2.0\"") << "更新的 2.0 版";
+        QTest::newRow("version as a number") << with("\"1.0\"", "1.0") << "“version”应是文字";
+        QTest::newRow("version of no form") << with("\"1.0\"", "\"1\"") << "“version”应是“1.0”这样的版本号";
+        QTest::newRow("negative rows") << with("\"rows\": 5", "\"rows\": -1") << "“settings.rows”应是 0 到 1000 之间的整数，这里是 -1";
+        QTest::newRow("fit mode 99") << with("\"fitMode\": 0", "\"fitMode\": 99") << "“settings.fitMode”应是 0 到 6 之间的整数";
+        QTest::newRow("half a column") << with("\"columns\": 5", "\"columns\": 2.5") << "“settings.columns”应是 0 到 1000";
+        QTest::newRow("copies beyond an int") << with("\"copies\": 1", "\"copies\": 1e300") << "“settings.copies”应是 0 到 999";
+        QTest::newRow("paper too wide") << with("\"paperWidth\": 2100", "\"paperWidth\": 12001") << "“settings.paperWidth”";
+        QTest::newRow("spacing as text") << with("\"rowSpacing\": 10", "\"rowSpacing\": \"10\"") << "“settings.rowSpacing”应是 -100000 到 100000";
+        QTest::newRow("orientation 2") << with("\"orientation\": 0", "\"orientation\": 2") << "“settings.orientation”";
+        QTest::newRow("a flag as a number") << with("\"toImageFiles\": false", "\"toImageFiles\": 0") << "“settings.toImageFiles”应是true 或 false";
+        QTest::newRow("unknown picture format") << with("\"imageFormat\": \"jpg\"", "\"imageFormat\": \"webp\"") << "“settings.imageFormat”应是 bmp、jpg、gif、tiff、png 之一";
+        QTest::newRow("font of no size") << with("\"size\": 9", "\"size\": 0") << "“settings.bodyFont.size”应是 1 到 512";
+        QTest::newRow("card far off") << with("\"height\": 0.9", "\"height\": 1e30") << "“card.photoArea.height”应是 -12000 到 12000 之间的数";
+        QTest::newRow("no settings") << with("\"settings\":", "\"settingz\":") << "缺少“settings”";
+        QTest::newRow("no roles") << with("\"category\": \"3\",", "") << "缺少“columnRoles.category”";
+        QTest::newRow("a column of no width") << with("\"width\":60", "\"width\":-1") << "“table.columns[1].width”";
+        QTest::newRow("unknown alignment") << with("\"align\":\"right\"", "\"align\":\"middle\"") << "“table.columns[1].align”应是 left、center、right 之一";
+        QTest::newRow("a row short of a cell") << with(",\"一班\",", ",") << "“table.rows[1]”应是 4 个格子的数组";
+        QTest::newRow("a cell not text") << with("\"一班\"", "1") << "“table.rows[1]”的第 3 格应是文字";
+        QTest::newRow("the picture is a folder") << with("\"照片/a.png\"", "\"照片\"") << "第 1 行的图片路径“" + dir.filePath(QStringLiteral("照片")) + "”是一个文件夹";
+
+        QTest::newRow("a later minor version with more") << with("\"1.0\"", "\"1.7\"").replace("\"settings\": {", "\"settings\": {\"watermark\": {\"text\": 1}, ").replace("\"format\"", "\"comment\": [1, 2], \"format\"") << Accepted;
+        QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + base << Accepted;
+        QTest::newRow("pretty or not") << QJsonDocument::fromJson(base).toJson(QJsonDocument::Compact) << Accepted;
+        QTest::newRow("rows of 0") << with("\"rows\": 5", "\"rows\": 0") << Accepted;
+        QTest::newRow("a missing picture") << with("\"照片/a.png\"", "\"照片/不在.png\"") << Accepted;
+    }
+    void badFiles()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, wrong);
+        QString error;
+        const std::optional<SavedJob> read = SavedJob::fromJson(text, dir.path(), &error);
+        if (wrong.isEmpty()) {
+            QVERIFY2(read, qPrintable(error));
+            QCOMPARE(read->rows.size(), 1);
+            return;
+        }
+        QVERIFY(!read);
+        QVERIFY2(error.contains(wrong), qPrintable(error));
+
+        // Opened from a file, the message names the file.
+        const QString path = dir.filePath(QStringLiteral("坏的.qmjob"));
+        QVERIFY(writeAll(path, text));
+        QVERIFY(!SavedJob::open(path, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("无法打开作业文件“%1”：").arg(path)), qPrintable(error));
+        QVERIFY2(error.contains(wrong), qPrintable(error));
+    }
+
+    // What is not a readable file is refused before a byte is read: nothing there, a folder, a
+    // pipe (reading it would wait for ever).
+    void notAJobFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("wrong");
+        QTest::newRow("nothing there") << "missing" << "找不到这个文件";
+        QTest::newRow("a folder") << "folder" << "这是一个文件夹，不是作业文件";
+        QTest::newRow("a pipe") << "pipe" << "不是普通文件";
+    }
+    void notAJobFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, wrong);
+        const QString path = dir.filePath(kind + QStringLiteral(".qmjob"));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        if (kind == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QString error;
+        QVERIFY(!SavedJob::open(path, &error));
+        QCOMPARE(error, QStringLiteral("无法打开作业文件“%1”：%2。").arg(path, wrong));
+    }
+
+    // Truncated at every length and with bytes changed all through: the reader refuses with a
+    // message or reads a job whose every number is within bounds; it never crashes, hangs or
+    // reads out of bounds (the sanitizer build runs this too).
+    void truncatedAndMutated()
+    {
+        const QByteArray base = baseText();
+        QString error;
+        for (qsizetype length = 0; length < base.lastIndexOf('}'); ++length) {
+            QVERIFY2(!SavedJob::fromJson(base.left(length), dir.path(), &error), qPrintable(QString::number(length)));
+            QVERIFY(!error.isEmpty());
+        }
+        int read = 0, refused = 0;
+        for (qsizetype at = 0; at < base.size(); ++at) {
+            for (const char byte : {'0', '9', '-', '"', '}', ']', ',', 'e', '\0', '\xff', '\x80'}) {
+                QByteArray mutated = base;
+                mutated[at] = byte;
+                error.clear();
+                const std::optional<SavedJob> job = SavedJob::fromJson(mutated, dir.path(), &error);
+                if (job) {
+                    ++read;
+                    QVERIFY2(withinBounds(*job), qPrintable(QStringLiteral("%1 at %2").arg(int(byte)).arg(at)));
+                } else {
+                    ++refused;
+                    QVERIFY(!error.isEmpty());
+                }
+            }
+            // Digits stretched beyond any int, and a number's sign turned.
+            QByteArray longer = base;
+            if (std::isdigit(static_cast<unsigned char>(base.at(at)))) {
+                longer.insert(at, "99999999999999999999");
+                if (const std::optional<SavedJob> job = SavedJob::fromJson(longer, dir.path(), &error))
+                    QVERIFY(withinBounds(*job));
+            }
+        }
+        QVERIFY(read > 0 && refused > 0);
+    }
+
+    // A file is replaced whole; a link is not written through; a folder that is not there is
+    // named.
+    void saving()
+    {
+        const SavedJob job = everyField(dir.path());
+        const QString path = dir.filePath(QStringLiteral("替换.qmjob"));
+        QVERIFY(writeAll(path, "旧的内容，比新的作业文件长得多。" + QByteArray(20000, 'x')));
+        QCOMPARE(job.save(path), QString());
+        QVERIFY(SavedJob::open(path, nullptr));
+
+        const QString target = dir.filePath(QStringLiteral("别的文件"));
+        QVERIFY(writeAll(target, "不要动"));
+        const QString link = dir.filePath(QStringLiteral("链接.qmjob"));
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(job.save(link).contains(QStringLiteral("这是一个链接")));
+        QCOMPARE(readAll(target), QByteArray("不要动"));
+
+        const QString nowhere = dir.filePath(QStringLiteral("没有这个文件夹/作业.qmjob"));
+        QVERIFY(job.save(nowhere).startsWith(QStringLiteral("作业没有保存到“%1”：").arg(nowhere)));
+        QVERIFY(!QFileInfo::exists(nowhere));
+    }
+
+    void suffix_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("without") << "/a/名单" << "/a/名单.qmjob";
+        QTest::newRow("with") << "/a/名单.qmjob" << "/a/名单.qmjob";
+        QTest::newRow("in capitals") << "/a/名单.QMJOB" << "/a/名单.QMJOB";
+        QTest::newRow("another suffix") << "/a/名单.txt" << "/a/名单.txt.qmjob";
+    }
+    void suffix()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, named);
+        QCOMPARE(SavedJob::withSuffix(given), named);
+    }
+};
+
+QUILLMERE_TEST(SavedJobTest)
+#include "SavedJobTest.moc"
