@@ -382,16 +382,15 @@ bool ImageCodec::decodeFile(const QString &path, PictureType)
 
 bool ImageCodec::decodeFileScaled(const QString &path, QSize size, bool thumbnailWillDo)
 {
-    clear();
-    if (!isRegularFile(path))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return decode(file, size, thumbnailWillDo);
+    return decodeFile(path, size, thumbnailWillDo, true);
 }
 
 bool ImageCodec::decodeFileAtLeast(const QString &path, QSize size, bool thumbnailWillDo)
+{
+    return decodeFile(path, size, thumbnailWillDo, false);
+}
+
+bool ImageCodec::decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact)
 {
     clear();
     if (!isRegularFile(path))
@@ -399,7 +398,7 @@ bool ImageCodec::decodeFileAtLeast(const QString &path, QSize size, bool thumbna
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return decode(file, size, thumbnailWillDo, false);
+    return decode(file, size, thumbnailWillDo, exact);
 }
 
 bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)

@@ -105,6 +105,7 @@ public:
     bool encodeFile(const QString &path, PictureType type) const;
 
 private:
+    bool decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact);
     bool decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo = false, bool exact = true);
     static QImage decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize,
                              bool thumbnailWillDo, bool exact);

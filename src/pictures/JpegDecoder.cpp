@@ -99,6 +99,30 @@ void skipInputData(j_decompress_ptr cinfo, long count)
 
 void termSource(j_decompress_ptr) {}
 
+void attach(DeviceSource &source, QIODevice &device, j_decompress_ptr cinfo)
+{
+    source.device = &device;
+    source.pub.init_source = initSource;
+    source.pub.fill_input_buffer = fillInputBuffer;
+    source.pub.skip_input_data = skipInputData;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = termSource;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    cinfo->src = &source.pub;
+}
+
+// The DCT scaling by M/8 that Qt's reader uses: the smallest that is no smaller than asked.
+void scaleToAtLeast(j_decompress_ptr cinfo, QSize atLeast)
+{
+    if (atLeast.isEmpty() || cinfo->image_width == 0 || cinfo->image_height == 0)
+        return;
+    const double factor = std::min(double(cinfo->image_width) / atLeast.width(),
+                                   double(cinfo->image_height) / atLeast.height());
+    cinfo->scale_num = JDIMENSION(std::clamp(int(std::ceil(8 / factor)), 1, 8));
+    cinfo->scale_denom = 8;
+}
+
 // Four bytes a pixel in the order of QImage::Format_RGB32 on this machine, alpha set to 255.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr J_COLOR_SPACE Rgb32 = JCS_EXT_BGRA;
@@ -136,15 +160,7 @@ bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &lim
     if (limits.workingBytes > 0)
         cinfo.mem->max_memory_to_use = long(limits.workingBytes);
 
-    source.device = &device;
-    source.pub.init_source = initSource;
-    source.pub.fill_input_buffer = fillInputBuffer;
-    source.pub.skip_input_data = skipInputData;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = termSource;
-    source.pub.bytes_in_buffer = 0;
-    source.pub.next_input_byte = nullptr;
-    cinfo.src = &source.pub;
+    attach(source, device, &cinfo);
 
     guard.pub.progress_monitor = checkScans;
     guard.maxScans = limits.maxScans;
@@ -158,13 +174,7 @@ bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &lim
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : Rgb32;
 
-    // The DCT scaling by M/8 that Qt's reader uses: the smallest that is no smaller than asked.
-    if (!atLeast.isEmpty() && cinfo.image_width > 0 && cinfo.image_height > 0) {
-        const double factor = std::min(double(cinfo.image_width) / atLeast.width(),
-                                       double(cinfo.image_height) / atLeast.height());
-        cinfo.scale_num = JDIMENSION(std::clamp(int(std::ceil(8 / factor)), 1, 8));
-        cinfo.scale_denom = 8;
-    }
+    scaleToAtLeast(&cinfo, atLeast);
     jpeg_calc_output_dimensions(&cinfo);
     const qint64 width = cinfo.output_width, height = cinfo.output_height;
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535
@@ -256,24 +266,11 @@ JpegDecoder::Verdict JpegDecoder::inspect(QIODevice &device, QSize atLeast, cons
         return Verdict::Damaged;
     }
     jpeg_create_decompress(&cinfo);
-    source.device = &device;
-    source.pub.init_source = initSource;
-    source.pub.fill_input_buffer = fillInputBuffer;
-    source.pub.skip_input_data = skipInputData;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = termSource;
-    source.pub.bytes_in_buffer = 0;
-    source.pub.next_input_byte = nullptr;
-    cinfo.src = &source.pub;
+    attach(source, device, &cinfo);
     jpeg_read_header(&cinfo, TRUE);
 
     // As decode scales and limits it.
-    if (!atLeast.isEmpty() && cinfo.image_width > 0 && cinfo.image_height > 0) {
-        const double factor = std::min(double(cinfo.image_width) / atLeast.width(),
-                                       double(cinfo.image_height) / atLeast.height());
-        cinfo.scale_num = JDIMENSION(std::clamp(int(std::ceil(8 / factor)), 1, 8));
-        cinfo.scale_denom = 8;
-    }
+    scaleToAtLeast(&cinfo, atLeast);
     jpeg_calc_output_dimensions(&cinfo);
     const qint64 width = cinfo.output_width, height = cinfo.output_height;
     bool tooLarge = width <= 0 || height <= 0 || width > 65535 || height > 65535
