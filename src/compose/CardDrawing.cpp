@@ -30,7 +30,7 @@ PictureFit pictureFit(int pw, int ph, const CellRect &cell, const PrintSettings 
     PictureFit fit;
 
     int mode = settings.fitMode;
-    if (mode < 0 || mode > 6)
+    if (mode < 0 || mode >= SettingsBounds::FitModes)
         mode = int(FitMode::ScaleCentered);
     if (FitMode(mode) == FitMode::TurnToFit) {
         // One wider than high and the other higher than wide; a square never turns.
@@ -95,11 +95,6 @@ PictureFit pictureFit(int pw, int ph, const CellRect &cell, const PrintSettings 
     fit.target = QRect(truncToInt(double(cell.left) + p.left), truncToInt(double(cell.top) + p.top),
                        truncToInt(p.width), truncToInt(p.height));
     return fit;
-}
-
-QRect pictureRect(int pw, int ph, const CellRect &cell, const PrintSettings &settings)
-{
-    return pictureFit(pw, ph, cell, settings).target;
 }
 
 void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRect &cell,

@@ -28,9 +28,6 @@ enum class CaptionAlign { Centered = 0, Left = 1, Right = 2 };
 // of it and whether turned: what drawPicture receives. Empty when there is nothing to draw.
 PictureFit pictureFit(int pictureWidth, int pictureHeight, const CellRect &cell,
                       const PrintSettings &settings);
-// Only the rectangle of that.
-QRect pictureRect(int pictureWidth, int pictureHeight, const CellRect &cell,
-                  const PrintSettings &settings);
 
 // One card: the picture (when it has one) fitted into the photo area, then the caption lines in
 // the text area. Nothing else is drawn, and nothing is clipped to the cell.

@@ -17,7 +17,6 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QThread>
 
 #include <cups/cups.h>
 
@@ -159,6 +158,8 @@ Sent sendDocument(const QString &printer, OutputFile &spool, const QString &titl
                   const PrintSettings &settings, PrintRunObserver *observer)
 {
     Sent sent;
+    PrintRunObserver unwatched; // waits a second and never cancels
+    PrintRunObserver &watch = observer ? *observer : unwatched;
     const QByteArray full = printer.toUtf8();
     const qsizetype slash = full.indexOf('/');
     const QByteArray queue = slash < 0 ? full : full.left(slash);
@@ -198,7 +199,7 @@ Sent sendDocument(const QString &printer, OutputFile &spool, const QString &titl
     const auto disconnect = qScopeGuard([&] { httpClose(http); });
 
     for (;;) {
-        if (observer && observer->cancelRequested()) {
+        if (watch.cancelRequested()) {
             sent.cancelled = true;
             return sent;
         }
@@ -211,9 +212,7 @@ Sent sendDocument(const QString &printer, OutputFile &spool, const QString &titl
         }
         const QString reason = QStringLiteral("打印机“%1”的队列已满（%2），等队列空出后继续发送……")
                                    .arg(printer, QString::fromUtf8(cupsLastErrorString()));
-        if (!observer) {
-            QThread::sleep(1);
-        } else if (!observer->waitForPrinter(reason)) {
+        if (!watch.waitForPrinter(reason)) {
             sent.cancelled = true;
             return sent;
         }
@@ -232,7 +231,7 @@ Sent sendDocument(const QString &printer, OutputFile &spool, const QString &titl
     document.seek(0);
     QByteArray chunk(256 * 1024, Qt::Uninitialized);
     for (;;) {
-        if (observer && observer->cancelRequested()) {
+        if (watch.cancelRequested()) {
             cancelJob();
             sent.cancelled = true;
             return sent;

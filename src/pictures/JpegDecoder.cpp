@@ -28,6 +28,13 @@ struct ErrorManager {
 // run's count of unreadable files say enough.
 void quiet(j_common_ptr) {}
 
+void useErrors(jpeg_decompress_struct &cinfo, ErrorManager &errors)
+{
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = leave;
+    errors.pub.output_message = quiet;
+}
+
 // Called between pieces of input; past the allowed scans or blocks the decode ends as an error.
 struct ScanGuard {
     jpeg_progress_mgr pub;
@@ -123,6 +130,14 @@ void scaleToAtLeast(j_decompress_ptr cinfo, QSize atLeast)
     cinfo->scale_denom = 8;
 }
 
+// Whether the scaled picture is beyond what a QImage holds or the limit allows.
+bool outputTooLarge(const jpeg_decompress_struct &cinfo, const JpegDecoder::Limits &limits)
+{
+    const qint64 width = cinfo.output_width, height = cinfo.output_height;
+    return width <= 0 || height <= 0 || width > 65535 || height > 65535
+        || (limits.outputBytes > 0 && width * height * 4 > limits.outputBytes);
+}
+
 // Four bytes a pixel in the order of QImage::Format_RGB32 on this machine, alpha set to 255.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr J_COLOR_SPACE Rgb32 = JCS_EXT_BGRA;
@@ -149,9 +164,7 @@ bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &lim
     ScanGuard guard;
     DeviceSource source;
 
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = leave;
-    errors.pub.output_message = quiet;
+    useErrors(cinfo, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -176,10 +189,9 @@ bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &lim
 
     scaleToAtLeast(&cinfo, atLeast);
     jpeg_calc_output_dimensions(&cinfo);
-    const qint64 width = cinfo.output_width, height = cinfo.output_height;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535
-        || (limits.outputBytes > 0 && width * height * 4 > limits.outputBytes))
+    if (outputTooLarge(cinfo, limits))
         leave(reinterpret_cast<j_common_ptr>(&cinfo));
+    const qint64 width = cinfo.output_width, height = cinfo.output_height;
 
     image = QImage(int(width), int(height), QImage::Format_RGB32);
     if (image.isNull())
@@ -257,9 +269,7 @@ JpegDecoder::Verdict JpegDecoder::inspect(QIODevice &device, QSize atLeast, cons
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     DeviceSource source;
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = leave;
-    errors.pub.output_message = quiet;
+    useErrors(cinfo, errors);
     const qint64 start = device.pos();
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -272,9 +282,7 @@ JpegDecoder::Verdict JpegDecoder::inspect(QIODevice &device, QSize atLeast, cons
     // As decode scales and limits it.
     scaleToAtLeast(&cinfo, atLeast);
     jpeg_calc_output_dimensions(&cinfo);
-    const qint64 width = cinfo.output_width, height = cinfo.output_height;
-    bool tooLarge = width <= 0 || height <= 0 || width > 65535 || height > 65535
-        || (limits.outputBytes > 0 && width * height * 4 > limits.outputBytes);
+    bool tooLarge = outputTooLarge(cinfo, limits);
     // A progressive file keeps every coefficient of the whole picture: 64 of two bytes a block.
     if (cinfo.progressive_mode && limits.workingBytes > 0) {
         qint64 coefficients = 0;
