@@ -26,6 +26,9 @@ const QStringList Alignments{QStringLiteral("left"), QStringLiteral("center"), Q
 // The list view's columns are as wide as the program makes them (60 to 220 pixels); a file may
 // hold anything up to this.
 constexpr int MaxColumnWidth = 10000;
+// A job of 100,000 rows takes a few tens of megabytes; a larger file is not a job of ours, and
+// is not read into memory whole.
+constexpr qint64 MaxJobFileBytes = qint64(256) * 1024 * 1024;
 
 // ---- writing ----
 
@@ -186,34 +189,22 @@ public:
 
     QJsonObject object(const QJsonObject &in, const QString &path, const char *key)
     {
-        const QJsonValue value = field(in, path, key);
-        if (!value.isUndefined() && !value.isObject())
-            wrongType(path, key, QStringLiteral("对象 {…}"), value);
-        return value.toObject();
+        return typed(in, path, key, &QJsonValue::isObject, QStringLiteral("对象 {…}")).toObject();
     }
 
     QJsonArray array(const QJsonObject &in, const QString &path, const char *key)
     {
-        const QJsonValue value = field(in, path, key);
-        if (!value.isUndefined() && !value.isArray())
-            wrongType(path, key, QStringLiteral("数组 […]"), value);
-        return value.toArray();
+        return typed(in, path, key, &QJsonValue::isArray, QStringLiteral("数组 […]")).toArray();
     }
 
     QString text(const QJsonObject &in, const QString &path, const char *key)
     {
-        const QJsonValue value = field(in, path, key);
-        if (!value.isUndefined() && !value.isString())
-            wrongType(path, key, QStringLiteral("文字"), value);
-        return value.toString();
+        return typed(in, path, key, &QJsonValue::isString, QStringLiteral("文字")).toString();
     }
 
     bool flag(const QJsonObject &in, const QString &path, const char *key)
     {
-        const QJsonValue value = field(in, path, key);
-        if (!value.isUndefined() && !value.isBool())
-            wrongType(path, key, QStringLiteral("true 或 false"), value);
-        return value.toBool();
+        return typed(in, path, key, &QJsonValue::isBool, QStringLiteral("true 或 false")).toBool();
     }
 
     int integer(const QJsonObject &in, const QString &path, const char *key, int minimum, int maximum)
@@ -267,9 +258,14 @@ public:
     }
 
 private:
-    void wrongType(const QString &path, const char *key, const QString &kind, const QJsonValue &value)
+    // The field, told as wrong when it is there but not of the kind asked for.
+    QJsonValue typed(const QJsonObject &in, const QString &path, const char *key,
+                     bool (QJsonValue::*isKind)() const, const QString &kind)
     {
-        fail(QStringLiteral("“%1”应是%2，这里是 %3").arg(name(path, key), kind, shown(value)));
+        const QJsonValue value = field(in, path, key);
+        if (!value.isUndefined() && !(value.*isKind)())
+            fail(QStringLiteral("“%1”应是%2，这里是 %3").arg(name(path, key), kind, shown(value)));
+        return value;
     }
 };
 
@@ -594,6 +590,9 @@ std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(info.isReadable() ? file.errorString() : QStringLiteral("没有读取它的权限"));
+    if (file.size() > MaxJobFileBytes)
+        return refuse(QStringLiteral("文件太大（超过 %1 MB），不是 Quillmere 作业文件")
+                          .arg(MaxJobFileBytes / (1024 * 1024)));
     QString what;
     std::optional<SavedJob> job = fromJson(file.readAll(), info.absolutePath(), &what);
     if (!job)

@@ -333,7 +333,8 @@ private slots:
     }
 
     // What is not a readable file is refused before a byte is read: nothing there, a folder, a
-    // pipe (reading it would wait for ever).
+    // pipe (reading it would wait for ever), a file far larger than any job (read whole, it
+    // would fill the memory).
     void notAJobFile_data()
     {
         QTest::addColumn<QString>("kind");
@@ -341,6 +342,7 @@ private slots:
         QTest::newRow("nothing there") << "missing" << "找不到这个文件";
         QTest::newRow("a folder") << "folder" << "这是一个文件夹，不是作业文件";
         QTest::newRow("a pipe") << "pipe" << "不是普通文件";
+        QTest::newRow("4 GB") << "huge" << "文件太大（超过 256 MB），不是 Quillmere 作业文件";
     }
     void notAJobFile()
     {
@@ -351,6 +353,10 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         if (kind == QLatin1String("pipe"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == QLatin1String("huge")) { // sparse: no disk space is taken
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(4) << 30));
+        }
         QString error;
         QVERIFY(!SavedJob::open(path, &error));
         QCOMPARE(error, QStringLiteral("无法打开作业文件“%1”：%2。").arg(path, wrong));
