@@ -39,5 +39,4 @@ private:
     int m_lineStep;
     int m_paragraphGap;
     QHash<int, int> m_paragraphTops; // paragraph → top of its first line, in the label
-
 };

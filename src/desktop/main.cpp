@@ -94,7 +94,11 @@ int main(int argc, char *argv[])
     // does: a run ends at its next page and leaves nothing half-written or half-sent.
     StopSignals::install();
     QSocketNotifier stopSignal(StopSignals::descriptor(), QSocketNotifier::Read);
-    QObject::connect(&stopSignal, &QSocketNotifier::activated, &window, [&window] { window.close(); });
+    // Once: the pipe is never drained, and the run being ended still lets events through.
+    QObject::connect(&stopSignal, &QSocketNotifier::activated, &window, [&window, &stopSignal] {
+        stopSignal.setEnabled(false);
+        window.close();
+    });
     // The paths open once the window is on screen, so that a long search shows its progress.
     const QStringList paths = parser.positionalArguments();
     if (!paths.isEmpty())
