@@ -1,12 +1,12 @@
 #include "common/PdfInfo.h"
 #include "common/ProblemPictures.h"
+#include "common/TestFiles.h"
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 
 #include "batch/BatchOptions.h"
 #include "output/SavedJob.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -100,25 +100,9 @@ QString jobsWaitingAt(const QString &printer)
     return waiting;
 }
 
-// The pages of a folder, each as the hash of its pixels, sorted: two runs drew the same pages
-// when these are equal, whatever their files are called.
-QStringList pageHashes(const QString &folder)
-{
-    QStringList hashes;
-    for (const QString &file : QDir(folder).entryList(QDir::Files)) {
-        const QImage page = QImage(QDir(folder).filePath(file)).convertToFormat(QImage::Format_RGB32);
-        hashes << QString::fromLatin1(QCryptographicHash::hash(
-                                          QByteArrayView(page.constBits(), page.sizeInBytes()),
-                                          QCryptographicHash::Sha256).toHex());
-    }
-    hashes.sort();
-    return hashes;
-}
-
 bool near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
-        && std::abs(a.blue() - b.blue()) < 40;
+    return TestFiles::near(a, b, 39);
 }
 
 } // namespace
@@ -760,9 +744,9 @@ private slots:
                        fromJob, dir.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));
-        const QStringList pages = pageHashes(byHand);
+        const QStringList pages = TestFiles::pageHashes(byHand);
         QVERIFY(!pages.isEmpty());
-        QCOMPARE(pageHashes(fromJob), pages);
+        QCOMPARE(TestFiles::pageHashes(fromJob), pages);
     }
 
     void help()

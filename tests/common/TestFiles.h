@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,21 @@ inline QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &th
     const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
     const QByteArray segment = QByteArray("\xFF\xE1", 2) + be16(int(exif.size()) + 2) + exif;
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// The pages of a folder, each as the hash of its pixels, sorted: two runs drew the same pages
+// when these are equal, whatever their files are called.
+inline QStringList pageHashes(const QString &folder)
+{
+    QStringList hashes;
+    for (const QString &file : QDir(folder).entryList(QDir::Files)) {
+        const QImage page = QImage(QDir(folder).filePath(file)).convertToFormat(QImage::Format_RGB32);
+        hashes << QString::fromLatin1(QCryptographicHash::hash(
+                                          QByteArrayView(page.constBits(), page.sizeInBytes()),
+                                          QCryptographicHash::Sha256).toHex());
+    }
+    hashes.sort();
+    return hashes;
 }
 
 } // namespace TestFiles

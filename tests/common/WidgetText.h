@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStringList>
 
 // What a named control shows, in one string, so the control tables compare text and items alike:
@@ -26,4 +27,13 @@ inline QString textOf(QWidget *widget)
         return items.join(QLatin1Char('|'));
     }
     return QString();
+}
+
+// The menu's item with this text, or none.
+inline QAction *menuItem(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
 }

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -32,29 +31,6 @@ namespace {
 
 const QString rolesCaption = QStringLiteral("你确定你刚才的输入吗？");
 const QString jobFilter = QStringLiteral("Quillmere 作业（*.qmjob） (*.qmjob)");
-
-// The pages of a folder, each as the hash of its pixels, sorted: two runs drew the same pages
-// when these are equal, whatever their files are called.
-QStringList pageHashes(const QString &folder)
-{
-    QStringList hashes;
-    for (const QString &file : QDir(folder).entryList(QDir::Files)) {
-        const QImage page = QImage(QDir(folder).filePath(file)).convertToFormat(QImage::Format_RGB32);
-        hashes << QString::fromLatin1(QCryptographicHash::hash(
-                                          QByteArrayView(page.constBits(), page.sizeInBytes()),
-                                          QCryptographicHash::Sha256).toHex());
-    }
-    hashes.sort();
-    return hashes;
-}
-
-QAction *menuItem(QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
 
 } // namespace
 
@@ -285,9 +261,9 @@ private slots:
         QCOMPARE(settingsWindows, 0);
         QCOMPARE(prompter.calls.value(0).caption, rolesCaption);
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
-        const QStringList pages = pageHashes(before);
+        const QStringList pages = TestFiles::pageHashes(before);
         QCOMPARE(pages.size(), 3); // two classes of 6 and 7 cards on pages of 2 × 3
-        QCOMPARE(pageHashes(after), pages);
+        QCOMPARE(TestFiles::pageHashes(after), pages);
     }
 
     // A job saved before the settings window was ever applied holds what the untouched window

@@ -23,18 +23,6 @@
 
 #include <memory>
 
-namespace {
-
-QAction *menuItem(QMenu *menu, const QString &text)
-{
-    for (QAction *action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
-} // namespace
-
 class MainWindowTest : public QObject {
     Q_OBJECT
 private:
