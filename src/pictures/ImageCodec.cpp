@@ -567,16 +567,16 @@ bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
 
 void ImageCodec::rotateRightInto(const QImage &source, QImage &target)
 {
+    if (source.depth() != 32) {
+        target = source.transformed(QTransform().rotate(90));
+        return;
+    }
     const int w = source.width();
     const int h = source.height();
     if (target.size() != QSize(h, w) || target.format() != source.format() || !target.isDetached())
         target = QImage(h, w, source.format());
     target.setDotsPerMeterX(source.dotsPerMeterY());
     target.setDotsPerMeterY(source.dotsPerMeterX());
-    if (source.depth() != 32) {
-        target = source.transformed(QTransform().rotate(90));
-        return;
-    }
     // Source row y becomes target column h - 1 - y. In tiles, so that both sides stay in the
     // cache: a row of one is a column of the other.
     constexpr int Tile = 64;
