@@ -58,6 +58,12 @@ CardTemplateEditor::CardTemplateEditor(CardTemplate &cardTemplate, QWidget *pare
     m_text->installEventFilter(this);
 }
 
+CardTemplateEditor::~CardTemplateEditor()
+{
+    for (QFuture<PreviewPicture> &reading : m_readings)
+        reading.waitForFinished();
+}
+
 void CardTemplateEditor::setSizeBoxes(QLineEdit *photoWidth, QLineEdit *photoHeight,
                                       QLineEdit *textWidth, QLineEdit *textHeight)
 {
@@ -307,7 +313,10 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
         if (request == m_pictureRequest && !picture.image.isNull())
             m_photo->setPicture(picture.image, picture.placement);
     });
-    reading->setFuture(QtConcurrent::run(&CardPictureSource::decodingThreads(), &loadPreviewPicture,
-                                         input.picturePath, input.settings.fitMode, m_photo->size(),
-                                         m_previewCache));
+    const QFuture<PreviewPicture> future =
+        QtConcurrent::run(&CardPictureSource::decodingThreads(), &loadPreviewPicture, input.picturePath,
+                          input.settings.fitMode, m_photo->size(), m_previewCache);
+    m_readings.removeIf([](const QFuture<PreviewPicture> &read) { return read.isFinished(); });
+    m_readings.append(future);
+    reading->setFuture(future);
 }

@@ -3,7 +3,10 @@
 #include "CardArea.h"
 #include "core/CardTemplate.h"
 #include "core/PrintSettings.h"
+#include "pictures/PreviewPicture.h"
 
+#include <QFuture>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -31,6 +34,8 @@ public:
     };
 
     CardTemplateEditor(CardTemplate &cardTemplate, QWidget *parent);
+    // Waits for a picture still being read: the read uses the cache the editor was lent.
+    ~CardTemplateEditor() override;
 
     // The size boxes of the two areas: typed sizes reach the areas when a box loses the focus,
     // and the previews and mouse actions write the areas' sizes into them.
@@ -85,6 +90,7 @@ private:
     std::function<int(const FontSpec &)> m_lineHeight;
     PreviewCache *m_previewCache = nullptr;
     quint64 m_pictureRequest = 0; // the picture being read; an older one that arrives late is dropped
+    QList<QFuture<PreviewPicture>> m_readings; // the reads not known to have finished
 
     Drag m_drag = Drag::None;
     QWidget *m_dragged = nullptr;

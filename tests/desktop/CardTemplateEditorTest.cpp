@@ -3,12 +3,15 @@
 
 #include "core/PrintSettings.h"
 #include "desktop/CardTemplateEditor.h"
+#include "pictures/CardPictureLoader.h"
+#include "pictures/PreviewCache.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -322,6 +325,21 @@ private slots:
         editor->showCardPreview({s, dir.filePath(QStringLiteral("没有.jpg")), QString()});
         QTest::qWait(100);
         QVERIFY(photo()->picture().isNull());
+    }
+
+    // The settings window closed, and the program ending, while a large first picture is still
+    // being read: the read keeps to the cache the editor was lent, which goes after the editor
+    // (the sanitizer build sees a read that outlives it).
+    void closedWhileThePictureIsRead()
+    {
+        auto cache = std::make_unique<PreviewCache>();
+        editor->setPreviewCache(cache.get());
+        PrintSettings s = PrintSettings::windowDefaults();
+        editor->layOutDefaultCard({s, solidPicture(dir, Qt::blue, {6000, 4000}), QStringLiteral("张三")});
+        window.reset();
+        QCOMPARE(cache->count(), 1); // read whole before the editor went
+        cache.reset();
+        QVERIFY(CardPictureSource::decodingThreads().waitForDone(10000));
     }
 };
 
