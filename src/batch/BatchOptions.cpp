@@ -1,6 +1,7 @@
 #include "BatchOptions.h"
 
 #include "core/TypedNumber.h"
+#include "output/ImageExport.h"
 #include "output/PrinterRun.h"
 
 #include <QCommandLineParser>
@@ -360,8 +361,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         *field = *f;
     }
     if (parser.isSet(format)) {
-        const QStringList names{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif"),
-                                QStringLiteral("tiff"), QStringLiteral("png")};
+        const QStringList &names = imageFormatNames();
         QString value = parser.value(format).toLower();
         if (value == QLatin1String("jpeg"))
             value = QStringLiteral("jpg");

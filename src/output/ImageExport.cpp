@@ -28,15 +28,17 @@ ImageCodec::PictureType codecType(int imageFormat)
 
 } // namespace
 
+const QStringList &imageFormatNames()
+{
+    static const QStringList names{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif"),
+                                   QStringLiteral("tiff"), QStringLiteral("png")};
+    return names;
+}
+
 QString imageFileExtension(int imageFormat)
 {
-    switch (imageFormat) {
-    case 1: return QStringLiteral(".bmp");
-    case 3: return QStringLiteral(".gif");
-    case 4: return QStringLiteral(".tiff");
-    case 5: return QStringLiteral(".png");
-    default: return QStringLiteral(".jpg");
-    }
+    const QStringList &names = imageFormatNames();
+    return QLatin1Char('.') + names.value(imageFormat - 1, names.at(1));
 }
 
 QString imageFileName(const QString &folder, const QDateTime &when, int page, int imageFormat)

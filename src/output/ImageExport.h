@@ -27,8 +27,10 @@ struct ExportResult {
     bool ok() const { return failed.isEmpty(); }
 };
 
-// The file extension of an image format of the settings (1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG;
-// anything else JPEG).
+// The image formats of the settings in their order (1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG), by
+// the names the files end in, which job files and the batch command use too: "bmp" … "png".
+const QStringList &imageFormatNames();
+// The file extension of an image format of the settings (".bmp" … ".png"; anything else ".jpg").
 QString imageFileExtension(int imageFormat);
 
 // The file of a page saved at `when`: folder, one separator, yyyymmdd, "_", the time as

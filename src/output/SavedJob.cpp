@@ -1,5 +1,6 @@
 #include "SavedJob.h"
 
+#include "ImageExport.h"
 #include "JobCutter.h"
 #include "compose/DefaultCard.h"
 #include "core/AppState.h"
@@ -20,8 +21,6 @@
 namespace {
 
 const QString FormatName = QStringLiteral("quillmere-job");
-const QStringList ImageFormats{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif"),
-                               QStringLiteral("tiff"), QStringLiteral("png")};
 const QStringList Alignments{QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")};
 // The list view's columns are as wide as the program makes them (60 to 220 pixels); a file may
 // hold anything up to this.
@@ -108,7 +107,7 @@ QJsonObject settingsObject(const PrintSettings &s)
         {QStringLiteral("columnSpacing"), spacing(s.columnSpacing)},
         {QStringLiteral("toImageFiles"), s.toImageFiles != 0},
         // A record never confirmed holds 0: the window would show and keep "jpg格式".
-        {QStringLiteral("imageFormat"), ImageFormats.value(s.imageFormat - 1, ImageFormats.at(1))},
+        {QStringLiteral("imageFormat"), imageFileExtension(s.imageFormat).mid(1)},
         {QStringLiteral("optimisation"), std::clamp(s.optimisation, 0, 5)},
     };
 }
@@ -320,7 +319,7 @@ PrintSettings readSettings(Reader &r, const QJsonObject &top)
     s.rowSpacing = r.integer(o, path, "rowSpacing", -Spacing, Spacing);
     s.columnSpacing = r.integer(o, path, "columnSpacing", -Spacing, Spacing);
     s.toImageFiles = r.flag(o, path, "toImageFiles") ? 1 : 0;
-    s.imageFormat = r.choice(o, path, "imageFormat", ImageFormats) + 1;
+    s.imageFormat = r.choice(o, path, "imageFormat", imageFormatNames()) + 1;
     s.optimisation = r.integer(o, path, "optimisation", 0, 5);
     const QJsonObject card = r.object(top, QString(), "card");
     s.photoArea = readArea(r, card, "photoArea");
