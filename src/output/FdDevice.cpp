@@ -145,7 +145,24 @@ QString fileErrorText(int errnum)
     case EMFILE:
     case ENFILE:
         return QStringLiteral("打开的文件太多");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case ELOOP:
+        return QStringLiteral("路径中的链接太多");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case EEXIST:
+        return QStringLiteral("文件已存在");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被使用");
+    case EXDEV:
+        return QStringLiteral("不能跨磁盘移动");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
     default:
-        return QString::fromLocal8Bit(std::strerror(errnum));
+        // Rare enough to need no words of its own; the system's text in the user's language
+        // where it has one, and the number to look up.
+        return QStringLiteral("系统错误 %1（%2）").arg(errnum).arg(QString::fromLocal8Bit(std::strerror(errnum)));
     }
 }

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,10 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// QUILLMERE_NO_UNNAMED_FILES stands in for a file system without them, so that the other way
-// can be tried where every file system has them.
-std::atomic<bool> unnamedFilesAllowed{qEnvironmentVariableIsEmpty("QUILLMERE_NO_UNNAMED_FILES")};
 
 // However many runs write into one folder, a free name comes long before this.
 constexpr int MaxCandidates = 100000;
@@ -55,12 +50,30 @@ bool noUnnamedFilesHere(int errnum)
     return errnum == EOPNOTSUPP || errnum == EISDIR || errnum == EINVAL;
 }
 
+// Makes a hidden file in the folder; its descriptor, or -1 with errno set.
+int makeHidden(const QByteArray &dir, QString *name)
+{
+    QByteArray path = dir + "/.quillmere-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0)
+        *name = QFile::decodeName(path);
+    return fd;
+}
+
 } // namespace
 
-OutputFile::OutputFile(const QString &folder) : m_folder(folder.isEmpty() ? QStringLiteral(".") : folder)
+OutputFile::Naming OutputFile::systemNaming()
+{
+    static const Naming naming = ::access("/proc/self/fd", X_OK) == 0 ? Naming::Unnamed
+                                                                       : Naming::HiddenName;
+    return naming;
+}
+
+OutputFile::OutputFile(const QString &folder, Naming naming)
+    : m_folder(folder.isEmpty() ? QStringLiteral(".") : folder)
 {
     const QByteArray dir = pathBytes(m_folder);
-    if (unnamedFilesAllowed) {
+    if (naming == Naming::Unnamed) {
         m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (m_fd < 0 && !noUnnamedFilesHere(errno)) {
             fail(QStringLiteral("无法在文件夹“%1”中创建文件").arg(m_folder), errno);
@@ -68,29 +81,27 @@ OutputFile::OutputFile(const QString &folder) : m_folder(folder.isEmpty() ? QStr
         }
     }
     if (m_fd < 0) {
-        QByteArray name = dir + "/.quillmere-XXXXXX";
-        m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+        m_fd = makeHidden(dir, &m_temporaryName);
         if (m_fd < 0) {
             fail(QStringLiteral("无法在文件夹“%1”中创建文件").arg(m_folder), errno);
             return;
         }
-        m_temporaryName = QFile::decodeName(name);
         ::fchmod(m_fd, usualFileMode()); // the finished file is not private
     }
     m_device = std::make_unique<FdDevice>(m_fd);
     m_device->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
-OutputFile::OutputFile(Scratch)
+// A scratch file is never linked in, so it needs no /proc to be made without a name.
+OutputFile::OutputFile(Scratch) : m_folder(QDir::tempPath()), m_scratch(true)
 {
-    const QByteArray dir = pathBytes(QDir::tempPath());
-    if (unnamedFilesAllowed)
-        m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const QByteArray dir = pathBytes(m_folder);
+    m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         QByteArray name = dir + "/quillmere-spool-XXXXXX";
         m_fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (m_fd < 0) {
-            fail(QStringLiteral("无法在临时文件夹“%1”中创建文件").arg(QDir::tempPath()), errno);
+            fail(QStringLiteral("无法在临时文件夹“%1”中创建文件").arg(m_folder), errno);
             return;
         }
         ::unlink(name.constData()); // from now on nothing outlives the process
@@ -109,11 +120,6 @@ OutputFile::~OutputFile()
     discard();
 }
 
-void OutputFile::setUnnamedFilesAllowed(bool allowed)
-{
-    unnamedFilesAllowed = allowed;
-}
-
 bool OutputFile::isOpen() const
 {
     return m_fd >= 0;
@@ -127,7 +133,7 @@ QIODevice &OutputFile::device()
 bool OutputFile::fail(const QString &what, int errnum)
 {
     if (m_error.isEmpty())
-        m_error = QStringLiteral("%1：%2").arg(what, fileErrorText(errnum));
+        m_error = errnum == 0 ? what : QStringLiteral("%1：%2").arg(what, fileErrorText(errnum));
     return false;
 }
 
@@ -135,8 +141,21 @@ bool OutputFile::flush()
 {
     if (!isOpen())
         return false;
-    if (!m_device->flushBuffer())
-        return fail(QStringLiteral("写入失败"), m_device->failure());
+    if (!m_device->flushBuffer()) {
+        // A spool fills the temporary folder's disk, not the one the user chose.
+        return fail(m_scratch ? QStringLiteral("写入临时文件夹“%1”失败").arg(m_folder)
+                              : QStringLiteral("写入失败"),
+                    m_device->failure());
+    }
+    return true;
+}
+
+// On the disk before the file gets its name: after a power cut the name stands for the whole
+// file or for nothing.
+bool OutputFile::syncChecked()
+{
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        return fail(QStringLiteral("写入失败"), errno);
     return true;
 }
 
@@ -168,7 +187,7 @@ int OutputFile::linkInPlace(const QString &target)
 
 std::optional<QString> OutputFile::place(const NameRule &name, int first)
 {
-    if (!isOpen() || !flush()) {
+    if (!isOpen() || !flush() || !syncChecked()) {
         discard();
         return std::nullopt;
     }
@@ -243,6 +262,65 @@ std::optional<QString> OutputFile::place(const NameRule &name, int first)
     fail(failed, EEXIST);
     discard();
     return std::nullopt;
+}
+
+// Gives an unnamed file a hidden name in its folder, so that it can be renamed in one step.
+bool OutputFile::nameHidden()
+{
+    if (!m_temporaryName.isEmpty())
+        return true;
+    const QByteArray dir = pathBytes(m_folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name;
+        const int probe = makeHidden(dir, &name); // a fresh name, which the link then takes over
+        if (probe < 0)
+            return fail(QStringLiteral("无法把文件放进文件夹“%1”").arg(m_folder), errno);
+        ::close(probe);
+        ::unlink(pathBytes(name).constData());
+        const int errnum = linkInPlace(name);
+        if (errnum == 0) {
+            m_temporaryName = name;
+            return true;
+        }
+        if (errnum != EEXIST)
+            return fail(QStringLiteral("无法把文件放进文件夹“%1”").arg(m_folder), errnum);
+    }
+    return fail(QStringLiteral("无法把文件放进文件夹“%1”").arg(m_folder), EEXIST);
+}
+
+bool OutputFile::replace(const QString &path)
+{
+    const auto failed = [this](const QString &why, int errnum) {
+        fail(why, errnum);
+        discard();
+        return false;
+    };
+    if (!isOpen() || !flush() || !syncChecked()) {
+        discard();
+        return false;
+    }
+    const QByteArray to = pathBytes(path);
+    struct stat old;
+    if (::lstat(to.constData(), &old) == 0) {
+        if (S_ISLNK(old.st_mode))
+            return failed(QStringLiteral("“%1”是一个链接，不往链接指向的文件里写").arg(path), 0);
+        if (S_ISDIR(old.st_mode))
+            return failed(QStringLiteral("“%1”是一个文件夹").arg(path), 0);
+        ::fchmod(m_fd, old.st_mode & 07777); // the file replaced keeps who may read it
+    }
+    if (!nameHidden()) {
+        discard();
+        return false;
+    }
+    if (!closeChecked()) {
+        discard();
+        return false;
+    }
+    const QByteArray from = pathBytes(m_temporaryName);
+    if (::rename(from.constData(), to.constData()) != 0)
+        return failed(QStringLiteral("无法把文件放进文件夹“%1”").arg(m_folder), errno);
+    m_temporaryName.clear();
+    return true;
 }
 
 void OutputFile::discard()

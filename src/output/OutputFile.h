@@ -17,6 +17,9 @@ class QIODevice;
 // files without a name (FUSE, FAT, network shares), it is written under a hidden temporary name
 // that is removed whenever the file is not put in place.
 //
+// Every file is flushed to the disk before it gets its name, so that after a power cut a name
+// never stands for a file whose content was lost.
+//
 // A scratch file (a spool) never gets a name: it lives in the temporary folder only as long as
 // its owner, whatever way the process ends.
 class OutputFile {
@@ -24,7 +27,15 @@ public:
     // The name of candidate n (1, 2, …): the rule's own name first, then its variants.
     using NameRule = std::function<QString(int n)>;
 
-    explicit OutputFile(const QString &folder);
+    // How a finished file gets its name: linked in from no name at all, or renamed from a hidden
+    // temporary name.
+    enum class Naming { Unnamed, HiddenName };
+    // The way this process can use: a file without a name is linked in through /proc/self/fd;
+    // without /proc (chroots, some containers) that takes a privilege ordinary users lack, so
+    // files are written under a hidden name there. Found out once, before any file is written.
+    static Naming systemNaming();
+
+    explicit OutputFile(const QString &folder, Naming naming = systemNaming());
     static std::unique_ptr<OutputFile> scratch();
     ~OutputFile(); // discards a file that was not put in place
     OutputFile(const OutputFile &) = delete;
@@ -42,27 +53,33 @@ public:
     // `first` on. The name it got, or none with error() saying why (nothing is then left).
     std::optional<QString> place(const NameRule &name, int first = 1);
 
+    // Puts the file in place of `path` in one step: whatever file was there is replaced only now
+    // that the new one is complete, and stays as it was if anything fails. A link or a folder at
+    // the path is refused, never written through. False with error() saying why; nothing of the
+    // new file is then left.
+    bool replace(const QString &path);
+
     // Drops the file: nothing of it stays.
     void discard();
 
     // Why the file could not be made, written or put in place, in Chinese.
     QString error() const { return m_error; }
 
-    // For tests: behave as on a file system without files that have no name.
-    static void setUnnamedFilesAllowed(bool allowed);
-
 private:
     struct Scratch {};
     explicit OutputFile(Scratch);
     bool fail(const QString &what, int errnum);
     bool closeChecked();
+    bool syncChecked();
     int linkInPlace(const QString &target);
+    bool nameHidden();
 
     int m_fd = -1;
     std::unique_ptr<FdDevice> m_device;
     QString m_folder;
     QString m_temporaryName; // the hidden name, where unnamed files are not available
     QString m_error;
+    bool m_scratch = false;
 };
 
 // The first name of the rule at which nothing stands now, from candidate 1 on; its number.

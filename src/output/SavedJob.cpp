@@ -2,6 +2,7 @@
 
 #include "ImageExport.h"
 #include "JobCutter.h"
+#include "OutputFile.h"
 #include "compose/DefaultCard.h"
 #include "core/AppState.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -557,18 +557,20 @@ QString SavedJob::save(const QString &path) const
     const auto failed = [&path](const QString &why) {
         return QStringLiteral("作业没有保存到“%1”：%2。").arg(path, why);
     };
-    // QSaveFile would replace the file a link points to; the name chosen is the link's own.
     if (info.isSymLink())
         return failed(QStringLiteral("这是一个链接，不往链接指向的文件里写"));
     if (info.isDir())
         return failed(QStringLiteral("这是一个文件夹"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    const QByteArray text = toJson(info.absolutePath());
-    if (file.write(text) != text.size() || !file.commit())
-        return failed(file.errorString());
-    return QString();
+    // Written whole beside the old job and put in its place only then: a full disk or any other
+    // failure leaves the old job as it was.
+    OutputFile file(info.absolutePath());
+    if (file.isOpen()) {
+        const QByteArray text = toJson(info.absolutePath());
+        file.device().write(text);
+        if (file.replace(info.absoluteFilePath()))
+            return QString();
+    }
+    return failed(file.error());
 }
 
 std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)

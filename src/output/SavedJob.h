@@ -61,8 +61,9 @@ struct SavedJob {
     static std::optional<SavedJob> fromJson(const QByteArray &bytes, const QString &folder,
                                             QString *error);
 
-    // Written whole through QSaveFile, replacing what was there; "" when written, otherwise a
-    // message that names the file. A link is not written through.
+    // Written whole, then put in place of what was there in one step; "" when written, otherwise
+    // a message that names the file and why, the old file untouched. A link is not written
+    // through.
     QString save(const QString &path) const;
 
     // Read from a file; a message naming the file and what is wrong when it cannot be used.

@@ -12,11 +12,13 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +100,25 @@ QString jobsWaitingAt(const QString &printer)
         QThread::msleep(200);
     }
     return waiting;
+}
+
+// The batch command as an ordinary user runs it where no /proc is mounted (a chroot, some
+// containers): in a mount namespace of its own, /proc taken away, as the user nobody. Its
+// arguments follow. Needs root; the folders it uses must be open to everyone.
+QStringList withoutProc()
+{
+    return {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+            QStringLiteral("private"), QStringLiteral("bash"), QStringLiteral("-c"),
+            QStringLiteral("umount -l /proc && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\""),
+            QStringLiteral(QUILLMERE_BATCH)};
+}
+
+bool openToEveryone(const QStringList &folders)
+{
+    for (const QString &folder : folders)
+        if (!QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)))
+            return false;
+    return true;
 }
 
 bool near(QColor a, QColor b)
@@ -407,6 +428,111 @@ private slots:
                  QStringList());
     }
 
+    // Without /proc an ordinary user cannot link a file without a name into a folder: the files
+    // are written under a hidden name instead, and every page comes out.
+    void outputWithoutProc_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("pdf") << "pdf";
+        QTest::newRow("png") << "png";
+    }
+    void outputWithoutProc()
+    {
+        QFETCH(QString, format);
+        if (::geteuid() != 0)
+            QSKIP("a run without /proc needs root to set up");
+        Fixture fixture;
+        const QString out = fixture.dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        QVERIFY(openToEveryone({fixture.dir.path(), out}));
+        const QStringList wrapped = withoutProc();
+        QProcess process;
+        process.start(wrapped.constFirst(), wrapped.mid(1) + QStringList{QStringLiteral("--quiet"),
+                      QStringLiteral("--format"), format, fixture.list, out});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        const QStringList files = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(files.size(), 2);
+        for (const QString &file : files)
+            QVERIFY2(file.endsWith(QLatin1Char('.') + format), qPrintable(file));
+    }
+
+    // Every file is on the disk before it gets its name (a power cut leaves no name standing for
+    // a file whose content was lost): each descriptor linked or renamed into the folder was
+    // synced first, whichever way files are named.
+    void filesSyncedBeforeTheyAreNamed_data()
+    {
+        QTest::addColumn<bool>("proc");
+        QTest::newRow("unnamed files") << true;
+        QTest::newRow("hidden names, without /proc") << false;
+    }
+    void filesSyncedBeforeTheyAreNamed()
+    {
+        QFETCH(bool, proc);
+        if (!proc && ::geteuid() != 0)
+            QSKIP("a run without /proc needs root to set up");
+        Fixture fixture;
+        const QString out = fixture.dir.filePath(QStringLiteral("out"));
+        const QString trace = fixture.dir.filePath(QStringLiteral("trace"));
+        QDir().mkpath(out);
+        QVERIFY(openToEveryone({fixture.dir.path(), out}));
+        const QString job = fixture.dir.filePath(QStringLiteral("作业.qmjob"));
+        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), trace,
+                            QStringLiteral("-e"), QStringLiteral("trace=openat,fsync,fdatasync,linkat,rename,renameat2,close")};
+        command += proc ? QStringList{QStringLiteral(QUILLMERE_BATCH)} : withoutProc();
+        for (const QStringList &run : {QStringList{QStringLiteral("--format"), QStringLiteral("png"), fixture.list, out},
+                                       QStringList{QStringLiteral("--format"), QStringLiteral("pdf"), fixture.list, out},
+                                       QStringList{fixture.list, QStringLiteral("--save-job"), job},
+                                       QStringList{fixture.list, QStringLiteral("--save-job"), job}}) {
+            QProcess process;
+            process.start(command.constFirst(), command.mid(1) + QStringList{QStringLiteral("--quiet")} + run);
+            QVERIFY(process.waitForFinished(120000));
+            QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+            QFile log(trace);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            // Per process: the descriptors synced since they were opened, and the hidden names
+            // whose content was synced (opened on a synced descriptor, or linked from one).
+            QSet<QString> syncedFds;
+            QMap<QString, QString> hiddenNameOf;
+            QSet<QString> syncedNames;
+            int named = 0;
+            static const QRegularExpression call(QStringLiteral(R"(^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+))"));
+            for (const QByteArray &line : log.readAll().split('\n')) {
+                const QRegularExpressionMatch m = call.match(QString::fromUtf8(line));
+                if (!m.hasMatch() || m.captured(4).toInt() < 0)
+                    continue;
+                const QString name = m.captured(2), params = m.captured(3);
+                const auto key = [&](const QString &fd) { return m.captured(1) + QLatin1Char(' ') + fd.trimmed(); };
+                const QString firstPath = params.section(QLatin1Char('"'), 1, 1);
+                if (name == QLatin1String("openat")) {
+                    syncedFds.remove(key(m.captured(4)));
+                    hiddenNameOf.remove(key(m.captured(4)));
+                    if (firstPath.contains(QLatin1String("/.quillmere-")))
+                        hiddenNameOf[key(m.captured(4))] = firstPath;
+                } else if (name == QLatin1String("fsync") || name == QLatin1String("fdatasync")) {
+                    syncedFds.insert(key(params));
+                    if (hiddenNameOf.contains(key(params)))
+                        syncedNames.insert(hiddenNameOf.value(key(params)));
+                } else if (name == QLatin1String("close")) {
+                    syncedFds.remove(key(params));
+                    hiddenNameOf.remove(key(params));
+                } else if (name == QLatin1String("linkat") && firstPath.startsWith(QLatin1String("/proc/self/fd/"))) {
+                    QVERIFY2(syncedFds.contains(key(firstPath.mid(14))), line.constData());
+                    const QString target = params.section(QLatin1Char('"'), 3, 3);
+                    if (target.contains(QLatin1String("/.quillmere-")))
+                        syncedNames.insert(target);
+                    else
+                        ++named;
+                } else if (name.startsWith(QLatin1String("rename")) && firstPath.contains(QLatin1String("/.quillmere-"))) {
+                    QVERIFY2(syncedNames.contains(firstPath), line.constData());
+                    ++named;
+                }
+            }
+            QVERIFY(named > 0);
+        }
+    }
+
     // Ctrl+C or a kill ends the run at its next page, as closing the desktop program does: the
     // files written before stay whole, nothing half-written is left in the folder (also where the
     // file system has no unnamed files) and no spool in the temporary folder, and no job is left
@@ -417,8 +543,8 @@ private slots:
         QTest::addColumn<QString>("output");
         QTest::addColumn<bool>("unnamedFiles");
         QTest::newRow("Ctrl+C, PDF files") << int(SIGINT) << "pdf" << true;
-        QTest::newRow("kill, PDF files without unnamed files") << int(SIGTERM) << "pdf" << false;
-        QTest::newRow("kill, image files without unnamed files") << int(SIGTERM) << "png" << false;
+        QTest::newRow("kill, PDF files without /proc") << int(SIGTERM) << "pdf" << false;
+        QTest::newRow("kill, image files without /proc") << int(SIGTERM) << "png" << false;
         QTest::newRow("Ctrl+C, printer") << int(SIGINT) << "printer" << true;
         QTest::newRow("session end, printer") << int(SIGHUP) << "printer" << true;
     }
@@ -456,10 +582,18 @@ private slots:
         environment.insert(QStringLiteral("TMPDIR"), temporary.path());
         QTemporaryDir runtime; // Qt's own, which it would otherwise make in TMPDIR
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        if (!unnamedFiles)
-            environment.insert(QStringLiteral("QUILLMERE_NO_UNNAMED_FILES"), QStringLiteral("1"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+        if (unnamedFiles) {
+            process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+        } else {
+            if (::geteuid() != 0)
+                QSKIP("a run without /proc needs root to set up");
+            QVERIFY(openToEveryone({fixture.dir.path(), out, temporary.path()}));
+            // Qt takes a runtime folder only from its own user, else makes one in TMPDIR.
+            QCOMPARE(::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534), 0);
+            const QStringList wrapped = withoutProc();
+            process.start(wrapped.constFirst(), wrapped.mid(1) + arguments);
+        }
         QVERIFY(process.waitForStarted());
         QByteArray err;
         while (!err.contains("作业 2/300") && process.state() == QProcess::Running) {
@@ -684,6 +818,59 @@ private slots:
         QCOMPARE(s.toImageFiles, o.output == BatchOptions::Output::ImageFiles ? 1 : 0);
         if (options.contains(paths["J"]) && !options.contains(QStringLiteral("--grid")))
             QCOMPARE(s.photoArea, files.settings.photoArea); // the job's card, not the default one
+    }
+
+    // Saving over an old job on a disk that cannot take the new one (full, or read-only) keeps
+    // the old job whole, says why in Chinese and fails; nothing else is left on the disk. A disk
+    // of its own: a small tmpfs in a mount namespace of the test's (as root; skipped otherwise).
+    void savingOnADiskThatCannotTakeIt_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("full") << "full" << "磁盘已满";
+        QTest::newRow("read-only") << "read-only" << "磁盘是只读的";
+    }
+    void savingOnADiskThatCannotTakeIt()
+    {
+        QFETCH(QString, disk);
+        QFETCH(QString, why);
+        if (::geteuid() != 0)
+            QSKIP("mounting a small disk needs root");
+        Fixture fixture;
+        const QString old = fixture.dir.filePath(QStringLiteral("旧作业.qmjob"));
+        QCOMPARE(runBatch({fixture.list, QStringLiteral("--grid"), QStringLiteral("3x3"),
+                           QStringLiteral("--save-job"), old}, QString()).exitCode, 0);
+        const QString mountPoint = fixture.dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        // The old job on the small disk, the disk then filled to its last byte or made read-only;
+        // the new job saved over the old, and what the disk holds afterwards told on stdout.
+        const QString script = QStringLiteral(R"(
+            mount -t tmpfs -o size=64k tmpfs "$1" || exit 90
+            cp "$2" "$1/作业.qmjob"
+            if [ "$4" = full ]; then head -c 1000000 /dev/zero > "$1/filler" 2>/dev/null
+            else mount -o remount,ro "$1" || exit 90; fi
+            "$5" "$3" --save-job "$1/作业"
+            code=$?
+            cmp -s "$2" "$1/作业.qmjob" && echo "old job kept"
+            ls -A "$1"
+            exit $code)");
+        QProcess process;
+        process.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                                  QStringLiteral("private"), QStringLiteral("bash"),
+                                                  QStringLiteral("-c"), script, QStringLiteral("bash"), mountPoint,
+                                                  old, fixture.list, disk, QStringLiteral(QUILLMERE_BATCH)});
+        QVERIFY(process.waitForFinished(60000));
+        if (process.exitCode() == 90)
+            QSKIP("no tmpfs could be mounted here");
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("作业没有保存到")) && err.contains(why), qPrintable(err));
+        QVERIFY2(!err.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,} [a-z]{4,}"))), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("已保存")), qPrintable(err));
+        const QStringList left = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(left.value(0), QStringLiteral("old job kept"));
+        QVERIFY2(!out.contains(QStringLiteral(".quillmere")), qPrintable(out));
     }
 
     // A job saved from a list and options, its folder of photos moved elsewhere, run from there

@@ -43,10 +43,10 @@ void bothKinds()
     QTest::newRow("hidden temporary name") << false;
 }
 
-struct UnnamedFiles {
-    explicit UnnamedFiles(bool allowed) { OutputFile::setUnnamedFilesAllowed(allowed); }
-    ~UnnamedFiles() { OutputFile::setUnnamedFilesAllowed(true); }
-};
+OutputFile::Naming namingOf(bool unnamed)
+{
+    return unnamed ? OutputFile::Naming::Unnamed : OutputFile::Naming::HiddenName;
+}
 
 } // namespace
 
@@ -69,7 +69,6 @@ private slots:
     {
         QFETCH(bool, unnamed);
         QFETCH(QString, what);
-        UnnamedFiles kind(unnamed);
         QTemporaryDir dir;
         QTemporaryDir elsewhere;
         const QString folder = dir.path();
@@ -91,7 +90,7 @@ private slots:
         }
         QCOMPARE(firstFreeCandidate(pages(folder)), 2);
 
-        OutputFile file(folder);
+        OutputFile file(folder, namingOf(unnamed));
         QVERIFY(file.isOpen());
         file.device().write("new page");
         const std::optional<QString> placed = file.place(pages(folder));
@@ -113,12 +112,11 @@ private slots:
     void nameTakenMeanwhile()
     {
         QFETCH(bool, unnamed);
-        UnnamedFiles kind(unnamed);
         QTemporaryDir dir;
         const auto rule = pages(dir.path());
         const int chosen = firstFreeCandidate(rule);
-        OutputFile mine(dir.path());
-        OutputFile theirs(dir.path());
+        OutputFile mine(dir.path(), namingOf(unnamed));
+        OutputFile theirs(dir.path(), namingOf(unnamed));
         mine.device().write("mine");
         theirs.device().write("theirs");
         QCOMPARE(theirs.place(rule, chosen).value_or(QString()), rule(1));
@@ -132,12 +130,11 @@ private slots:
     void discardedFilesLeaveNothing()
     {
         QFETCH(bool, unnamed);
-        UnnamedFiles kind(unnamed);
         QTemporaryDir dir;
         {
-            OutputFile dropped(dir.path());
+            OutputFile dropped(dir.path(), namingOf(unnamed));
             dropped.device().write(QByteArray(1 << 20, 'x'));
-            OutputFile destroyed(dir.path());
+            OutputFile destroyed(dir.path(), namingOf(unnamed));
             destroyed.device().write("half a page");
             dropped.discard();
         }
@@ -150,7 +147,6 @@ private slots:
     void incompleteFilesAreNotPlaced()
     {
         QFETCH(bool, unnamed);
-        UnnamedFiles kind(unnamed);
         QTemporaryDir dir;
         rlimit before;
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -163,13 +159,85 @@ private slots:
         small.rlim_cur = 100 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
 
-        OutputFile file(dir.path());
+        OutputFile file(dir.path(), namingOf(unnamed));
         QVERIFY(file.isOpen());
         for (int i = 0; i < 20; ++i)
             file.device().write(QByteArray(64 * 1024, 'p'));
         QVERIFY(!file.place(pages(dir.path())));
         QVERIFY2(file.error().contains(QStringLiteral("文件超出了允许的大小")), qPrintable(file.error()));
         QCOMPARE(everythingIn(dir.path()), QStringList());
+    }
+
+    // A file put in place of another replaces it only once it is complete, keeping the old one's
+    // permissions; the old one stays as it was when the new one could not be written whole, and
+    // a link or a folder at the name is refused, nothing written through it.
+    void replacing_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<QString>("what");
+        for (const bool unnamed : {true, false}) {
+            const char *kind = unnamed ? "unnamed" : "temporary name";
+            for (const char *what : {"whole", "too large", "link", "folder"})
+                QTest::addRow("%s, %s", what, kind) << unnamed << QString::fromLatin1(what);
+        }
+    }
+    void replacing()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString job = dir.filePath(QStringLiteral("毕业照.qmjob"));
+        const QString outside = elsewhere.filePath(QStringLiteral("outside.qmjob"));
+        QFile old(what == QLatin1String("link") ? outside : job);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(8000, 'o'));
+        old.close();
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        if (what == QLatin1String("link"))
+            QVERIFY(QFile::link(outside, job));
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(job));
+            QVERIFY(QDir().mkdir(job));
+        }
+
+        rlimit before;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto restore = [&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, SIG_DFL);
+        };
+        const auto restored = qScopeGuard(restore);
+        if (what == QLatin1String("too large")) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 4096;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        OutputFile file(dir.path(), namingOf(unnamed));
+        QVERIFY(file.isOpen());
+        file.device().write(QByteArray(12000, 'n'));
+        const bool replaced = file.replace(job);
+        restore();
+        if (what == QLatin1String("whole")) {
+            QVERIFY2(replaced, qPrintable(file.error()));
+            QCOMPARE(contentOf(job), QByteArray(12000, 'n'));
+            QCOMPARE(QFile::permissions(job), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+            QCOMPARE(everythingIn(dir.path()), QStringList{QStringLiteral("毕业照.qmjob")});
+            return;
+        }
+        QVERIFY(!replaced);
+        const QString expected = what == QLatin1String("too large") ? QStringLiteral("文件超出了允许的大小")
+                                 : what == QLatin1String("link")    ? QStringLiteral("是一个链接")
+                                                                    : QStringLiteral("是一个文件夹");
+        QVERIFY2(file.error().contains(expected), qPrintable(file.error()));
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QFileInfo(job).isDir());
+        } else {
+            QCOMPARE(contentOf(what == QLatin1String("link") ? outside : job), QByteArray(8000, 'o'));
+            QCOMPARE(QFileInfo(job).isSymLink(), what == QLatin1String("link"));
+        }
+        QCOMPARE(everythingIn(dir.path()), QStringList{QStringLiteral("毕业照.qmjob")});
     }
 
     void folderThatCannotBeWritten()
