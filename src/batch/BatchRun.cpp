@@ -92,6 +92,19 @@ private:
     QString m_waitingFor;
 };
 
+// The exit code of a run that a stop signal ended, after its message; 0 while none has arrived.
+// Checked between the phases of a run, so that each ends at the signal and nothing is written
+// after it.
+int stopped(QTextStream &err, const QString &left)
+{
+    const int signal = StopSignals::received();
+    if (signal == 0)
+        return 0;
+    err << QStringLiteral("已中断：收到信号 %1，在完成前停止；%2").arg(signal).arg(left) << '\n';
+    err.flush();
+    return StopSignals::exitCode(signal);
+}
+
 bool writableFolder(const QString &folder, QString *why)
 {
     if (!QDir().mkpath(folder)) {
@@ -129,13 +142,16 @@ int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream 
     job.settings = options.settings;
     job.settings.confirmed = 0;
     const QString path = SavedJob::withSuffix(options.saveJobFile);
+    if (const int code = stopped(err, QStringLiteral("作业没有保存。")))
+        return code;
     const QString failed = job.save(path);
     if (!failed.isEmpty()) {
         err << failed << '\n';
         return 1;
     }
     err << QStringLiteral("已保存作业：%1（%2 行）").arg(path).arg(table.rowCount()) << '\n';
-    return 0;
+    // A signal while it was written: the job is whole, and the run still ends as asked.
+    return stopped(err, QStringLiteral("作业已经完整保存。"));
 }
 
 } // namespace
@@ -156,7 +172,9 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         AppState state;
         state.searchFinished = true;
         QString folder = QFileInfo(options.searchFolder).absoluteFilePath();
-        FolderSearch(state, table).runFolderSearch(folder, options.subfolders, true);
+        // Between two folders a stop signal ends the search.
+        FolderSearch(state, table, [] { return StopSignals::received() == 0; })
+            .runFolderSearch(folder, options.subfolders, true);
         return true;
     }
     QFile list(options.listFile);
@@ -182,9 +200,14 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return 0;
     }
 
+    const QString nothingWritten = QStringLiteral("什么也没有写。");
+    if (const int code = stopped(err, nothingWritten)) // while the options or the job were read
+        return code;
     PictureTable table;
     if (!fillTable(options, table, err))
         return 1;
+    if (const int code = stopped(err, nothingWritten))
+        return code;
     if (options.printTable) {
         out << TableText::write(table.columnTitles(), table.rows()) << '\n';
         out.flush();
@@ -208,6 +231,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
 
     // Before any paper is used: the rows whose pictures will not print whole.
     const QList<PictureProblem> problems = checkPictures(table, options.roles, options.settings);
+    if (const int code = stopped(err, options.check ? QStringLiteral("检查没有做完。") : nothingWritten))
+        return code;
     for (const PictureProblem &problem : problems)
         err << QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason) << '\n';
     if (options.check) {
@@ -279,13 +304,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         << '\n';
     for (const QString &notice : std::as_const(notices))
         err << notice << '\n';
-    if (const int signal = StopSignals::received()) {
-        err << QStringLiteral("已中断：收到信号 %1，在完成前停止；已经写完的文件保留，没有写完的文件和打印作业都已删除。")
-                   .arg(signal)
-            << '\n';
-        err.flush();
-        return 128 + signal;
-    }
+    if (const int code = stopped(err, QStringLiteral("已经写完的文件保留，没有写完的文件和打印作业都已删除。")))
+        return code;
     err.flush();
     return failures.isEmpty() ? 0 : 1;
 }

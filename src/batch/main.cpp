@@ -26,7 +26,8 @@ void ownMessagesOnly(QtMsgType type, const QMessageLogContext &, const QString &
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(ownMessagesOnly);
-    // Ctrl+C and kill end a run at its next page, leaving nothing half-written or half-sent.
+    // Ctrl+C and kill end a run at its next page or phase, leaving nothing half-written or
+    // half-sent. Where that cannot be arranged, they end it on the spot as they always would.
     StopSignals::install();
     // Pages are drawn off screen: no display is needed, also on a server.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -13,8 +13,9 @@ int pipeEnds[2] = {-1, -1};
 
 void caught(int signal)
 {
-    if (first == 0)
-        first = signal;
+    if (first != 0)
+        ::_exit(StopSignals::exitCode(signal)); // asked twice: now, whatever is under way
+    first = signal;
     if (pipeEnds[1] >= 0) {
         const int saved = errno;
         const char byte = 1;
@@ -27,16 +28,19 @@ void caught(int signal)
 
 namespace StopSignals {
 
-void install()
+bool install()
 {
-    if (pipeEnds[0] < 0 && ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipeEnds[0] < 0 && ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
         pipeEnds[0] = pipeEnds[1] = -1;
+        return false;
+    }
     struct sigaction action = {};
     action.sa_handler = caught;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+    return true;
 }
 
 int received()

@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -91,18 +92,25 @@ int main(int argc, char *argv[])
     MainWindow window(state);
     window.show();
     // Ctrl+C, a kill or the session ending closes the program as its window's close button
-    // does: a run ends at its next page and leaves nothing half-written or half-sent.
-    StopSignals::install();
-    QSocketNotifier stopSignal(StopSignals::descriptor(), QSocketNotifier::Read);
-    // Once: the pipe is never drained, and the run being ended still lets events through.
-    QObject::connect(&stopSignal, &QSocketNotifier::activated, &window, [&window, &stopSignal] {
-        stopSignal.setEnabled(false);
-        window.close();
-    });
+    // does: a run or a search ends at its next page or folder and leaves nothing half-written or
+    // half-sent. Without the descriptor to notice them by, they end the program as they always
+    // would.
+    std::unique_ptr<QSocketNotifier> stopSignal;
+    if (StopSignals::install()) {
+        stopSignal = std::make_unique<QSocketNotifier>(StopSignals::descriptor(), QSocketNotifier::Read);
+        // Once: the pipe is never drained, and the run being ended still lets events through.
+        QObject::connect(stopSignal.get(), &QSocketNotifier::activated, &window, [&window, &stopSignal] {
+            stopSignal->setEnabled(false);
+            window.close();
+        });
+    }
     // The paths open once the window is on screen, so that a long search shows its progress.
     const QStringList paths = parser.positionalArguments();
     if (!paths.isEmpty())
         QMetaObject::invokeMethod(&window, [&window, paths] { window.openPaths(paths); },
                                   Qt::QueuedConnection);
-    return app.exec();
+    const int code = app.exec();
+    if (const int signal = StopSignals::received())
+        return StopSignals::exitCode(signal);
+    return code;
 }

@@ -629,6 +629,82 @@ private slots:
         }
     }
 
+    // A stop signal ends every phase of a run, not only its pages: the folder search, reading a
+    // list or a job, the check, saving a job. The run ends at the signal with 128 + its number and
+    // writes nothing after it. The signal comes exactly when the phase opens a given file: strace
+    // sends it then. A second signal ends the process at once, without waiting for the page.
+    void everyPhaseEndsAtTheSignal_data()
+    {
+        QTest::addColumn<QStringList>("options"); // F: the folder, L: the list, J: a job, P5: picture 5
+        QTest::addColumn<QStringList>("when");    // opening these files (".": the folder a job is saved in)
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("folder search") << QStringList{"--folder", "F", "--subfolders", "--print-table"}
+                                       << QStringList{"F/d05"} << int(SIGINT) << "什么也没有写";
+        QTest::newRow("reading a list") << QStringList{"L", "--print-table"} << QStringList{"L"} << int(SIGHUP)
+                                        << "什么也没有写";
+        QTest::newRow("reading a job") << QStringList{"--job", "J", "--check"} << QStringList{"J"} << int(SIGTERM)
+                                       << "什么也没有写";
+        QTest::newRow("saving a job") << QStringList{"L", "--save-job", "S"} << QStringList{"."} << int(SIGINT)
+                                      << "作业已经完整保存";
+        QTest::newRow("checking") << QStringList{"--check", "L"} << QStringList{"F/d05/照片.jpg"} << int(SIGTERM)
+                                  << "检查没有做完";
+        QTest::newRow("a second signal") << QStringList{"--grid", "1x1", "--format", "png", "L", "O"}
+                                         << QStringList{"F/d03/照片.jpg"} << int(SIGINT) << "";
+    }
+    void everyPhaseEndsAtTheSignal()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, when);
+        QFETCH(int, signal);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("F"));
+        QStringList lines{QStringLiteral("序号\t图片名全称\t图片类别\t图片说明")};
+        for (int i = 1; i <= 8; ++i) {
+            const QString picture = QStringLiteral("%1/d%2/照片.jpg").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY(TestFiles::writePicture(picture, {40, 30}, Qt::red));
+            lines << QStringLiteral("%1\t%2\t甲\t第%1张").arg(i).arg(picture);
+        }
+        const QString list = dir.filePath(QStringLiteral("L.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+        SavedJob job;
+        job.settings = PrintSettings::windowDefaults();
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}};
+        job.rows = {{QStringLiteral("1"), folder + QStringLiteral("/d01/照片.jpg")}};
+        const QString jobFile = dir.filePath(QStringLiteral("J.qmjob"));
+        QCOMPARE(job.save(jobFile), QString());
+        const QString saved = dir.filePath(QStringLiteral("S.qmjob"));
+        const QString out = dir.filePath(QStringLiteral("O"));
+        const QMap<QString, QString> paths{{"F", folder}, {"L", list}, {"J", jobFile}, {"S", saved}, {"O", out}};
+        for (QString &option : options)
+            option = paths.value(option, option);
+        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        for (const QString &path : when)
+            command << QStringLiteral("-P") << (path.startsWith(QLatin1Char('F')) || path == QLatin1String(".")
+                                                    ? dir.filePath(path) : paths.value(path));
+        // Once, or twice for the row that sends a second signal.
+        const bool twice = said.isEmpty();
+        command << QStringLiteral("-e") << QStringLiteral("trace=openat")
+                << QStringLiteral("-e") << QStringLiteral("inject=openat:signal=%1:when=%2").arg(signal).arg(twice ? "1..2" : "1")
+                << QStringLiteral(QUILLMERE_BATCH) << QStringLiteral("--quiet") << options;
+        QProcess process;
+        process.start(command.constFirst(), command.mid(1));
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 128 + signal);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        if (said.isEmpty()) // ended at once: not even the summary of what was done
+            QVERIFY2(!err.contains(QStringLiteral("完成")) && !err.contains(QStringLiteral("已中断")), qPrintable(err));
+        else
+            QVERIFY2(err.contains(QStringLiteral("已中断")) && err.contains(said), qPrintable(err));
+        QCOMPARE(QFileInfo::exists(saved), said.contains(QStringLiteral("完整保存")));
+        QVERIFY(!err.contains(QStringLiteral("检查了")));
+    }
+
     // "PDF/draft" is an instance of the queue "PDF": the document goes to the queue, with the
     // instance's own options (here two-sided) beneath those of the settings.
     void printerInstances()

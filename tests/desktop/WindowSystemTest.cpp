@@ -23,6 +23,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -170,6 +171,37 @@ private slots:
                  qPrintable(QStringLiteral("%1 requests over pages %2 to %3").arg(requests).arg(pageAtStart).arg(pageAtEnd)));
         QVERIFY(state.quitting);
         QVERIFY(QDir(out).entryList(QDir::Files).size() < 500);
+    }
+
+    // The program itself, ended by a stop signal while it searches the folder it was started
+    // with: it closes as its window's close button closes it and tells the one who sent the
+    // signal, with 128 + its number. A second signal ends it at once. The signal comes when the
+    // search opens the folder: strace sends it then.
+    void stopSignalsEndTheProgram_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("times");
+        QTest::newRow("kill") << int(SIGTERM) << 1;
+        QTest::newRow("Ctrl+C") << int(SIGINT) << 1;
+        QTest::newRow("session end") << int(SIGHUP) << 1;
+        QTest::newRow("Ctrl+C twice") << int(SIGINT) << 2;
+    }
+    void stopSignalsEndTheProgram()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, times);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("照片"));
+        QVERIFY(TestFiles::writePicture(folder + QStringLiteral("/一.jpg"), {40, 30}, Qt::red));
+        QProcess program;
+        program.start(QStringLiteral("strace"),
+                      {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-P"), folder,
+                       QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
+                       QStringLiteral("inject=openat:signal=%1:when=1..%2").arg(signal).arg(times),
+                       QStringLiteral(QUILLMERE_DESKTOP), folder});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 128 + signal);
     }
 };
 
