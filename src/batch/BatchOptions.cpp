@@ -134,6 +134,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("输出格式：bmp jpg gif tiff png（每页一个图片文件），或 pdf（每个作业一个 PDF 文件）。默认 jpg。"), QStringLiteral("格式"));
     const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("不写文件，而把每个作业作为一个文档送到这台打印机（名称见 --list-printers）。"), QStringLiteral("打印机"));
     const QCommandLineOption copies(QStringLiteral("copies"), QStringLiteral("与 --printer 一起用：打印份数，默认 1。"), QStringLiteral("份数"));
+    const QCommandLineOption wait(QStringLiteral("wait"), QStringLiteral("与 --printer 一起用：打印机的队列已满时最多等多少秒（1-86400），过后放弃这个文档。默认 600。"), QStringLiteral("秒"));
     const QCommandLineOption listPrinters(QStringLiteral("list-printers"), QStringLiteral("列出本机的打印机（默认打印机带“*”），不做其它事。"));
     const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9）。默认照片在上、说明文字条在下。"), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
@@ -143,7 +144,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     parser.addOptions({help, version, job, saveJob, folder, subfolders, printTable, check, location, category, caption, group, paper, landscape, margins,
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
-                       footerFont, optimise, format, printer, copies, listPrinters, photoArea,
+                       footerFont, optimise, format, printer, copies, wait, listPrinters, photoArea,
                        textArea, quiet});
 
     BatchParse result;
@@ -383,6 +384,12 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         s.copies = parser.value(copies).toInt(&ok);
         if (!ok || s.copies < 1 || s.copies > SettingsBounds::Copies || o.output != BatchOptions::Output::Printer)
             return fail(copies, parser.value(copies));
+    }
+    if (parser.isSet(wait)) {
+        const auto seconds = wholeNumber(parser.value(wait), 1, 86400);
+        if (!seconds || o.output != BatchOptions::Output::Printer)
+            return fail(wait, parser.value(wait));
+        o.waitSeconds = *seconds;
     }
     for (auto [option, area, given] : {std::tuple{&photoArea, &s.photoArea, &o.photoAreaGiven},
                                        std::tuple{&textArea, &s.textArea, &o.textAreaGiven}}) {

@@ -30,6 +30,7 @@ struct BatchOptions {
     bool photoAreaGiven = false; // otherwise the default card layout is computed
     bool textAreaGiven = false;
     bool quiet = false;
+    int waitSeconds = 600; // --wait: how long a full printer queue is waited for
 };
 
 struct BatchParse {

@@ -10,6 +10,7 @@
 #include "output/ImageExport.h"
 #include "output/JobCutter.h"
 #include "output/PictureCheck.h"
+#include "output/PrinterCatalog.h"
 #include "output/PrinterRun.h"
 #include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
@@ -23,14 +24,16 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <poll.h>
+
 namespace {
 
 // Progress on standard error (unless quiet), and the end of the run when a stop signal arrives:
 // at the next page, or while a document waits for its printer or is being sent.
 class ProgressReport : public PrintRunObserver {
 public:
-    ProgressReport(QTextStream &err, bool oneLine, bool quiet, int jobs)
-        : m_err(err), m_oneLine(oneLine), m_quiet(quiet), m_jobs(jobs) {}
+    ProgressReport(QTextStream &err, bool oneLine, bool quiet, int jobs, int waitSeconds)
+        : m_err(err), m_oneLine(oneLine), m_quiet(quiet), m_jobs(jobs), m_waitSeconds(waitSeconds) {}
 
     void startJob(int job) { m_job = job; }
     void runStarted(int cards) override { m_cards = cards; }
@@ -50,19 +53,21 @@ public:
         return StopSignals::received() == 0;
     }
     bool cancelRequested() override { return StopSignals::received() != 0; }
-    bool waitForPrinter(const QString &reason) override
+    void waitingForPrinter(const QString &reason) override
     {
-        if (reason != m_waitingFor) { // said once, not every second
-            m_waitingFor = reason;
-            if (m_oneLine && !m_quiet)
-                m_err << '\n';
-            m_err << reason << '\n';
-            m_err.flush();
-        }
-        for (int i = 0; i < 10 && !cancelRequested(); ++i)
-            QThread::msleep(100);
-        return !cancelRequested();
+        if (m_oneLine && !m_quiet)
+            m_err << '\n';
+        m_err << reason << '\n';
+        m_err.flush();
     }
+    // Sleeps, woken at once by a stop signal.
+    void pause(int milliseconds) override
+    {
+        pollfd signal{StopSignals::descriptor(), POLLIN, 0};
+        if (!cancelRequested())
+            ::poll(&signal, signal.fd >= 0 ? 1 : 0, milliseconds);
+    }
+    int queueWaitLimit() const override { return m_waitSeconds; }
     void finish()
     {
         if (m_oneLine && !m_quiet)
@@ -85,11 +90,11 @@ private:
     bool m_oneLine;
     bool m_quiet;
     int m_jobs;
+    int m_waitSeconds;
     int m_job = 0;
     int m_page = 0;
     int m_cards = 0;
     int m_drawn = 0;
-    QString m_waitingFor;
 };
 
 // The exit code of a run that a stop signal ended, after its message; 0 while none has arrived.
@@ -250,7 +255,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         err << why << '\n';
         return 1;
     }
-    if (toPrinter && QPrinterInfo::printerInfo(options.settings.printerName).isNull()) {
+    if (toPrinter && !PrinterCatalog::exists(options.settings.printerName)) {
         err << QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。")
                    .arg(options.settings.printerName)
             << '\n';
@@ -260,9 +265,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     const PrintSettings &s = options.settings;
     JobCutter::TableCutter cutter(table, options.roles, mode, s.rows, s.columns);
     const int jobCount = cutter.jobCount();
-    ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount);
+    ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount, options.waitSeconds);
     ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
+    int folderFailedAt = 0; // the job whose file the output folder could not take
     QList<ExportFailure> failures;
     QStringList notices;
     for (int j = 1; !cutter.atEnd() && StopSignals::received() == 0; ++j) {
@@ -276,6 +282,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
             missing += result.missingPictures;
             unreadable += result.unreadablePictures;
             failures += result.failed;
+            if (result.folderFailed) {
+                folderFailedAt = j;
+                break;
+            }
             continue;
         }
         const PrintOutcome result = toPrinter
@@ -286,17 +296,26 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         missing += result.missingPictures;
         unreadable += result.unreadablePictures;
         if (!result.ok())
-            failures.append({toPrinter ? result.documentName : result.file, result.error});
+            failures.append({QString(), result.error}); // the message names the document itself
         if (!result.notice.isEmpty() && !notices.contains(result.notice))
             notices << result.notice;
+        if (result.folderFailed) {
+            folderFailedAt = j;
+            break;
+        }
     }
     progress.finish();
+    // A folder that could not take a file takes no more: said once, not for every job left.
+    if (folderFailedAt > 0 && folderFailedAt < jobCount)
+        notices << QStringLiteral("文件夹“%1”不能再写入，后面的 %2 个作业没有输出。")
+                       .arg(options.outputFolder).arg(jobCount - folderFailedAt);
 
-    for (const ExportFailure &failure : std::as_const(failures))
-        err << QStringLiteral("未能%1 %2：%3")
-                   .arg(toPrinter ? QStringLiteral("打印") : QStringLiteral("写入"), failure.file,
-                        failure.reason)
-            << '\n';
+    for (const ExportFailure &failure : std::as_const(failures)) {
+        if (failure.file.isEmpty())
+            err << failure.reason << '\n';
+        else
+            err << QStringLiteral("未能写入 %1：%2").arg(failure.file, failure.reason) << '\n';
+    }
     err << QStringLiteral("完成：作业 %1 个，页 %2 页，%3 %4 个，缺少图片 %5 张，无法读取的图片 %6 张，用时 %7 秒。")
                .arg(jobCount).arg(pages)
                .arg(toPrinter ? QStringLiteral("打印文档") : QStringLiteral("文件")).arg(files).arg(missing).arg(unreadable)

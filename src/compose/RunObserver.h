@@ -22,20 +22,22 @@ public:
 };
 
 // What a printer run tells beyond the progress of every run: the name of its document, whether
-// the user cancelled it (asked after every page and while it is sent), and the moments it waits
-// for a printer whose queue is full.
+// the user cancelled it (asked after every page and while it is sent), and the time it spends
+// waiting for a printer whose queue is full. The run itself decides when to try again and when
+// to give up; the observer only lets the time pass.
 class PrintRunObserver : public RunObserver {
 public:
     virtual void documentStarted(const QString &name) { (void)name; }
     // The user cancelled the document, or the program is ending: nothing more is sent, and a job
     // that was being sent is cancelled at the printer.
     virtual bool cancelRequested() { return false; }
-    // The printer's queue takes no more jobs for now (the reason in Chinese). Waits about a
-    // second, answering the user meanwhile; false gives up sending.
-    virtual bool waitForPrinter(const QString &reason)
-    {
-        (void)reason;
-        QThread::sleep(1);
-        return !cancelRequested();
-    }
+    // The printer's queue takes no more jobs for now (the reason in Chinese): told once each time
+    // the run starts to wait.
+    virtual void waitingForPrinter(const QString &reason) { (void)reason; }
+    // Lets about `milliseconds` pass while the run waits, answering the user meanwhile; may end
+    // early when the document is cancelled.
+    virtual void pause(int milliseconds) { QThread::msleep(ulong(milliseconds)); }
+    // How long a full queue is waited for before the document is given up, in seconds; 0 waits
+    // as long as it takes (the user can cancel).
+    virtual int queueWaitLimit() const { return 0; }
 };

@@ -88,7 +88,7 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     , m_table(new PictureTable(this))
     , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
                                         [this](const QString &text) { setStatusText(text); }))
-    , m_runObserver(new ProgressRunObserver(state, *m_progress))
+    , m_runObserver(new PrintProgressObserver(state, *m_progress))
 {
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());

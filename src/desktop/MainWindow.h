@@ -17,7 +17,7 @@ class FolderTree;
 class FontChooser;
 class PictureListView;
 class PictureTable;
-class ProgressRunObserver;
+class PrintProgressObserver;
 class ProgressWindowController;
 class Prompter;
 class QCheckBox;
@@ -119,7 +119,7 @@ private:
     QLineEdit *m_locationColumn = nullptr;
     QLineEdit *m_captionColumns = nullptr;
     QLabel *m_statusLabel = nullptr;
-    std::unique_ptr<ProgressRunObserver> m_runObserver;
+    std::unique_ptr<PrintProgressObserver> m_runObserver;
     // What the previews read, kept for the next preview while the program runs.
     std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
     QString m_jobPath; // the job saved or opened last: saving starts there

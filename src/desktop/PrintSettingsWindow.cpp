@@ -559,7 +559,7 @@ void PrintSettingsWindow::showFullPagePreview()
     const PrintJob job = state.currentJob;
     const CardTemplate card = state.cardTemplate;
     const bool landscape = drawn.orientation == 1;
-    ProgressRunObserver progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
+    PreviewProgressObserver progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
         if (self)
             self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
     });
@@ -604,7 +604,7 @@ void PrintSettingsWindow::openLargePreview()
     m_state.previewRunning = true;
     QPointer<PrintSettingsWindow> self(this);
     AppState &state = m_state;
-    ProgressRunObserver progress(state, m_progress, this);
+    PreviewProgressObserver progress(state, m_progress, this);
     const PreviewPage large = renderPreviewPage(m_previewSettings, m_previewJob, m_previewTemplate,
                                                 &progress, pixelsPerMillimetre, m_previewCache);
     state.previewRunning = false;

@@ -194,18 +194,26 @@ void ProgressWindowController::close()
     delete m_window.data();
 }
 
-void ProgressRunObserver::runStarted(int cards)
+void ProgressWindowController::runStarted(int cards, QWidget *owner)
+{
+    show(owner);
+    setRange(0, cards);
+    setPosition(0);
+}
+
+void ProgressWindowController::cardDrawn(int cardsDrawn)
+{
+    setPosition(cardsDrawn);
+    // The bar moves with every card, also in the middle of a page.
+    if (m_window && m_window->isVisible())
+        m_window->bar()->repaint();
+}
+
+void PrintProgressObserver::runStarted(int cards)
 {
     m_cancelled = false;
-    m_stopped = false;
     m_document.clear();
-    if (m_preview)
-        m_state.previewStopRequested = false; // left over from a run's "隐藏"
-    m_progress.show(m_owner);
-    m_progress.setRange(0, cards);
-    m_progress.setPosition(0);
-    if (m_preview)
-        return; // its first card comes at once
+    m_progress.runStarted(cards);
     if (ProgressWindow *window = m_progress.window())
         window->showDocument(QString(), 0);
     // The first page can take seconds: the window is drawn now, not when it ends. No input is
@@ -213,7 +221,7 @@ void ProgressRunObserver::runStarted(int cards)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ProgressRunObserver::documentStarted(const QString &name)
+void PrintProgressObserver::documentStarted(const QString &name)
 {
     m_document = name;
     ProgressWindow *window = m_progress.window();
@@ -224,24 +232,59 @@ void ProgressRunObserver::documentStarted(const QString &name)
                      [this] { m_cancelled = true; });
 }
 
-void ProgressRunObserver::cardDrawn(int cardsDrawn)
+bool PrintProgressObserver::pageFinished(int page)
 {
-    m_progress.setPosition(cardsDrawn);
-    // The bar moves with every card, also in the middle of a page.
-    if (ProgressWindow *window = m_progress.window(); window && window->isVisible())
-        window->bar()->repaint();
+    if (ProgressWindow *window = m_progress.window(); window && !m_document.isEmpty())
+        window->showDocument(m_document, page + 1);
+    letEventsThrough();
+    return !m_state.quitting;
 }
 
-bool ProgressRunObserver::continueAfterCard(int)
+bool PrintProgressObserver::cancelRequested()
 {
-    if (!m_preview)
-        return true; // runs pause after their pages only
+    return m_cancelled || m_state.quitting;
+}
+
+void PrintProgressObserver::waitingForPrinter(const QString &reason)
+{
+    if (ProgressWindow *window = m_progress.window())
+        window->showWaiting(reason);
+}
+
+void PrintProgressObserver::pause(int milliseconds)
+{
+    if (cancelRequested())
+        return;
+    QEventLoop wait;
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    if (ProgressWindow *window = m_progress.window())
+        QObject::connect(window, &ProgressWindow::cancelDocumentRequested, &wait, &QEventLoop::quit);
+    wait.exec(); // closing the program leaves this loop too
+}
+
+void PrintProgressObserver::runEnded()
+{
+    m_progress.hide();
+    m_progress.setPosition(0);
+    m_progress.close();
+    QCoreApplication::processEvents();
+}
+
+void PreviewProgressObserver::runStarted(int cards)
+{
+    m_stopped = false;
+    m_state.previewStopRequested = false; // left over from a run's "隐藏"
+    m_progress.runStarted(cards, m_owner); // its first card comes at once
+}
+
+bool PreviewProgressObserver::continueAfterCard(int)
+{
     letEventsThrough();
     m_stopped = m_state.previewStopRequested || m_state.quitting;
     return !m_stopped;
 }
 
-void ProgressRunObserver::waitFor(QFuture<void> reading)
+void PreviewProgressObserver::waitFor(QFuture<void> reading)
 {
     QEventLoop wait;
     QFutureWatcher<void> watcher;
@@ -252,50 +295,17 @@ void ProgressRunObserver::waitFor(QFuture<void> reading)
     reading.waitForFinished(); // also when the program is ending and the loop was told to leave
 }
 
-void ProgressRunObserver::pageSoFar(const QImage &canvas)
+void PreviewProgressObserver::pageSoFar(const QImage &canvas)
 {
     if (m_pageSoFar)
         m_pageSoFar(canvas);
 }
 
-bool ProgressRunObserver::pageFinished(int page)
+void PreviewProgressObserver::runEnded()
 {
-    if (ProgressWindow *window = m_progress.window(); window && !m_document.isEmpty())
-        window->showDocument(m_document, page + 1);
-    letEventsThrough();
-    return !m_state.quitting;
-}
-
-bool ProgressRunObserver::cancelRequested()
-{
-    return m_cancelled || m_state.quitting;
-}
-
-bool ProgressRunObserver::waitForPrinter(const QString &reason)
-{
-    QEventLoop wait;
-    QTimer::singleShot(1000, &wait, &QEventLoop::quit);
-    if (ProgressWindow *window = m_progress.window()) {
-        window->showWaiting(reason);
-        QObject::connect(window, &ProgressWindow::cancelDocumentRequested, &wait, &QEventLoop::quit);
-    }
-    if (!cancelRequested())
-        wait.exec(); // closing the program leaves this loop too
-    return !cancelRequested();
-}
-
-void ProgressRunObserver::runEnded()
-{
-    if (m_preview) {
-        if (!m_stopped)
-            letEventsThrough(); // the last card's events, as after every other card
-        m_progress.setPosition(0);
-        m_progress.hide();
-        m_state.previewStopRequested = false;
-        return;
-    }
-    m_progress.hide();
+    if (!m_stopped)
+        letEventsThrough(); // the last card's events, as after every other card
     m_progress.setPosition(0);
-    m_progress.close();
-    QCoreApplication::processEvents();
+    m_progress.hide();
+    m_state.previewStopRequested = false;
 }

@@ -61,6 +61,11 @@ public:
     void hide();
     void close();
 
+    // What every run does with the window: shown from 0 when it starts, its bar following the
+    // cards drawn, also in the middle of a page.
+    void runStarted(int cards, QWidget *owner = nullptr);
+    void cardDrawn(int cardsDrawn);
+
     ProgressWindow *window() const { return m_window; } // null while closed
 
 private:
@@ -68,49 +73,58 @@ private:
     QPointer<ProgressWindow> m_window;
 };
 
-// The progress window as a run sees it, the printer and image-file runs and the full-page
-// preview alike: shown when the run starts, its bar following the cards, the windows' events let
-// through where the run pauses for them, put away when it ends. What differs is where it pauses
-// and what "隐藏" does:
-// - a printer or image-file run lets events through after every page (where the document's
-//   cancel button takes effect); "隐藏" only hides the window, which is closed at the end;
-// - a full-page preview lets events through after every card, and "隐藏" (or the program ending)
-//   stops it there; the page is handed on as it grows, and the window is only hidden at the end.
-class ProgressRunObserver : public PrintRunObserver, public PreviewObserver {
+// The progress window as a printer or image-file run sees it: the windows' events let through
+// after every page, where the document's "取消打印" takes effect; "隐藏" only hides the window,
+// which is closed at the end. While the printer's queue is full the window says so and keeps
+// answering.
+class PrintProgressObserver : public PrintRunObserver {
 public:
-    using PageSoFar = std::function<void(const QImage &canvas)>;
-
-    // A printer or image-file run.
-    ProgressRunObserver(AppState &state, ProgressWindowController &progress)
+    PrintProgressObserver(AppState &state, ProgressWindowController &progress)
         : m_state(state), m_progress(progress) {}
-    // A full-page preview drawn on `owner`, over which the window shows (a modal window would
-    // otherwise keep the user from its "隐藏").
-    ProgressRunObserver(AppState &state, ProgressWindowController &progress, QWidget *owner,
-                        PageSoFar pageSoFar = {})
-        : m_state(state), m_progress(progress), m_preview(true), m_owner(owner),
-          m_pageSoFar(std::move(pageSoFar)) {}
 
     void runStarted(int cards) override;
     void documentStarted(const QString &name) override;
-    void cardDrawn(int cardsDrawn) override;
-    bool continueAfterCard(int cardsDrawn) override;
-    void pageSoFar(const QImage &canvas) override;
-    // Answers the windows until the picture has been read.
-    void waitFor(QFuture<void> reading) override;
+    void cardDrawn(int cardsDrawn) override { m_progress.cardDrawn(cardsDrawn); }
     bool pageFinished(int page) override;
     // Cancelled by its button, or the program is ending: a document being sent is withdrawn.
     bool cancelRequested() override;
-    // A second of waiting for a full queue, the window answering and "取消打印" working.
-    bool waitForPrinter(const QString &reason) override;
+    void waitingForPrinter(const QString &reason) override;
+    // The window answering and "取消打印" ending the pause at once.
+    void pause(int milliseconds) override;
     void runEnded() override;
 
 private:
     AppState &m_state;
     ProgressWindowController &m_progress;
-    const bool m_preview = false;
-    QPointer<QWidget> m_owner;
-    PageSoFar m_pageSoFar;
     QString m_document;
     bool m_cancelled = false;
-    bool m_stopped = false; // a preview stopped by "隐藏" or by the program ending
+};
+
+// The progress window as a full-page preview sees it: the windows' events let through after
+// every card, and "隐藏" (or the program ending) stops the preview there; the page is handed on
+// as it grows, and the window is only hidden at the end.
+class PreviewProgressObserver : public PreviewObserver {
+public:
+    using PageSoFar = std::function<void(const QImage &canvas)>;
+
+    // Drawn on `owner`, over which the window shows (a modal window would otherwise keep the user
+    // from its "隐藏").
+    PreviewProgressObserver(AppState &state, ProgressWindowController &progress, QWidget *owner,
+                            PageSoFar pageSoFar = {})
+        : m_state(state), m_progress(progress), m_owner(owner), m_pageSoFar(std::move(pageSoFar)) {}
+
+    void runStarted(int cards) override;
+    void cardDrawn(int cardsDrawn) override { m_progress.cardDrawn(cardsDrawn); }
+    bool continueAfterCard(int cardsDrawn) override;
+    void pageSoFar(const QImage &canvas) override;
+    // Answers the windows until the picture has been read.
+    void waitFor(QFuture<void> reading) override;
+    void runEnded() override;
+
+private:
+    AppState &m_state;
+    ProgressWindowController &m_progress;
+    QPointer<QWidget> m_owner;
+    PageSoFar m_pageSoFar;
+    bool m_stopped = false; // stopped by "隐藏" or by the program ending
 };

@@ -111,17 +111,37 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
             result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
             return;
         }
-        if (const std::optional<QString> name = file.place(rule, first))
+        if (const std::optional<QString> name = file.place(rule, first)) {
             result.written.append(*name);
-        else
+        } else {
             result.failed.append({rule(first), file.error()});
+            result.folderFailed = true;
+        }
     });
+
+    // After a page the folder could not take, the run ends: the next pages would fail alike.
+    struct Relay : RunObserver {
+        RunObserver *observer;
+        const bool &folderFailed;
+        Relay(RunObserver *o, const bool &failed) : observer(o), folderFailed(failed) {}
+        void cardDrawn(int drawn) override
+        {
+            if (observer)
+                observer->cardDrawn(drawn);
+        }
+        bool continueAfterCard(int drawn) override { return !observer || observer->continueAfterCard(drawn); }
+        bool pageFinished(int page) override
+        {
+            const bool goOn = !observer || observer->pageFinished(page);
+            return goOn && !folderFailed;
+        }
+    } relay(observer, result.folderFailed);
 
     const auto geometry = CardPictureSource::Geometry::of(canvas, layout, settings.optimisation);
     CardPictureSource pictures(job.paths, settings, geometry);
 
     result.pages = composePages(canvas, layout, job, settings,
-                                [&](int card) { return pictures.picture(card); }, observer, clock);
+                                [&](int card) { return pictures.picture(card); }, &relay, clock);
     result.missingPictures = pictures.missingCount();
     result.unreadablePictures = pictures.unreadableCount();
     if (observer)

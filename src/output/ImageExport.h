@@ -23,6 +23,9 @@ struct ExportResult {
     int pages = 0;
     int missingPictures = 0;      // cards whose path names no file
     int unreadablePictures = 0;   // cards whose file holds no picture that can be read
+    // The folder could not take a file (gone, closed, full): the run stopped there, and no more
+    // work should be sent to it.
+    bool folderFailed = false;
 
     bool ok() const { return failed.isEmpty(); }
 };
@@ -48,5 +51,6 @@ std::function<QString(int)> outputFileRule(const QString &folder, const QDateTim
 // Writes one job as image files, one per page, at one pixel per 0.1 mm and 300 dots per inch:
 // composed as the printer would print it, a landscape page composed wide and turned clockwise.
 // Every file is written whole or not at all; the pages that could not be written are reported.
+// A folder that cannot take a page ends the run there.
 ExportResult exportImages(const QString &folder, const PrintJob &job, const PrintSettings &settings,
                           RunObserver *observer, const Clock &clock = systemClock());

@@ -94,8 +94,17 @@ std::optional<PaperForm> paperForm(const QString &printer, const QString &paperN
     return std::nullopt;
 }
 
+bool exists(const QString &printer)
+{
+    // The list, not a lookup by name: the print service hands out its queue for any instance
+    // name after a "/", also one never made ("PDF/draf") or none at all ("PDF/").
+    return !printer.isEmpty() && printerNames().contains(printer);
+}
+
 std::optional<Device> device(const QString &printer, const QPageSize &paper)
 {
+    if (!exists(printer))
+        return std::nullopt;
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull())
         return std::nullopt;

@@ -15,6 +15,9 @@ namespace PrinterCatalog {
 // Every installed printer, in the order the system lists them; none without a print service.
 QStringList printerNames();
 
+// Whether the printer, or the printer instance ("PDF/draft"), is one of those.
+bool exists(const QString &printer);
+
 // The system's default printer, or "" when there is none.
 QString defaultPrinterName();
 

@@ -12,6 +12,7 @@
 #include "pictures/CardPictureLoader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -41,29 +42,32 @@ QPageLayout::Orientation orientationOf(const PrintSettings &settings)
     return settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
-struct Device {
+// The sheets a document is drawn for: the printer's resolution and the margins of the area it
+// prints on (points, as the page is held).
+struct SheetGeometry {
     int dotsPerInch = PdfFileDotsPerInch;
-    QMarginsF printable; // points, as the page is held
+    QMarginsF printable;
 };
 
-// Composes the job on a PDF writer the way the printer prints it.
-PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJob &job,
+// Composes the job on a PDF writer the way the printer prints it. `what` names the document in
+// messages: the printer's document or the PDF file.
+PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const PrintJob &job,
                              const PrintSettings &settings, const QString &title,
-                             PrintRunObserver *observer, const Clock &clock)
+                             const QString &what, PrintRunObserver *observer, const Clock &clock)
 {
     PrintOutcome outcome;
     outcome.documentName = title;
     // Qt's PDF first, then copied into `out` with a text layer that reads back as drawn.
     const std::unique_ptr<OutputFile> drawn = OutputFile::scratch();
     if (!drawn->isOpen()) {
-        outcome.error = QStringLiteral("无法开始打印文档“%1”：%2").arg(title, drawn->error());
+        outcome.error = QStringLiteral("无法开始%1：%2").arg(what, drawn->error());
         return outcome;
     }
     QPdfWriter writer(&drawn->device());
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Quillmere"));
-    writer.setResolution(device.dotsPerInch);
-    writer.setPageLayout(QPageLayout(paperOf(settings), orientationOf(settings), device.printable,
+    writer.setResolution(sheets.dotsPerInch);
+    writer.setPageLayout(QPageLayout(paperOf(settings), orientationOf(settings), sheets.printable,
                                      QPageLayout::Point));
 
     const int cards = int(job.paths.size());
@@ -71,7 +75,8 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
                                             RunKind::Printer, cards);
     PrinterSurface surface(writer, settings.marginLeft, settings.marginTop);
     if (!surface.isActive()) {
-        outcome.error = QStringLiteral("无法开始打印文档“%1”。").arg(title);
+        outcome.error = drawn->flush() ? QStringLiteral("无法开始%1。").arg(what)
+                                       : QStringLiteral("无法开始%1：%2").arg(what, drawn->error());
         return outcome;
     }
     surface.setFont(settings.bodyFont);
@@ -112,25 +117,30 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
     outcome.unreadablePictures = pictures.unreadableCount();
     outcome.cancelled = surface.outputStopped();
     const bool finished = surface.finish();
-    if (relay.ended && !outcome.cancelled)
-        outcome.error = QStringLiteral("打印在完成前被中止，文档“%1”没有输出。").arg(title);
-    else if (!finished && !outcome.cancelled)
-        outcome.error = QStringLiteral("无法完成打印文档“%1”。").arg(title);
-    if (outcome.cancelled || !outcome.ok())
+    if (relay.ended && !outcome.cancelled) {
+        outcome.error = QStringLiteral("在完成前被中止，%1没有输出。").arg(what);
         return outcome;
+    }
+    if (outcome.cancelled)
+        return outcome;
+    // The writer reports no reason of its own; the spool it wrote into knows it.
     if (!drawn->flush()) {
-        outcome.error = QStringLiteral("无法完成打印文档“%1”：%2").arg(title, drawn->error());
+        outcome.error = QStringLiteral("无法完成%1：%2").arg(what, drawn->error());
+        return outcome;
+    }
+    if (!finished) {
+        outcome.error = QStringLiteral("无法完成%1。").arg(what);
         return outcome;
     }
     const QString failed = PdfTextLayer::copyWithText(drawn->descriptor(), surface.textPerSheet(), out);
     if (!failed.isEmpty())
-        outcome.error = QStringLiteral("无法完成打印文档“%1”：%2").arg(title, failed);
+        outcome.error = QStringLiteral("无法完成%1：%2").arg(what, failed);
     return outcome;
 }
 
 // What became of a document handed to CUPS.
-struct Sent {
-    int job = 0;      // the job number CUPS gave it
+struct CupsJob {
+    int number = 0;   // the job number CUPS gave it
     QString error;    // in Chinese, naming the printer
     QString notice;   // printed later, for a reason the user should know
     bool cancelled = false;
@@ -142,23 +152,52 @@ QString cupsError(const QString &printer)
         .arg(printer, QString::fromUtf8(cupsLastErrorString()));
 }
 
-// A queue that takes no more jobs for now: too many waiting (CUPS keeps 500 active jobs at most)
-// or the server busy. Worth waiting for, unlike a refusal.
-bool queueIsFull(ipp_status_t status)
+// What CUPS says when its queue holds as many jobs as it keeps (MaxJobs), in the words it uses
+// when asked in English. It gives the same status for a user's quota or job limit, which do not
+// clear by waiting; only its words tell them apart.
+constexpr char FullQueueMessage[] = "Too many active jobs.";
+
+// Asks for the job once more with the answer in English, to learn whether a refusal of "not
+// possible" was a full queue: its number when the queue has room by now, 0 otherwise, and in
+// `full` whether the queue is full.
+int askInEnglish(http_t *http, const QByteArray &queue, const QString &title, int count,
+                 cups_option_t *options, bool *full)
 {
-    return status == IPP_STATUS_ERROR_NOT_POSSIBLE || status == IPP_STATUS_ERROR_BUSY
-        || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    ipp_t *request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ipp_attribute_t *language = ippFindAttribute(request, "attributes-natural-language", IPP_TAG_LANGUAGE);
+    if (language)
+        ippSetString(request, &language, 0, "en");
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    ipp_t *response = cupsDoRequest(http, request, ("/printers/" + queue).constData());
+    const ipp_status_t status = cupsLastError();
+    *full = status == IPP_STATUS_ERROR_TOO_MANY_JOBS
+        || (status == IPP_STATUS_ERROR_NOT_POSSIBLE && qstrcmp(cupsLastErrorString(), FullQueueMessage) == 0);
+    int number = 0;
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (ipp_attribute_t *id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            number = ippGetInteger(id, 0);
+    }
+    ippDelete(response);
+    return number;
 }
 
 // Sends the spooled document to the queue as one job. "PDF/draft" names an instance of the queue
 // "PDF": the job goes to the queue with the instance's own options beneath those of the settings,
 // as the desktop's print dialogs send it. While the queue is full the document waits, the user
-// answered meanwhile; a cancel while it waits or is being sent leaves nothing at the printer.
-Sent sendDocument(const QString &printer, OutputFile &spool, const QString &title,
-                  const PrintSettings &settings, PrintRunObserver *observer)
+// answered meanwhile, as long as the observer allows; a cancel while it waits or is being sent
+// leaves nothing at the printer.
+CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &title,
+                     const PrintSettings &settings, PrintRunObserver *observer)
 {
-    Sent sent;
-    PrintRunObserver unwatched; // waits a second and never cancels
+    CupsJob sent;
+    PrintRunObserver unwatched; // waits without limit and never cancels
     PrintRunObserver &watch = observer ? *observer : unwatched;
     const QByteArray full = printer.toUtf8();
     const qsizetype slash = full.indexOf('/');
@@ -198,30 +237,45 @@ Sent sendDocument(const QString &printer, OutputFile &spool, const QString &titl
     }
     const auto disconnect = qScopeGuard([&] { httpClose(http); });
 
+    // The one wait for a full queue: a try every second, the user answered in between, until the
+    // queue takes the job, the user cancels or the observer's limit has passed.
+    QElapsedTimer waited;
     for (;;) {
         if (watch.cancelRequested()) {
             sent.cancelled = true;
             return sent;
         }
-        sent.job = cupsCreateJob(http, queue.constData(), title.toUtf8().constData(), count, options);
-        if (sent.job > 0)
+        sent.number = cupsCreateJob(http, queue.constData(), title.toUtf8().constData(), count, options);
+        if (sent.number > 0)
             break;
-        if (!queueIsFull(cupsLastError())) {
-            sent.error = cupsError(printer);
+        const ipp_status_t status = cupsLastError();
+        const QString refused = cupsError(printer);
+        bool queueFull = status == IPP_STATUS_ERROR_TOO_MANY_JOBS;
+        if (status == IPP_STATUS_ERROR_NOT_POSSIBLE) {
+            sent.number = askInEnglish(http, queue, title, count, options, &queueFull);
+            if (sent.number > 0)
+                break;
+        }
+        if (!queueFull) {
+            sent.error = refused;
             return sent;
         }
-        const QString reason = QStringLiteral("打印机“%1”的队列已满（%2），等队列空出后继续发送……")
-                                   .arg(printer, QString::fromUtf8(cupsLastErrorString()));
-        if (!watch.waitForPrinter(reason)) {
-            sent.cancelled = true;
+        const int limit = watch.queueWaitLimit();
+        if (!waited.isValid()) {
+            waited.start();
+            watch.waitingForPrinter(QStringLiteral("打印机“%1”的队列已满，等队列空出后继续发送……").arg(printer));
+        } else if (limit > 0 && waited.elapsed() >= qint64(limit) * 1000) {
+            sent.error = QStringLiteral("打印机“%1”的队列已满，等了 %2 秒仍没有空位，文档没有打印。")
+                             .arg(printer).arg(limit);
             return sent;
         }
+        watch.pause(1000);
     }
 
     const auto cancelJob = [&] {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), sent.job, 0);
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), sent.number, 0);
     };
-    if (cupsStartDocument(http, queue.constData(), sent.job, title.toUtf8().constData(),
+    if (cupsStartDocument(http, queue.constData(), sent.number, title.toUtf8().constData(),
                           CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
         sent.error = cupsError(printer);
         cancelJob();
@@ -296,7 +350,8 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     outcome.documentName = title;
     const QString name = settings.printerName;
 
-    // Qt quietly prints to the default printer when the one named does not exist: ask first.
+    // Qt quietly prints to the default printer when the one named does not exist, and to the
+    // queue of an instance that does not: ask first.
     const std::optional<PrinterCatalog::Device> printer =
         name.isEmpty() ? std::nullopt : PrinterCatalog::device(name, paperOf(settings));
     if (!printer) {
@@ -307,9 +362,9 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     // Printers report the unprintable edges of the portrait sheet; a landscape page is that
     // sheet turned a quarter anticlockwise, so its top is the sheet's left edge.
     const QMarginsF m = printer->printable * (72 / 25.4);
-    Device device;
-    device.dotsPerInch = std::max(72, printer->dotsPerInch);
-    device.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
+    SheetGeometry sheets;
+    sheets.dotsPerInch = std::max(72, printer->dotsPerInch);
+    sheets.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 
     // The document is spooled to a file first and handed to CUPS whole, so that a refusal can be
     // told and a cancelled document never reaches the printer. The spool has no name: nothing of
@@ -320,12 +375,13 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
         ended(observer);
         return outcome;
     }
-    outcome = composeDocument(spool->device(), device, job, settings, title, observer, clock);
+    outcome = composeDocument(spool->device(), sheets, job, settings, title,
+                              QStringLiteral("打印文档“%1”").arg(title), observer, clock);
     if (outcome.ok() && !outcome.cancelled && !spool->flush())
         outcome.error = QStringLiteral("无法为打印机“%1”准备打印文件：%2").arg(name, spool->error());
     if (outcome.ok() && !outcome.cancelled) {
-        const Sent sent = sendDocument(name, *spool, title, settings, observer);
-        outcome.printerJob = sent.job;
+        const CupsJob sent = sendDocument(name, *spool, title, settings, observer);
+        outcome.printerJob = sent.number;
         outcome.error = sent.error;
         outcome.notice = sent.notice;
         outcome.cancelled = sent.cancelled;
@@ -343,20 +399,26 @@ PrintOutcome exportPdf(const QString &folder, const PrintJob &job, const PrintSe
     started(observer, int(job.paths.size()), title);
     PrintOutcome outcome;
     OutputFile out(folder);
+    const auto notWritten = [&](const QString &file) {
+        return QStringLiteral("未能写入 PDF 文件“%1”：%2").arg(file, out.error());
+    };
     if (!out.isOpen()) {
         outcome.file = rule(first);
-        outcome.error = out.error();
+        outcome.error = notWritten(outcome.file);
+        outcome.folderFailed = true;
         ended(observer);
         return outcome;
     }
-    outcome = composeDocument(out.device(), Device{}, job, settings, title, observer, clock);
+    outcome = composeDocument(out.device(), SheetGeometry{}, job, settings, title,
+                              QStringLiteral("PDF 文件“%1”").arg(rule(first)), observer, clock);
     outcome.file = rule(first);
     if (outcome.cancelled || !outcome.ok()) {
         out.discard();
     } else if (const std::optional<QString> placed = out.place(rule, first)) {
         outcome.file = *placed;
     } else {
-        outcome.error = out.error();
+        outcome.error = notWritten(outcome.file);
+        outcome.folderFailed = true;
     }
     ended(observer);
     return outcome;

@@ -19,6 +19,7 @@ struct PrintOutcome {
     QString error;         // in Chinese, naming the printer or the file; empty when all went well
     QString notice;        // printed, but later than the user may expect (a paused printer)
     bool cancelled = false; // the user cancelled the document: nothing was sent
+    bool folderFailed = false; // the folder could not take the file: no use sending it more
     int pages = 0;         // pages composed
     int sheets = 0;        // sheets in the document
     int missingPictures = 0;

@@ -428,6 +428,75 @@ private slots:
                  QStringList());
     }
 
+    // A disk that fills during a run. The output folder's: the file that did not fit is told once
+    // with its reason, and no more work goes there (not a line for every job left). The
+    // temporary folder's (where documents are drawn before they are copied out): told as that
+    // folder being full, not the output folder, and a PDF file is called a PDF file. A small
+    // tmpfs in a mount namespace of the test's (as root; skipped otherwise).
+    void diskFillsDuringTheRun_data()
+    {
+        QTest::addColumn<QString>("full");   // "output" or "temporary"
+        QTest::addColumn<QString>("format"); // pdf, png, or printer
+        QTest::addColumn<QString>("said");
+        QTest::newRow("output folder, PDF files") << "output" << "pdf" << "未能写入";
+        QTest::newRow("output folder, image files") << "output" << "png" << "未能写入";
+        QTest::newRow("temporary folder, PDF files") << "temporary" << "pdf" << "无法完成PDF 文件“";
+        QTest::newRow("temporary folder, printer") << "temporary" << "printer" << "无法完成打印文档“";
+    }
+    void diskFillsDuringTheRun()
+    {
+        QFETCH(QString, full);
+        QFETCH(QString, format);
+        QFETCH(QString, said);
+        if (::geteuid() != 0)
+            QSKIP("mounting a small disk needs root");
+        const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+        if (format == QLatin1String("printer") && printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        Fixture fixture;
+        const QString out = fixture.dir.filePath(QStringLiteral("out"));
+        const QString temporary = fixture.dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(out) && QDir().mkpath(temporary));
+        QStringList arguments{QStringLiteral("--grid"), QStringLiteral("1x1"), QStringLiteral("--quiet")};
+        if (format == QLatin1String("printer"))
+            arguments << QStringLiteral("--printer") << printer << fixture.list;
+        else
+            arguments << QStringLiteral("--format") << format << fixture.list << out;
+        // Room for a few pages on the output disk; none at all on the temporary one.
+        const QString script = QStringLiteral(R"(
+            disk=$1; shift
+            if [ "$disk" = output ]; then mount -t tmpfs -o size=160k tmpfs "$OUT" || exit 90
+            else mount -t tmpfs -o size=16k tmpfs "$TMPDIR" || exit 90; head -c 1000000 /dev/zero > "$TMPDIR/filler" 2>/dev/null; fi
+            "$@"; code=$?
+            ls -A "$OUT" | grep -c . > "$COUNT"
+            exit $code)");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OUT"), out);
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        environment.insert(QStringLiteral("COUNT"), fixture.dir.filePath(QStringLiteral("count")));
+        QTemporaryDir runtime; // Qt's own, which it would otherwise try to make in TMPDIR
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                                             QStringLiteral("private"), QStringLiteral("bash"),
+                                                             QStringLiteral("-c"), script, QStringLiteral("bash"), full,
+                                                             QStringLiteral(QUILLMERE_BATCH)} + arguments);
+        QVERIFY(process.waitForFinished(120000));
+        if (process.exitCode() == 90)
+            QSKIP("no tmpfs could be mounted here");
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(said) && err.contains(QStringLiteral("磁盘已满")), qPrintable(err));
+        if (full == QLatin1String("output")) {
+            QCOMPARE(err.count(QStringLiteral("未能写入")), 1);
+            QVERIFY2(err.contains(QStringLiteral("不能再写入")), qPrintable(err));
+        } else {
+            QVERIFY2(err.contains(QStringLiteral("临时文件夹“%1”").arg(temporary)), qPrintable(err));
+            QVERIFY2(!err.contains(QStringLiteral("PDF 文件")) || format != QLatin1String("printer"), qPrintable(err));
+        }
+    }
+
     // Without /proc an ordinary user cannot link a file without a name into a folder: the files
     // are written under a hidden name instead, and every page comes out.
     void outputWithoutProc_data()
@@ -771,6 +840,68 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("打印文档 4 个")), qPrintable(text)); // 30 cards, 9 a page
         QVERIFY2(text.contains(QStringLiteral("打印机“PDF”已暂停")), qPrintable(text));
         QCOMPARE(server.waitForPageLog(4).size(), 4);
+    }
+
+    // Only a full queue is waited for, and the batch command waits as long as --wait says: a
+    // user's job limit or quota (which CUPS refuses with the same status as a full queue) is a
+    // refusal, told at once; a queue that stays full is given up after the wait.
+    void onlyAFullQueueIsWaitedFor_data()
+    {
+        QTest::addColumn<int>("maxJobs");
+        QTest::addColumn<int>("maxJobsPerUser");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a user's job limit") << 500 << 1 << "没有接受打印作业：Quota limit reached.";
+        QTest::newRow("a queue that stays full") << 1 << 0 << "等了 2 秒仍没有空位";
+    }
+    void onlyAFullQueueIsWaitedFor()
+    {
+        QFETCH(int, maxJobs);
+        QFETCH(int, maxJobsPerUser);
+        QFETCH(QString, said);
+        if (qEnvironmentVariable("QUILLMERE_TEST_PRINTER").isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        TestPrinter::Server server(maxJobs, maxJobsPerUser);
+        QVERIFY(server.running());
+        QVERIFY(server.pause()); // the first job stays in the queue
+        Fixture fixture;
+        QProcess process;
+        QProcessEnvironment environment = server.environment();
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--printer"), QStringLiteral("PDF"),
+                                                        QStringLiteral("--grid"), QStringLiteral("3x3"),
+                                                        QStringLiteral("--wait"), QStringLiteral("2"),
+                                                        QStringLiteral("--quiet"), fixture.list});
+        QVERIFY(process.waitForFinished(120000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(said), qPrintable(err));
+        QCOMPARE(err.contains(QStringLiteral("队列已满")), maxJobsPerUser == 0);
+        QVERIFY2(err.contains(QStringLiteral("打印文档 1 个")), qPrintable(err));
+    }
+
+    // A printer instance that does not exist is a printer that is not there, whatever its queue.
+    void unknownPrinterInstances_data()
+    {
+        QTest::addColumn<QString>("instance");
+        QTest::newRow("mistyped") << "/draf";
+        QTest::newRow("empty") << "/";
+        QTest::newRow("a path") << "/../PDF";
+    }
+    void unknownPrinterInstances()
+    {
+        QFETCH(QString, instance);
+        const QString printer = qEnvironmentVariable("QUILLMERE_TEST_PRINTER");
+        if (printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        Fixture fixture;
+        const qsizetype before = TestPrinter::pageLog().size();
+        const Run run = runBatch({QStringLiteral("--printer"), printer + instance, QStringLiteral("--quiet"),
+                                  fixture.list}, QString());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("找不到打印机“%1”").arg(printer + instance)), qPrintable(run.err));
+        QCOMPARE(jobsWaitingAt(printer), QString());
+        QCOMPARE(TestPrinter::pageLog().size(), before);
     }
 
     // --check lists the rows whose pictures will not print whole (row, path, reason) and ends:

@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QThread>
 
+#include <pwd.h>
+#include <unistd.h>
+
 // The private CUPS server that ./test starts: its PDF queue's name ("" when there is none), and
 // what it made of the jobs sent to it.
 namespace TestPrinter {
@@ -55,7 +58,10 @@ struct Printed {
 inline Printed waitForJob(int printerJob, const QDateTime &sent)
 {
     Printed result;
-    const QString folder = QDir::homePath() + QStringLiteral("/PDF");
+    // The queue's own rule: the home folder the password database gives the job's user, whatever
+    // HOME the tests run with.
+    const passwd *user = ::getpwuid(::getuid());
+    const QString folder = QFile::decodeName(user ? user->pw_dir : "") + QStringLiteral("/PDF");
     const QString suffix = QStringLiteral("job_%1.pdf").arg(printerJob);
     const QString logKey = QStringLiteral(" %1 [").arg(printerJob);
     QElapsedTimer waited;
@@ -76,13 +82,14 @@ inline Printed waitForJob(int printerJob, const QDateTime &sent)
 
 // A second private server of its own, for a test that changes what the server does (fills its
 // queue, pauses it): started from scripts/test-printer, stopped when it goes. Its one queue is
-// "PDF"; maxJobs is CUPS's MaxJobs.
+// "PDF"; maxJobs is CUPS's MaxJobs, maxJobsPerUser its MaxJobsPerUser (0: no limit).
 class Server {
 public:
-    explicit Server(int maxJobs) : m_folder(QStringLiteral("/tmp/quillmere-server-XXXXXX"))
+    explicit Server(int maxJobs, int maxJobsPerUser = 0) : m_folder(QStringLiteral("/tmp/quillmere-server-XXXXXX"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS"), QString::number(maxJobs));
+        environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS_PER_USER"), QString::number(maxJobsPerUser));
         QProcess start;
         start.setProcessEnvironment(environment);
         start.start(script(), {QStringLiteral("start"), m_folder.path()});

@@ -350,7 +350,9 @@ private slots:
         const PrintOutcome outcome = exportPdf(folder, solidJob(dir, 3), cardsFillingCells(), &observer,
                                                [] { return morning; });
         QCOMPARE(outcome.file, folder + QStringLiteral("/20260305_93005_1.pdf"));
-        QCOMPARE(outcome.error, QStringLiteral("无法把文件放进文件夹“%1”：文件夹不存在").arg(folder));
+        QCOMPARE(outcome.error, QStringLiteral("未能写入 PDF 文件“%1”：无法把文件放进文件夹“%2”：文件夹不存在")
+                                    .arg(outcome.file, folder));
+        QVERIFY(outcome.folderFailed);
     }
 
     void unknownPrinterIsTold()
