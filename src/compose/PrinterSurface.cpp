@@ -60,10 +60,11 @@ void PrinterSurface::writeText(int x, int y, const QString &text)
     double top = deviceY(y);
     for (const QString &line : textLines(text)) {
         if (!line.isEmpty()) {
-            m_painter.drawText(QPointF(deviceX(x), top + metrics.ascent()), line);
+            const QPointF origin(deviceX(x), top + metrics.ascent());
+            m_painter.drawText(origin, line);
             while (m_text.size() < m_sheets)
-                m_text.append(QStringList());
-            m_text[m_sheets - 1].append(line);
+                m_text.append(QList<DrawnLine>());
+            m_text[m_sheets - 1].append({line, origin, metrics.horizontalAdvance(line)});
         }
         // The next line: this line's height in whole units, then two device dots.
         top += textHeight(line.isEmpty() ? QStringLiteral("W") : line) * m_dotsPerUnit + 2;
