@@ -3,10 +3,10 @@
 #include "PicturePainter.h"
 
 #include "CardPicture.h"
+#include "TextLines.h"
 #include "core/Precision.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -64,13 +64,9 @@ int CanvasSurface::textHeight(const QString &)
 
 void CanvasSurface::writeText(int x, int y, const QString &text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineBreak);
-    if (lines.size() > 1 && lines.constLast().isEmpty())
-        lines.removeLast(); // a break at the very end adds no line
     const QFontMetrics metrics(m_font, &m_image);
     int top = y;
-    for (const QString &line : std::as_const(lines)) {
+    for (const QString &line : textLines(text)) {
         if (!line.isEmpty())
             m_painter.drawText(QPoint(x, top + metrics.ascent()), line);
         top += textHeight(line.isEmpty() ? QStringLiteral("W") : line) + 2;

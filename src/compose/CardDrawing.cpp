@@ -2,6 +2,7 @@
 
 #include "CardPicture.h"
 #include "DrawingSurface.h"
+#include "TextLines.h"
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 
@@ -119,9 +120,8 @@ void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRec
         return;
     }
     const int lineHeight = surface.textHeight(QStringLiteral("大"));
-    QStringList lines = caption.split(QStringLiteral("\r\n"));
-    if (lines.size() > 1 && lines.constLast().isEmpty())
-        lines.removeLast();
+    // Each line centred or right-aligned on its own width.
+    const QStringList lines = textLines(caption);
     const bool right = CaptionAlign(settings.captionAlign) == CaptionAlign::Right;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QString &line = lines.at(k);

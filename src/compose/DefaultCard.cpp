@@ -2,6 +2,7 @@
 
 #include "CanvasSurface.h"
 #include "PageLayout.h"
+#include "TextLines.h"
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 
@@ -21,7 +22,7 @@ int captionLineHeight(const FontSpec &bodyFont)
 
 int captionLineCount(const QString &caption)
 {
-    return caption.isEmpty() ? 0 : int(caption.split(QStringLiteral("\r\n")).size());
+    return caption.isEmpty() ? 0 : int(splitAtLineBreaks(caption).size());
 }
 
 DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption)

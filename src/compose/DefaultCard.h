@@ -21,7 +21,8 @@ QSize cardCellSize(const PrintSettings &settings);
 // image files' canvas measures it.
 int captionLineHeight(const FontSpec &bodyFont);
 
-// The lines of a caption: its parts between CR LF; none for an empty caption.
+// The lines of a caption: its parts between line breaks, an empty part after the last break
+// included; none for an empty caption.
 int captionLineCount(const QString &caption);
 
 struct DefaultCard {

@@ -2,11 +2,11 @@
 
 #include "CardPicture.h"
 #include "PicturePainter.h"
+#include "TextLines.h"
 #include "core/Precision.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
-#include <QRegularExpression>
 
 PrinterSurface::PrinterSurface(QPagedPaintDevice &device, int marginLeft, int marginTop)
     : m_device(device)
@@ -56,18 +56,15 @@ void PrinterSurface::writeText(int x, int y, const QString &text)
 {
     if (!readyToDraw())
         return;
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineBreak);
-    if (lines.size() > 1 && lines.constLast().isEmpty())
-        lines.removeLast(); // a break at the very end adds no line
     const QFontMetricsF metrics(m_font, &m_device);
     double top = deviceY(y);
-    for (const QString &line : std::as_const(lines)) {
+    for (const QString &line : textLines(text)) {
         if (!line.isEmpty()) {
-            m_painter.drawText(QPointF(deviceX(x), top + metrics.ascent()), line);
+            const QPointF origin(deviceX(x), top + metrics.ascent());
+            m_painter.drawText(origin, line);
             while (m_text.size() < m_sheets)
-                m_text.append(QStringList());
-            m_text[m_sheets - 1].append(line);
+                m_text.append(QList<DrawnLine>());
+            m_text[m_sheets - 1].append({line, origin, metrics.horizontalAdvance(line)});
         }
         // The next line: this line's height in whole units, then two device dots.
         top += textHeight(line.isEmpty() ? QStringLiteral("W") : line) * m_dotsPerUnit + 2;

@@ -4,11 +4,20 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPointF>
 #include <QStringList>
 
 #include <algorithm>
 
 class QPagedPaintDevice;
+
+// A line of text as it was drawn on a sheet: what the document's text layer must read back, and
+// where, in device dots (y downward): the left end of its baseline and its advance.
+struct DrawnLine {
+    QString text;
+    QPointF origin;
+    double width = 0;
+};
 
 // A printed page: a paged device (the document a printer receives, or a PDF file) drawn in
 // tenths of a millimetre. (0, 0) is the corner of the device's printable area with the margins
@@ -37,9 +46,8 @@ public:
 
     int sheets() const { return m_sheets; } // sheets put out so far
 
-    // The lines of text drawn on each sheet, in the order they were drawn: what the document's
-    // text layer must read back.
-    const QList<QStringList> &textPerSheet() const { return m_text; }
+    // The lines of text drawn on each sheet, in the order they were drawn.
+    const QList<QList<DrawnLine>> &textPerSheet() const { return m_text; }
 
     void setFont(const FontSpec &font) override;
     int textWidth(const QString &text) override;
@@ -68,5 +76,5 @@ private:
     bool m_sheetEnded = false;
     bool m_stopped = false;
     int m_sheets = 0;
-    QList<QStringList> m_text;
+    QList<QList<DrawnLine>> m_text;
 };

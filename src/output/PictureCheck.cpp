@@ -1,6 +1,7 @@
 #include "PictureCheck.h"
 
 #include "JobCutter.h"
+#include "compose/FontCoverage.h"
 #include "compose/PageLayout.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
@@ -27,6 +28,18 @@ QString reasonFor(ImageCodec::FileVerdict verdict)
     return QString();
 }
 
+// A caption with characters that no installed font draws: each would print as the same box.
+QString captionProblem(const QString &caption, const FontSpec &font)
+{
+    const QList<uint> missing = charactersWithoutFont(caption, font).toUcs4();
+    if (missing.isEmpty())
+        return QString();
+    QStringList named;
+    for (const char32_t c : missing)
+        named << QString::fromUcs4(&c, 1);
+    return QStringLiteral("说明文字中的“%1”没有字体能显示").arg(named.join(QStringLiteral("、")));
+}
+
 } // namespace
 
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
@@ -41,6 +54,7 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
     context.fitMode = settings.fitMode;
 
     const int location = JobCutter::columnIndex(roles.locationColumn);
+    const QStringList captionColumns = JobCutter::captionColumnList(roles.captionColumns);
     QHash<QString, QString> reasons; // a picture named on many rows is checked once
     QList<PictureProblem> problems;
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -62,6 +76,10 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
         }
         if (!known->isEmpty())
             problems.append({row + 1, path, *known});
+
+        const QString caption = JobCutter::buildCaption(table, row, captionColumns, false);
+        if (const QString problem = captionProblem(caption, settings.bodyFont); !problem.isEmpty())
+            problems.append({row + 1, path, problem});
     }
     return problems;
 }

@@ -7,8 +7,8 @@ class PictureTable;
 struct ColumnRoles;
 struct PrintSettings;
 
-// A row of the list whose picture will not print whole: its card comes out with its caption
-// only, or with part of its picture.
+// A row of the list whose card will not print whole: it comes out with its caption only, or with
+// part of its picture, or with boxes for caption characters that no installed font has.
 struct PictureProblem {
     int row = 0;    // counted from 1, as the list shows it
     QString path;   // as written in the table
@@ -17,7 +17,7 @@ struct PictureProblem {
 
 // Checks every row's picture before any paper is used, reading only what tells whether it will
 // load (its existence, its header and the ends of its data), with the limits and at the size a
-// run decodes it: a thousand photos take a moment. The rows in table order; none when every
-// picture will print.
+// run decodes it: a thousand photos take a moment. Each caption is looked at in the caption
+// font. The rows in table order; none when every card will print.
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
                                     const PrintSettings &settings);

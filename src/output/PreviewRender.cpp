@@ -3,6 +3,7 @@
 #include "compose/CanvasSurface.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
+#include "compose/TextLines.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "pictures/CardPictureLoader.h"
@@ -25,10 +26,7 @@ int firstCaptionLines(const PrintJob &job)
 {
     if (job.captions.size() < 2)
         return 0;
-    QStringList lines = job.captions.first().split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return int(lines.size());
+    return int(textLines(job.captions.first()).size());
 }
 
 } // namespace

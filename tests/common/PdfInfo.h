@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // What poppler's pdfinfo says of a PDF: page count, the first page's size in points, the title.
 struct PdfInfo {
@@ -34,3 +35,21 @@ struct PdfInfo {
         return info;
     }
 };
+
+// The text of a PDF as poppler's pdftotext reads it, line by line (empty lines and page breaks
+// left out): in the order the pages draw it, or, as laid out, as a reader shows the page (it
+// marks runs of right-to-left text with embedding marks, left out here).
+enum class PdfTextOrder { Drawn, LaidOut };
+inline QStringList pdfTextLines(const QString &file, PdfTextOrder order = PdfTextOrder::Drawn)
+{
+    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")};
+    if (order == PdfTextOrder::Drawn)
+        arguments.prepend(QStringLiteral("-raw"));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), arguments);
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput())
+        .remove(QRegularExpression(QStringLiteral("[\\f\\x{202A}-\\x{202E}]")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}

@@ -99,6 +99,12 @@ private slots:
         QTest::newRow("left, one call 2 units in") << 1 << three << QStringList{"52,450," + three};
         QTest::newRow("right, ending 2 units inside")
             << 2 << three << QStringList{"328,450,张三", "298,470,一年级二班", "348,490,"};
+        QTest::newRow("centred, a line feed breaks as CR LF does")
+            << 0 << QStringLiteral("张三\n一年级二班\r\n\n")
+            << QStringList{"190,450,张三", "175,470,一年级二班", "200,490,"};
+        QTest::newRow("right, a line feed breaks as CR LF does")
+            << 2 << QStringLiteral("张三\n一年级二班\r\r\n")
+            << QStringList{"328,450,张三", "298,470,一年级二班", "348,490,"};
         QTest::newRow("too wide runs left of the area")
             << 0 << QString(40, QChar(u'字')) << QStringList{"0,450," + QString(40, QChar(u'字'))};
         QTest::newRow("empty caption draws nothing") << 0 << QString() << QStringList{};
@@ -114,6 +120,28 @@ private slots:
         for (const auto &t : surface.texts)
             actual << QStringLiteral("%1,%2,%3").arg(t.x).arg(t.y).arg(t.text);
         QCOMPARE(actual, written);
+    }
+
+    // On a real canvas, in every alignment, a caption broken by line feeds (a table cell with a
+    // line break, "\n" in a job file) is the caption broken by CR LF, pixel for pixel.
+    void lineFeedDrawnAsCrLf_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::newRow("centred") << 0;
+        QTest::newRow("left") << 1;
+        QTest::newRow("right") << 2;
+    }
+    void lineFeedDrawnAsCrLf()
+    {
+        QFETCH(int, align);
+        const auto drawn = [&](const QString &caption) {
+            CanvasSurface canvas(400, 600, LayoutUnit::TenthMillimetre);
+            drawCard(canvas, CardPicture{}, exampleCell, caption, exampleCard(0, align));
+            return canvas.image();
+        };
+        const QImage crLf = drawn(QStringLiteral("王小明\r\n一年级二班"));
+        QVERIFY(crLf != drawn(QStringLiteral("王小明")));
+        QCOMPARE(drawn(QStringLiteral("王小明\n一年级二班")), crLf);
     }
 
     // The same card on a real 0.1 mm canvas: the picture's pixels land exactly in its rectangle.

@@ -46,6 +46,7 @@ private slots:
         QTest::newRow("one") << QStringLiteral("张三") << 1;
         QTest::newRow("two") << QStringLiteral("张三\r\n一班") << 2;
         QTest::newRow("empty first entry") << QStringLiteral("\r\n一班") << 2;
+        QTest::newRow("a line feed breaks too") << QStringLiteral("张三\n一班") << 2;
     }
     void captionLines()
     {

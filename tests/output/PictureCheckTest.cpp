@@ -59,6 +59,29 @@ private slots:
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.first().reason, QStringLiteral("图片太大，读不进来"));
     }
+
+    // A caption with characters that no installed font draws is named with its row and those
+    // characters, whichever caption column holds them; rare ideographs that a font behind the
+    // caption font draws, and emoji, are not. 𰁁 and 𰁂 (Extension G) are in no font of Debian 12.
+    void captionsNoFontDraws()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("好.jpg"));
+        QVERIFY(ProblemPictures::write(path, ProblemPictures::jpegBytes({60, 40})));
+        PictureTable table;
+        table.importBlock(TableText::parse(QStringLiteral("序号\t图片\t姓名\t班级\n"
+                                                          "1\t%1\t张𰀁\t一班😀\n"
+                                                          "2\t%1\t李𰁁\t一班\n"
+                                                          "3\t%1\t刘𪛖\t𰁁二班𰁂𰁁\n")
+                                               .arg(path)));
+        ColumnRoles roles;
+        roles.captionColumns = QStringLiteral("3,4");
+        QStringList found;
+        for (const PictureProblem &problem : checkPictures(table, roles, PrintSettings::windowDefaults()))
+            found << QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason);
+        QCOMPARE(found, (QStringList{QStringLiteral("2 %1 说明文字中的“𰁁”没有字体能显示").arg(path),
+                                     QStringLiteral("3 %1 说明文字中的“𰁁、𰁂”没有字体能显示").arg(path)}));
+    }
 };
 
 QUILLMERE_TEST(PictureCheckTest)

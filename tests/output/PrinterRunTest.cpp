@@ -5,6 +5,7 @@
 
 #include "compose/CardPicture.h"
 #include "compose/PrinterSurface.h"
+#include "compose/TextLines.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "output/ImageExport.h"
@@ -138,6 +139,12 @@ private slots:
         QTest::newRow("a radical drawn as a radical") << "部首⼩" << "⼩" << "⻩";
         QTest::newRow("latin words") << "Office fine Waffle" << "office\r\nfinal flow" << "Quillmere";
         QTest::newRow("beyond the basic plane") << "𠮷野家" << "𡈽" << "𠀋";
+        QTest::newRow("rare name characters, each itself")
+            << "张𰀁 李𰀂 刘𪛖" << "张𰀁\r\n李𰀂\r\n刘𪛖" << "𰀁𪛖𰀂";
+        QTest::newRow("emoji") << "笑😀" << "王小明👍\r\n😀李" << "第&p页🙂";
+        QTest::newRow("a line feed breaks the caption") << "一班" << "王小明\n一年级二班" << "&p";
+        QTest::newRow("long lines with a line feed stay on the page")
+            << "一班" << QString(45, QChar(u'王')) + "\n" + QString(45, QChar(u'李')) << "&p";
     }
     void pdfTextReadsBackAsDrawn()
     {
@@ -158,17 +165,39 @@ private slots:
         QStringList drawn;
         for (const QString &page : {QStringLiteral("1"), QStringLiteral("2")}) {
             drawn << QString(header).replace(QStringLiteral("&p"), page).replace(QStringLiteral("&a"), QStringLiteral("2"));
-            drawn << caption.split(QStringLiteral("\r\n"));
+            drawn << textLines(caption);
             drawn << QString(footer).replace(QStringLiteral("&p"), page).replace(QStringLiteral("&a"), QStringLiteral("2"));
         }
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
-                                                       QStringLiteral("UTF-8"), outcome.file, QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(30000));
-        QStringList read = QString::fromUtf8(pdftotext.readAllStandardOutput())
-                               .remove(QLatin1Char('\f'))
-                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(read, drawn);
+        QCOMPARE(pdfTextLines(outcome.file), drawn);
+    }
+
+    // Right-to-left lines on a page with Chinese read back as drawn, every line of the page, and
+    // Arabic as its letters; a reader shows each line left to right, as the page does.
+    void pdfTextRightToLeft_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("read"); // the page's caption lines, as a reader shows them
+        QTest::newRow("Arabic after Chinese") << "王小明 محمد" << QStringList{"王小明 محمد"};
+        QTest::newRow("Hebrew first") << "שלום 李四" << QStringList{"李四 שלום"};
+        QTest::newRow("Arabic and Hebrew lines among Chinese")
+            << "一班\r\nعلي حسن\r\n王小明\r\nדוד לוי" << QStringList{"一班", "علي حسن", "王小明", "דוד לוי"};
+        QTest::newRow("a right-to-left line on its own") << "عبد الله 张" << QStringList{"عبد الله 张"};
+    }
+    void pdfTextRightToLeft()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, read);
+        QTemporaryDir dir;
+        PrintJob job = solidJob(dir, 2);
+        job.captions = {caption, caption};
+        job.header = QStringLiteral("第&p页");
+        PrintSettings s = cardsFillingCells();
+        s.rows = 1;
+        s.columns = 1;
+        const PrintOutcome outcome = exportPdf(dir.path(), job, s, nullptr, [] { return morning; });
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QCOMPARE(pdfTextLines(outcome.file, PdfTextOrder::LaidOut),
+                 QStringList{"第1页"} + read + QStringList{"第2页"} + read);
     }
 
     // The PDF's first page, rasterised, is the image file's page of the same job.
