@@ -7,17 +7,19 @@ class PictureTable;
 struct ColumnRoles;
 struct PrintSettings;
 
-// A row of the list whose picture will not print whole: its card comes out with its caption
-// only, or with part of its picture.
+// A row of the list whose picture will not print: its card comes out with its caption only.
+// A row without a path is none: its card has no picture on purpose (name cards, students without
+// photos yet).
 struct PictureProblem {
     int row = 0;    // counted from 1, as the list shows it
     QString path;   // as written in the table
     QString reason; // in Chinese
 };
 
-// Checks every row's picture before any paper is used, reading only what tells whether it will
-// load (its existence, its header and the ends of its data), with the limits and at the size a
-// run decodes it: a thousand photos take a moment. The rows in table order; none when every
-// picture will print.
+// Checks every row's picture before any paper is used, as a run will decode it: at the size the
+// image files draw it, under the limits a run applies, with its decoder at the smallest scale
+// that decoder offers (a JPEG at one eighth), so that the check and the run give one verdict on
+// every file. The pictures are checked on the picture threads, a file named on many
+// rows once. The rows in table order; none when every picture will print.
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
                                     const PrintSettings &settings);
