@@ -11,6 +11,7 @@
 #include "output/JobCutter.h"
 #include "output/PictureCheck.h"
 #include "output/PrinterRun.h"
+#include "output/RunGeometry.h"
 #include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
 
@@ -207,7 +208,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     }
 
     // Before any paper is used: the rows whose pictures will not print whole.
-    const QList<PictureProblem> problems = checkPictures(table, options.roles, options.settings);
+    // The output is in the settings as the options set it: image files, PDF files or a printer.
+    const QList<PictureProblem> problems = checkPictures(table, options.roles, options.settings,
+                                                         OutputTarget::of(options.settings));
     for (const PictureProblem &problem : problems)
         err << QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason) << '\n';
     if (options.check) {

@@ -1,7 +1,7 @@
 #include "PictureCheck.h"
 
 #include "JobCutter.h"
-#include "compose/PageLayout.h"
+#include "RunGeometry.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/PrintSettings.h"
@@ -48,13 +48,10 @@ QString reasonFor(const QString &path, const CardPictureSource::Context &context
 } // namespace
 
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
-                                    const PrintSettings &settings)
+                                    const PrintSettings &settings, const OutputTarget &target)
 {
-    // Decoded as the image files decode it: one pixel per 0.1 mm, at the run's fit.
-    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::ImageFiles),
-                                            RunKind::ImageFiles, 0);
     CardPictureSource::Context context;
-    context.geometry = {settings.optimisation, layout.cellWidth, layout.cellHeight, 1.0, 1.0, false};
+    context.geometry = RunGeometry::of(target, settings).pictures;
     context.photoArea = settings.photoArea;
     context.fitMode = settings.fitMode;
 

@@ -5,6 +5,7 @@
 
 class PictureTable;
 struct ColumnRoles;
+struct OutputTarget;
 struct PrintSettings;
 
 // A row of the list whose picture will not print: its card comes out with its caption only.
@@ -16,10 +17,10 @@ struct PictureProblem {
     QString reason; // in Chinese
 };
 
-// Checks every row's picture before any paper is used, as a run will decode it: at the size the
-// image files draw it, under the limits a run applies, with its decoder at the smallest scale
-// that decoder offers (a JPEG at one eighth), so that the check and the run give one verdict on
-// every file. The pictures are checked on the picture threads, a file named on many
+// Checks every row's picture before any paper is used, as the run for `target` will decode it:
+// at the size that run draws it, under the limits it applies, with its decoder at the smallest
+// scale that decoder offers (a JPEG at one eighth), so that the check and the run give one
+// verdict on every file. The pictures are checked on the picture threads, a file named on many
 // rows once. The rows in table order; none when every picture will print.
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
-                                    const PrintSettings &settings);
+                                    const PrintSettings &settings, const OutputTarget &target);

@@ -4,6 +4,7 @@
 #include "OutputFile.h"
 #include "PdfTextLayer.h"
 #include "PrinterCatalog.h"
+#include "RunGeometry.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
 #include "compose/PrinterSurface.h"
@@ -21,20 +22,6 @@
 #include <cups/cups.h>
 
 namespace {
-
-// The resolution of PDF files: one dot per 0.1 mm, so that pictures keep the sizes they have
-// in the image files.
-constexpr int PdfFileDotsPerInch = 254;
-
-QPageSize paperOf(const PrintSettings &settings)
-{
-    // A size within a fraction of a millimetre of a standard one gets its name (A4, Letter), which
-    // is what the printer is told to feed.
-    const QSizeF millimetres(settings.paperWidth / 10.0, settings.paperHeight / 10.0);
-    if (millimetres.isEmpty())
-        return QPageSize(QPageSize::A4);
-    return QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-}
 
 QPageLayout::Orientation orientationOf(const PrintSettings &settings)
 {
@@ -67,8 +54,8 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
                                      QPageLayout::Point));
 
     const int cards = int(job.paths.size());
-    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::Printer),
-                                            RunKind::Printer, cards);
+    const RunGeometry run = RunGeometry::document(settings, device.dotsPerInch, cards);
+    const PageLayout &layout = run.layout;
     PrinterSurface surface(writer, settings.marginLeft, settings.marginTop);
     if (!surface.isActive()) {
         outcome.error = QStringLiteral("无法开始打印文档“%1”。").arg(title);
@@ -76,8 +63,7 @@ PrintOutcome composeDocument(QIODevice &out, const Device &device, const PrintJo
     }
     surface.setFont(settings.bodyFont);
 
-    const auto geometry = CardPictureSource::Geometry::of(surface, layout, settings.optimisation);
-    CardPictureSource pictures(job.paths, settings, geometry);
+    CardPictureSource pictures(job.paths, settings, run.pictures);
 
     // After every page the user may have cancelled the document: the run then goes through its
     // remaining cards, so the progress still ends at the last card, without loading or drawing.
@@ -308,7 +294,7 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     // sheet turned a quarter anticlockwise, so its top is the sheet's left edge.
     const QMarginsF m = printer->printable * (72 / 25.4);
     Device device;
-    device.dotsPerInch = std::max(72, printer->dotsPerInch);
+    device.dotsPerInch = documentDotsPerInch(*printer);
     device.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 
     // The document is spooled to a file first and handed to CUPS whole, so that a refusal can be
