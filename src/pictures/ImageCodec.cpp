@@ -158,7 +158,6 @@ QImage trueColour(const QImage &image)
     return image.format() == format ? image : image.convertToFormat(format);
 }
 
-
 PictureStructure::Format structureOf(ImageCodec::PictureType type)
 {
     switch (type) {
