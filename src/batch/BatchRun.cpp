@@ -12,6 +12,7 @@
 #include "output/PictureCheck.h"
 #include "output/PrinterCatalog.h"
 #include "output/PrinterRun.h"
+#include "output/RunGeometry.h"
 #include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
 
@@ -235,7 +236,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     }
 
     // Before any paper is used: the rows whose pictures will not print whole.
-    const QList<PictureProblem> problems = checkPictures(table, options.roles, options.settings);
+    // The output is in the settings as the options set it: image files, PDF files or a printer.
+    const QList<PictureProblem> problems = checkPictures(
+        table, options.roles, options.settings, OutputTarget::of(options.settings),
+        [](int, int) { return StopSignals::received() == 0; });
     if (const int code = stopped(err, options.check ? QStringLiteral("检查没有做完。") : nothingWritten))
         return code;
     for (const PictureProblem &problem : problems)

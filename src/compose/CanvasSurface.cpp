@@ -73,13 +73,6 @@ void CanvasSurface::writeText(int x, int y, const QString &text)
     }
 }
 
-double CanvasSurface::picturePixelsPerUnit() const
-{
-    // One pixel per unit on the 0.1 mm canvas; on the millimetre canvas 11.8 pixels, about
-    // 300 dots per inch.
-    return m_unit == LayoutUnit::TenthMillimetre ? 1.0 : 11.8;
-}
-
 int CanvasSurface::pictureWidth(const CardPicture &picture)
 {
     return truncToInt(picture.size.width() / picturePixelsPerUnit());

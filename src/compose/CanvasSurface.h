@@ -29,7 +29,13 @@ public:
     void writeText(int x, int y, const QString &text) override;
     int pictureWidth(const CardPicture &picture) override;
     int pictureHeight(const CardPicture &picture) override;
-    double picturePixelsPerUnit() const override;
+    double picturePixelsPerUnit() const override { return picturePixelsPerUnitOf(m_unit); }
+    // One pixel per unit on the 0.1 mm canvas; on the millimetre canvas 11.8 pixels, about
+    // 300 dots per inch.
+    static double picturePixelsPerUnitOf(LayoutUnit unit)
+    {
+        return unit == LayoutUnit::TenthMillimetre ? 1.0 : 11.8;
+    }
     double devicePixelsPerUnit() const override { return m_pixelsPerUnit; }
     void drawPicture(const CardPicture &picture, const PictureFit &fit) override;
     void endPage() override;

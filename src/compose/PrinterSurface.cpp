@@ -10,7 +10,7 @@
 
 PrinterSurface::PrinterSurface(QPagedPaintDevice &device, int marginLeft, int marginTop)
     : m_device(device)
-    , m_dotsPerUnit(device.logicalDpiX() / 254.0)
+    , m_dotsPerUnit(dotsPerUnitAt(device.logicalDpiX()))
     , m_marginLeft(marginLeft)
     , m_marginTop(marginTop)
 {

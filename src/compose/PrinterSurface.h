@@ -56,9 +56,12 @@ public:
     int pictureWidth(const CardPicture &picture) override;
     int pictureHeight(const CardPicture &picture) override;
     double picturePixelsPerUnit() const override { return m_dotsPerUnit; }
+    double devicePixelsPerUnit() const override { return pictureDotsPerUnit(m_dotsPerUnit); }
+    // The dots of a device of that resolution in a tenth of a millimetre.
+    static double dotsPerUnitAt(int dotsPerInch) { return dotsPerInch / 254.0; }
     // Pictures are sent at no more than 300 dots per inch: a photo gains nothing visible beyond
     // that, and a 1200 dpi printer would otherwise get sixteen times the data.
-    double devicePixelsPerUnit() const override { return std::min(m_dotsPerUnit, 300 / 254.0); }
+    static double pictureDotsPerUnit(double dotsPerUnit) { return std::min(dotsPerUnit, 300 / 254.0); }
     void drawPicture(const CardPicture &picture, const PictureFit &fit) override;
     void endPage() override;
 

@@ -9,6 +9,7 @@
 #include "pictures/CardPictureLoader.h"
 #include "pictures/ImageCodec.h"
 #include "OutputFile.h"
+#include "RunGeometry.h"
 
 #include <QIODevice>
 
@@ -76,9 +77,10 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     if (observer)
         observer->runStarted(cards);
 
-    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::ImageFiles),
-                                            RunKind::ImageFiles, cards);
-    CanvasSurface canvas(layout.paperWidth, layout.paperHeight, LayoutUnit::TenthMillimetre);
+    const RunGeometry run = RunGeometry::imageFiles(settings, cards);
+    const PageLayout &layout = run.layout;
+    CanvasSurface canvas(layout.paperWidth, layout.paperHeight, LayoutUnit::TenthMillimetre,
+                         run.pictures.devicePixelsPerUnit);
     canvas.setFont(settings.bodyFont);
     const bool landscape = settings.orientation == 1;
     const ImageCodec::PictureType type = codecType(settings.imageFormat);
@@ -137,8 +139,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         }
     } relay(observer, result.folderFailed);
 
-    const auto geometry = CardPictureSource::Geometry::of(canvas, layout, settings.optimisation);
-    CardPictureSource pictures(job.paths, settings, geometry);
+    CardPictureSource pictures(job.paths, settings, run.pictures);
 
     result.pages = composePages(canvas, layout, job, settings,
                                 [&](int card) { return pictures.picture(card); }, &relay, clock);

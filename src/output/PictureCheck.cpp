@@ -1,24 +1,29 @@
 #include "PictureCheck.h"
 
 #include "JobCutter.h"
+#include "RunGeometry.h"
 #include "compose/FontCoverage.h"
-#include "compose/PageLayout.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/PrintSettings.h"
 #include "pictures/CardPictureLoader.h"
-#include "pictures/ImageCodec.h"
+#include "pictures/PictureInspector.h"
 
 #include <QHash>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 namespace {
 
-QString reasonFor(ImageCodec::FileVerdict verdict)
+QString reasonFor(PictureInspector::Verdict verdict)
 {
-    using V = ImageCodec::FileVerdict;
+    using V = PictureInspector::Verdict;
     switch (verdict) {
     case V::Missing: return QStringLiteral("找不到这个文件");
     case V::NotAFile: return QStringLiteral("不是文件（是文件夹或设备）");
+    case V::NoAccess: return QStringLiteral("读不到这个文件（没有权限进入它所在的文件夹）");
     case V::Unreadable: return QStringLiteral("文件打不开（没有读取权限）");
     case V::NotAPicture: return QStringLiteral("不是图片");
     case V::Damaged: return QStringLiteral("图片已损坏或不完整");
@@ -26,6 +31,21 @@ QString reasonFor(ImageCodec::FileVerdict verdict)
     case V::Decodes: break;
     }
     return QString();
+}
+
+// Why the card of this path would come out without its picture; empty when it prints. The run
+// reads the header first (the plan), then decodes to the size the plan gives.
+QString reasonFor(const QString &path, const CardPictureSource::Context &context)
+{
+    const CardPictureSource::Plan plan = CardPictureSource::plan(path, context);
+    const bool refused = plan.missing || plan.unreadable;
+    // No path, or a picture its photo area leaves nowhere to draw: never decoded.
+    if (!refused && plan.pixels.isEmpty())
+        return QString();
+    const PictureInspector::Verdict verdict = PictureInspector::inspect(path, plan.pixels);
+    if (verdict == PictureInspector::Verdict::Decodes && refused)
+        return reasonFor(PictureInspector::Verdict::Damaged); // its header alone is refused
+    return reasonFor(verdict);
 }
 
 // A caption with characters that no installed font draws: each would print as the same box.
@@ -43,40 +63,47 @@ QString captionProblem(const QString &caption, const FontSpec &font)
 } // namespace
 
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
-                                    const PrintSettings &settings)
+                                    const PrintSettings &settings, const OutputTarget &target,
+                                    const CheckProgress &progress)
 {
-    // Decoded as the image files decode it: one pixel per 0.1 mm, at the run's fit.
-    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::ImageFiles),
-                                            RunKind::ImageFiles, 0);
     CardPictureSource::Context context;
-    context.geometry = {settings.optimisation, layout.cellWidth, layout.cellHeight, 1.0, 1.0, false};
+    context.geometry = RunGeometry::of(target, settings).pictures;
     context.photoArea = settings.photoArea;
     context.fitMode = settings.fitMode;
 
     const int location = JobCutter::columnIndex(roles.locationColumn);
+    QStringList paths; // each once, in the order first named
+    QHash<QString, qsizetype> named;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QString path = table.cellText(row, location);
+        if (!named.contains(path)) {
+            named.insert(path, paths.size());
+            paths.append(path);
+        }
+    }
+    QFuture<QString> checking = QtConcurrent::mapped(
+        &CardPictureSource::decodingThreads(), paths,
+        [context](const QString &path) { return reasonFor(path, context); });
+    // The results in order, each told as it comes; the pictures not yet started are dropped
+    // when the one waiting stops.
+    QStringList reasons;
+    reasons.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        reasons.append(checking.resultAt(int(i)));
+        if (progress && !progress(int(i + 1), int(paths.size()))) {
+            checking.cancel();
+            checking.waitForFinished();
+            return {};
+        }
+    }
+
     const QStringList captionColumns = JobCutter::captionColumnList(roles.captionColumns);
-    QHash<QString, QString> reasons; // a picture named on many rows is checked once
     QList<PictureProblem> problems;
     for (int row = 0; row < table.rowCount(); ++row) {
         const QString path = table.cellText(row, location);
-        auto known = reasons.constFind(path);
-        if (known == reasons.constEnd()) {
-            QString reason;
-            if (path.trimmed().isEmpty()) {
-                reason = QStringLiteral("没有写图片的位置");
-            } else {
-                const CardPictureSource::Plan plan = CardPictureSource::plan(path, context);
-                // A picture that its photo area leaves nowhere to draw is never decoded.
-                if (plan.missing || plan.unreadable || !plan.pixels.isEmpty())
-                    reason = reasonFor(ImageCodec::inspectFile(path, plan.pixels));
-                if (reason.isEmpty() && plan.unreadable)
-                    reason = reasonFor(ImageCodec::FileVerdict::Damaged);
-            }
-            known = reasons.insert(path, reason);
-        }
-        if (!known->isEmpty())
-            problems.append({row + 1, path, *known});
-
+        const QString &reason = reasons.at(named.value(path));
+        if (!reason.isEmpty())
+            problems.append({row + 1, path, reason});
         const QString caption = JobCutter::buildCaption(table, row, captionColumns, false);
         if (const QString problem = captionProblem(caption, settings.bodyFont); !problem.isEmpty())
             problems.append({row + 1, path, problem});

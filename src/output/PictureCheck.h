@@ -3,21 +3,33 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class PictureTable;
 struct ColumnRoles;
+struct OutputTarget;
 struct PrintSettings;
 
 // A row of the list whose card will not print whole: it comes out with its caption only, or with
-// part of its picture, or with boxes for caption characters that no installed font has.
+// boxes for caption characters that no installed font has. A row without a path is none: its card
+// has no picture on purpose (name cards, students without photos yet).
 struct PictureProblem {
     int row = 0;    // counted from 1, as the list shows it
     QString path;   // as written in the table
     QString reason; // in Chinese
 };
 
-// Checks every row's picture before any paper is used, reading only what tells whether it will
-// load (its existence, its header and the ends of its data), with the limits and at the size a
-// run decodes it: a thousand photos take a moment. Each caption is looked at in the caption
-// font. The rows in table order; none when every card will print.
+// Told as the check goes: how many of the pictures have been checked so far; false stops the
+// check there.
+using CheckProgress = std::function<bool(int checked, int total)>;
+
+// Checks every row's picture before any paper is used, as the run for `target` will decode it:
+// at the size that run draws it, under the limits it applies, with its decoder at the smallest
+// scale that decoder offers (a JPEG at one eighth), so that the check and the run give one
+// verdict on every file. The pictures are checked on the picture threads, a file named on many
+// rows once. Each caption is looked at in the caption font. The rows in table order; none when
+// every card will print, and none when the progress stopped the check (the one who stopped it
+// knows).
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
-                                    const PrintSettings &settings);
+                                    const PrintSettings &settings, const OutputTarget &target,
+                                    const CheckProgress &progress = {});

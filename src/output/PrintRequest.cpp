@@ -2,6 +2,7 @@
 
 #include "ImageExport.h"
 #include "PrinterRun.h"
+#include "RunGeometry.h"
 #include "core/AppState.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
@@ -81,7 +82,8 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     if (!confirmColumnRoles(m_roles, byCategory, m_prompter, m_host))
         return;
     // Before the first question about a job and before any paper is used.
-    const QList<PictureProblem> problems = checkPictures(m_table, m_roles, m_state.settings);
+    const QList<PictureProblem> problems = checkPictures(m_table, m_roles, m_state.settings,
+                                                         OutputTarget::of(m_state.settings));
     if (!problems.isEmpty() && !m_host.printDespiteProblems(problems)) {
         m_host.setStatusText(QString());
         return;

@@ -4,6 +4,7 @@
 #include "OutputFile.h"
 #include "PdfTextLayer.h"
 #include "PrinterCatalog.h"
+#include "RunGeometry.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
 #include "compose/PrinterSurface.h"
@@ -22,20 +23,6 @@
 #include <cups/cups.h>
 
 namespace {
-
-// The resolution of PDF files: one dot per 0.1 mm, so that pictures keep the sizes they have
-// in the image files.
-constexpr int PdfFileDotsPerInch = 254;
-
-QPageSize paperOf(const PrintSettings &settings)
-{
-    // A size within a fraction of a millimetre of a standard one gets its name (A4, Letter), which
-    // is what the printer is told to feed.
-    const QSizeF millimetres(settings.paperWidth / 10.0, settings.paperHeight / 10.0);
-    if (millimetres.isEmpty())
-        return QPageSize(QPageSize::A4);
-    return QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-}
 
 QPageLayout::Orientation orientationOf(const PrintSettings &settings)
 {
@@ -71,8 +58,8 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
                                      QPageLayout::Point));
 
     const int cards = int(job.paths.size());
-    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::Printer),
-                                            RunKind::Printer, cards);
+    const RunGeometry run = RunGeometry::document(settings, sheets.dotsPerInch, cards);
+    const PageLayout &layout = run.layout;
     PrinterSurface surface(writer, settings.marginLeft, settings.marginTop);
     if (!surface.isActive()) {
         outcome.error = drawn->flush() ? QStringLiteral("无法开始%1。").arg(what)
@@ -81,8 +68,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
     }
     surface.setFont(settings.bodyFont);
 
-    const auto geometry = CardPictureSource::Geometry::of(surface, layout, settings.optimisation);
-    CardPictureSource pictures(job.paths, settings, geometry);
+    CardPictureSource pictures(job.paths, settings, run.pictures);
 
     // After every page the user may have cancelled the document: the run then goes through its
     // remaining cards, so the progress still ends at the last card, without loading or drawing.
@@ -363,7 +349,7 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     // sheet turned a quarter anticlockwise, so its top is the sheet's left edge.
     const QMarginsF m = printer->printable * (72 / 25.4);
     SheetGeometry sheets;
-    sheets.dotsPerInch = std::max(72, printer->dotsPerInch);
+    sheets.dotsPerInch = documentDotsPerInch(*printer);
     sheets.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 
     // The document is spooled to a file first and handed to CUPS whole, so that a refusal can be

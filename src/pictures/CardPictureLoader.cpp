@@ -1,6 +1,7 @@
 #include "CardPictureLoader.h"
 
 #include "ImageCodec.h"
+#include "PictureInspector.h"
 #include "PreviewCache.h"
 #include "compose/CardDrawing.h"
 #include "compose/CardPicture.h"
@@ -52,20 +53,6 @@ std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int
 }
 
 } // namespace CardPictureLoader
-
-CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int cellHeight)
-{
-    CardPicture picture;
-    const auto size = CardPictureLoader::ruleSize(path, level, cellWidth, cellHeight);
-    if (!size)
-        return picture;
-    ImageCodec codec;
-    if (!codec.decodeFileScaled(path, *size))
-        return picture;
-    picture.image = codec.image();
-    picture.size = picture.image.size();
-    return picture;
-}
 
 QThreadPool &CardPictureSource::decodingThreads()
 {
@@ -140,10 +127,18 @@ CardPicture CardPictureSource::picture(int card)
 CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Context &context)
 {
     Plan plan;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
+    if (path.trimmed().isEmpty())
+        return plan; // an empty cell: a card of its caption alone, on purpose (name cards)
+    switch (PictureInspector::locate(path)) {
+    case PictureInspector::Place::Missing:
         plan.missing = true;
         return plan;
+    case PictureInspector::Place::NoAccess:
+        plan.unreadable = true; // something may be there, but it cannot be read
+        return plan;
+    case PictureInspector::Place::File:
+    case PictureInspector::Place::NotAFile:
+        break;
     }
     const Geometry &g = context.geometry;
     const auto size = CardPictureLoader::ruleSize(path, g.level, truncToInt(g.cellWidth),

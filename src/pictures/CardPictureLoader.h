@@ -34,10 +34,6 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
 
 } // namespace CardPictureLoader
 
-// The picture of one card for drawing, at the size the rules give. A path that does not exist,
-// is not a regular file or cannot be decoded gives no picture.
-CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int cellHeight);
-
 // The pictures of a run's cards, decoded ahead on worker threads and no larger than they will
 // be drawn: the rules decide each picture's size, the card's fit decides the rectangle it fills,
 // and the picture is decoded straight to that rectangle's pixels. Results and order are those of
@@ -69,8 +65,13 @@ public:
         // A run's: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
         {
-            return {level, layout.cellWidth, layout.cellHeight, surface.picturePixelsPerUnit(),
-                    surface.devicePixelsPerUnit(), false, nullptr};
+            return of(layout, level, surface.picturePixelsPerUnit(), surface.devicePixelsPerUnit());
+        }
+        static Geometry of(const PageLayout &layout, int level, double picturePixelsPerUnit,
+                           double devicePixelsPerUnit)
+        {
+            return {level, layout.cellWidth, layout.cellHeight, picturePixelsPerUnit,
+                    devicePixelsPerUnit, false, nullptr};
         }
     };
 
@@ -81,10 +82,11 @@ public:
         int fitMode = 0;
     };
 
-    // What the header and the rules say about one card, before any pixel is decoded.
+    // What the header and the rules say about one card, before any pixel is decoded. An empty
+    // path is neither missing nor unreadable: the card has no picture on purpose.
     struct Plan {
-        bool missing = false;    // the path names no file
-        bool unreadable = false; // a file, but no picture that can be read
+        bool missing = false;    // the path names nothing
+        bool unreadable = false; // something, but no picture that can be read
         QSize size;              // the picture's size for the rules
         QSize pixels;            // the size to decode to; empty when it is drawn nowhere
         bool thumbnailWillDo = false;

@@ -1,24 +1,21 @@
 #include "ImageCodec.h"
 
+#include "GifWriter.h"
 #include "JpegDecoder.h"
+#include "PictureStructure.h"
+#include "PngDecoder.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
-#include <QSaveFile>
 #include <QTransform>
 
-#include <gif_lib.h>
 #include <libexif/exif-data.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
-#include <array>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -85,10 +82,24 @@ bool isRegularFile(const QString &path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+// libtiff's warnings and errors go to standard error unless told otherwise, and Qt's TIFF plugin
+// does not tell it: "TIFFFillStrip: Read error …" amid the batch command's own messages. Its
+// handlers are the library's, process-wide, so the plugin's libtiff is silenced from here.
+void quietTiff()
+{
+    static const bool once = [] {
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 // Readers decide by the data, never by the extension or a caller's guess, and turn the picture
 // as its EXIF orientation says.
 void prepare(QImageReader &reader)
 {
+    quietTiff();
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
 }
@@ -147,115 +158,174 @@ QImage trueColour(const QImage &image)
     return image.format() == format ? image : image.convertToFormat(format);
 }
 
-// giflib's output function: the GIF's user data is the device it writes to.
-int writeToDevice(GifFileType *gif, const GifByteType *data, int length)
+PictureStructure::Format structureOf(ImageCodec::PictureType type)
 {
-    auto *device = static_cast<QIODevice *>(gif->UserData);
-    return int(device->write(reinterpret_cast<const char *>(data), length));
-}
-
-// Qt reads GIF but cannot write it. The palette comes from Qt's error-diffusion conversion:
-// giflib's own GifQuantizeBuffer posterises photographs. A picture that already has a palette
-// (a GIF read earlier) keeps it, and its transparent entry with it.
-// Error diffusion carries the error of anti-aliased text along its whole row, leaving light
-// grey specks on white paper beside every caption. A pixel whose colour the palette holds
-// exactly (white paper, black text) gets that colour; dithering stays where colours need mixing.
-void keepExactColours(const QImage &source, QImage &indexed)
-{
-    // The palettes Qt makes for pictures of many colours are cubes of channel steps of 51.
-    std::array<int, 216> cube;
-    cube.fill(-1);
-    const QList<QRgb> table = indexed.colorTable();
-    for (int i = 0; i < table.size(); ++i) {
-        const int r = qRed(table.at(i)), g = qGreen(table.at(i)), b = qBlue(table.at(i));
-        if (r % 51 == 0 && g % 51 == 0 && b % 51 == 0)
-            cube[size_t(r / 51 * 36 + g / 51 * 6 + b / 51)] = i;
-    }
-    const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        uchar *out = indexed.scanLine(y);
-        for (int x = 0; x < rgb.width(); ++x) {
-            const int r = qRed(in[x]), g = qGreen(in[x]), b = qBlue(in[x]);
-            if (r % 51 == 0 && g % 51 == 0 && b % 51 == 0) {
-                const int index = cube[size_t(r / 51 * 36 + g / 51 * 6 + b / 51)];
-                if (index >= 0)
-                    out[x] = uchar(index);
-            }
-        }
+    switch (type) {
+    case ImageCodec::Png: return PictureStructure::Format::Png;
+    case ImageCodec::Gif: return PictureStructure::Format::Gif;
+    case ImageCodec::Bmp: return PictureStructure::Format::Bmp;
+    default: return PictureStructure::Format::Other;
     }
 }
 
-bool writeGif(QIODevice *device, const QImage &image)
+JpegDecoder::Limits jpegLimits()
 {
-    if (image.width() > 0xFFFF || image.height() > 0xFFFF)
-        return false;
+    const qint64 limit = allocationLimitBytes();
+    JpegDecoder::Limits limits;
+    limits.outputBytes = limit;
+    // A progressive JPEG holds all its coefficients at full size, about as many bytes as its
+    // pixels would take whole: twice Qt's limit lets every picture that Qt's reader would
+    // decode whole be decoded at a reduced size too.
+    limits.workingBytes = 2 * limit;
+    return limits;
+}
 
-    QImage indexed;
-    if (image.format() == QImage::Format_Indexed8) {
-        indexed = image;
-    } else {
-        QImage opaque = image;
-        if (image.hasAlphaChannel()) {
-            // GIF has no partial transparency: lay the picture on white, as it would print.
-            opaque = QImage(image.size(), QImage::Format_RGB32);
-            opaque.fill(Qt::white);
-            QPainter painter(&opaque);
-            painter.drawImage(0, 0, image);
+// What a decode asks for: the picture at a size, or only how decoding it would end.
+struct Request {
+    QSize shownSize;              // empty: as the decoder gives it
+    bool thumbnailWillDo = false;
+    bool exact = true;            // exactly shownSize, not only at least
+    bool verdictOnly = false;
+};
+
+struct Reading {
+    ImageCodec::Outcome outcome = ImageCodec::Outcome::Damaged;
+    QImage image;
+    ImageCodec::PictureType type = ImageCodec::Other;
+};
+
+// A decoded picture at the size asked for, in 32-bit colour.
+QImage finished(QImage image, const Request &request)
+{
+    if (image.isNull() || request.shownSize.isEmpty())
+        return image;
+    image = trueColour(image);
+    if (request.exact && image.size() != request.shownSize)
+        image = image.scaled(request.shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+ImageCodec::Outcome fromJpeg(JpegDecoder::Outcome outcome)
+{
+    switch (outcome) {
+    case JpegDecoder::Outcome::Decoded: return ImageCodec::Outcome::Decoded;
+    case JpegDecoder::Outcome::OverLimits: return ImageCodec::Outcome::TooLarge;
+    case JpegDecoder::Outcome::Damaged: break;
+    }
+    return ImageCodec::Outcome::Damaged;
+}
+
+// Qt's reader reads the header and the EXIF turn; libjpeg-turbo decodes, with a limit on scans
+// and on memory that Qt's reader lacks.
+Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request)
+{
+    Reading reading;
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    QSize scaled;
+    if (!request.shownSize.isEmpty()) {
+        // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
+        // transposed size.
+        scaled = turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
+    }
+    if (!device.seek(0))
+        return reading;
+    if (request.verdictOnly) {
+        reading.outcome = fromJpeg(JpegDecoder::verify(device, scaled, jpegLimits()));
+        return reading;
+    }
+    if (request.thumbnailWillDo && scaled.isValid()) {
+        const QImage thumbnail = exifThumbnail(device, reader.size(), scaled);
+        if (!thumbnail.isNull()) {
+            reading.outcome = ImageCodec::Outcome::Decoded;
+            reading.image = transformed(request.exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio,
+                                                                         Qt::SmoothTransformation)
+                                                      : trueColour(thumbnail),
+                                        turn);
+            return reading;
         }
-        indexed = opaque.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
-        if (!indexed.isNull())
-            keepExactColours(opaque, indexed);
+        if (!device.seek(0))
+            return reading;
     }
-    if (indexed.isNull())
-        return false;
+    JpegDecoder::Outcome outcome = JpegDecoder::Outcome::Damaged;
+    QImage image = JpegDecoder::decode(device, scaled, jpegLimits(), &outcome);
+    reading.outcome = fromJpeg(outcome);
+    if (image.isNull())
+        return reading;
+    if (request.exact && scaled.isValid() && image.size() != scaled)
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reading.image = transformed(image, turn);
+    return reading;
+}
 
-    // giflib wants a power-of-two palette of 2 to 256 entries.
-    const QList<QRgb> table = indexed.colorTable();
-    int mapSize = 2;
-    while (mapSize < table.size() && mapSize < 256)
-        mapSize *= 2;
-    std::vector<GifColorType> colours(size_t(mapSize), GifColorType{0, 0, 0});
-    int transparent = -1;
-    for (int i = 0; i < table.size() && i < mapSize; ++i) {
-        const QRgb rgb = table.at(i);
-        colours[size_t(i)] = GifColorType{GifByteType(qRed(rgb)), GifByteType(qGreen(rgb)),
-                                          GifByteType(qBlue(rgb))};
-        if (transparent < 0 && qAlpha(rgb) == 0)
-            transparent = i;
+// libpng without Qt's reader, whose libpng writes its errors to standard error.
+Reading readPng(QIODevice &device, const Request &request)
+{
+    Reading reading;
+    const std::optional<QSize> size = PngDecoder::size(device);
+    const bool whole = PictureStructure::walk(device, PictureStructure::Format::Png).whole;
+    if (size && !withinAllocationLimit(*size)) {
+        reading.outcome = ImageCodec::Outcome::TooLarge;
+        return reading;
     }
-    const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject *)> map(
-        GifMakeMapObject(mapSize, colours.data()), GifFreeMapObject);
-    if (!map)
-        return false;
+    if (!size || !whole)
+        return reading;
+    if (request.verdictOnly) {
+        if (PngDecoder::verify(device, allocationLimitBytes()))
+            reading.outcome = ImageCodec::Outcome::Decoded;
+        return reading;
+    }
+    reading.image = finished(PngDecoder::decode(device, allocationLimitBytes()), request);
+    if (!reading.image.isNull())
+        reading.outcome = ImageCodec::Outcome::Decoded;
+    return reading;
+}
 
-    int error = 0;
-    GifFileType *gif = EGifOpen(device, writeToDevice, &error);
-    if (!gif)
-        return false;
-    EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map.get())
-              != GIF_ERROR;
-    if (ok && transparent >= 0) {
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSAL_UNSPECIFIED;
-        control.TransparentColor = transparent;
-        GifByteType extension[4];
-        const size_t length = EGifGCBToExtension(&control, extension);
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR;
+// Every other format through Qt's reader, which holds the whole picture first: its header's
+// claim (and a GIF's screen, which the reader allocates) is checked before it allocates anything.
+Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureType type,
+                  const Request &request)
+{
+    Reading reading;
+    const qint64 start = device.pos();
+    const PictureStructure::Walk walk = PictureStructure::walk(device, structureOf(type));
+    if (!device.seek(start))
+        return reading;
+    const QSize stored = storedSize(reader, type);
+    if ((stored.isValid() && !withinAllocationLimit(stored))
+        || (walk.canvas.isValid() && !withinAllocationLimit(walk.canvas))) {
+        reading.outcome = ImageCodec::Outcome::TooLarge;
+        return reading;
     }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr)
-                   != GIF_ERROR;
-    // EGifPutLine masks the line in place, so it gets a copy, never the picture's own memory.
-    std::vector<GifPixelType> line(size_t(indexed.width()));
-    for (int y = 0; ok && y < indexed.height(); ++y) {
-        const uchar *row = indexed.constScanLine(y);
-        std::copy(row, row + indexed.width(), line.begin());
-        ok = EGifPutLine(gif, line.data(), indexed.width()) != GIF_ERROR;
+    if (!walk.whole)
+        return reading;
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) // turned by the reader itself
+        return reading;
+    reading.outcome = ImageCodec::Outcome::Decoded;
+    if (!request.verdictOnly)
+        reading.image = finished(image, request);
+    return reading;
+}
+
+// The one way every decode and every verdict goes.
+Reading readPicture(QIODevice &device, const Request &request)
+{
+    Reading reading;
+    QImageReader reader(&device);
+    prepare(reader);
+    reading.type = typeOfFormat(reader.format()); // known only before reading
+    if (reader.format().isEmpty()) {
+        reading.outcome = ImageCodec::Outcome::NotAPicture;
+        return reading;
     }
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) // frees gif in every case
-        ok = false;
-    return ok;
+    const ImageCodec::PictureType type = reading.type;
+    switch (type) {
+    case ImageCodec::Jpeg: reading = readJpeg(reader, device, request); break;
+    case ImageCodec::Png: reading = readPng(device, request); break;
+    default: reading = readOther(reader, device, type, request); break;
+    }
+    reading.type = type;
+    return reading;
 }
 
 } // namespace
@@ -290,6 +360,10 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     QImageReader reader(&file);
     prepare(reader);
     const PictureType type = typeOfFormat(reader.format());
+    if (type == Png) {
+        const std::optional<QSize> size = PngDecoder::size(file);
+        return size ? std::optional(PictureHeader{*size, Png}) : std::nullopt;
+    }
     QSize size = storedSize(reader, type);
     if (size.isValid()) {
         if (turnsQuarter(reader.transformation()))
@@ -305,74 +379,12 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     return PictureHeader{size, type};
 }
 
-namespace {
-
-// Whether the file holds the whole picture: the last bytes of a PNG are its end chunk, of a GIF
-// its trailer; a BMP is as long as its header says. Other formats are taken as whole.
-bool endsWhole(QIODevice &device, ImageCodec::PictureType type)
+ImageCodec::Outcome ImageCodec::verify(QIODevice &device, QSize size)
 {
-    const qint64 size = device.size();
-    switch (type) {
-    case ImageCodec::Png:
-        return size >= 12 && device.seek(size - 8) && device.read(4) == QByteArrayLiteral("IEND");
-    case ImageCodec::Gif:
-        return size >= 1 && device.seek(size - 1) && device.read(1) == QByteArrayLiteral("\x3B");
-    case ImageCodec::Bmp: {
-        if (!device.seek(2))
-            return false;
-        const QByteArray stated = device.read(4);
-        if (stated.size() < 4)
-            return false;
-        const quint32 length = quint8(stated[0]) | quint8(stated[1]) << 8 | quint8(stated[2]) << 16
-            | quint32(quint8(stated[3])) << 24;
-        return length == 0 || qint64(length) <= size; // 0: a writer that left it out
-    }
-    default:
-        return true;
-    }
-}
-
-} // namespace
-
-ImageCodec::FileVerdict ImageCodec::inspectFile(const QString &path, QSize size)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
-        return FileVerdict::Missing;
-    if (!info.isFile())
-        return FileVerdict::NotAFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileVerdict::Unreadable;
-    QImageReader reader(&file);
-    prepare(reader);
-    const PictureType type = typeOfFormat(reader.format());
-    if (reader.format().isEmpty())
-        return FileVerdict::NotAPicture;
-    if (type == Jpeg) {
-        QSize scaled = size;
-        if (!scaled.isEmpty() && turnsQuarter(reader.transformation()))
-            scaled.transpose();
-        if (!file.seek(0))
-            return FileVerdict::Unreadable;
-        const qint64 limit = allocationLimitBytes();
-        JpegDecoder::Limits limits;
-        limits.outputBytes = limit;
-        limits.workingBytes = 2 * limit; // as decodeJpeg
-        switch (JpegDecoder::inspect(file, scaled, limits)) {
-        case JpegDecoder::Verdict::Decodes: return FileVerdict::Decodes;
-        case JpegDecoder::Verdict::TooLarge: return FileVerdict::TooLarge;
-        case JpegDecoder::Verdict::Damaged: return FileVerdict::Damaged;
-        }
-    }
-    const QSize stored = storedSize(reader, type);
-    if (!stored.isValid() && !readHeader(path))
-        return FileVerdict::Damaged;
-    if (stored.isValid() && !withinAllocationLimit(stored))
-        return FileVerdict::TooLarge;
-    if (!endsWhole(file, type))
-        return FileVerdict::Damaged;
-    return FileVerdict::Decodes;
+    Request request;
+    request.shownSize = size;
+    request.verdictOnly = true;
+    return readPicture(device, request).outcome;
 }
 
 bool ImageCodec::decodeFile(const QString &path, PictureType)
@@ -398,93 +410,12 @@ bool ImageCodec::decodeFile(const QString &path, QSize size, bool thumbnailWillD
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return decode(file, size, thumbnailWillDo, exact);
-}
-
-bool ImageCodec::decodeBytes(const QByteArray &bytes, PictureType)
-{
-    clear();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    const Reading reading = readPicture(file, Request{size, thumbnailWillDo, exact, false});
+    if (reading.outcome != Outcome::Decoded || reading.image.isNull())
         return false;
-    return decode(buffer, QSize());
-}
-
-bool ImageCodec::decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo, bool exact)
-{
-    clear();
-    QImageReader reader(&device);
-    prepare(reader);
-    const PictureType type = typeOfFormat(reader.format()); // known only before reading
-    // A file cut off is refused before its decoder meets the end: libpng would say so on
-    // standard error itself, and half a picture is no picture.
-    const qint64 position = device.pos();
-    if (type != Jpeg && (!endsWhole(device, type) || !device.seek(position)))
-        return false;
-    QImage image = type == Jpeg ? decodeJpeg(reader, device, shownSize, thumbnailWillDo, exact)
-                                : decodeOther(reader, type, shownSize, exact);
-    if (image.isNull())
-        return false;
-    m_image = image;
-    m_type = type;
+    m_image = reading.image;
+    m_type = reading.type;
     return true;
-}
-
-QImage ImageCodec::decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize,
-                              bool thumbnailWillDo, bool exact)
-{
-    // Qt's reader reads the header and the EXIF turn; libjpeg-turbo decodes, with a limit on
-    // scans and on memory that Qt's reader lacks.
-    const QImageIOHandler::Transformations turn = reader.transformation();
-    QSize scaled;
-    if (!shownSize.isEmpty()) {
-        // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
-        // transposed size.
-        scaled = turnsQuarter(turn) ? shownSize.transposed() : shownSize;
-    }
-    if (!device.seek(0))
-        return QImage();
-    if (thumbnailWillDo && scaled.isValid()) {
-        const QImage thumbnail = exifThumbnail(device, reader.size(), scaled);
-        if (!thumbnail.isNull())
-            return transformed(exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     : trueColour(thumbnail),
-                               turn);
-        if (!device.seek(0))
-            return QImage();
-    }
-    const qint64 limit = allocationLimitBytes();
-    JpegDecoder::Limits limits;
-    limits.outputBytes = limit;
-    // A progressive JPEG holds all its coefficients at full size, about as many bytes as its
-    // pixels would take whole: twice Qt's limit lets every picture that Qt's reader would
-    // decode whole be decoded at a reduced size too.
-    limits.workingBytes = 2 * limit;
-    QImage image = JpegDecoder::decode(device, scaled, limits);
-    if (image.isNull())
-        return image;
-    if (exact && scaled.isValid() && image.size() != scaled)
-        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return transformed(image, turn);
-}
-
-QImage ImageCodec::decodeOther(QImageReader &reader, PictureType type, QSize shownSize, bool exact)
-{
-    // Every decoder but JPEG's holds the whole picture first, so its header's claim is checked
-    // before it allocates anything.
-    const QSize stored = storedSize(reader, type);
-    if (stored.isValid() && !withinAllocationLimit(stored))
-        return QImage();
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) // turned by the reader itself
-        return QImage();
-    if (shownSize.isEmpty())
-        return image;
-    image = trueColour(image);
-    if (exact && image.size() != shownSize)
-        image = image.scaled(shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
 }
 
 void ImageCodec::setImage(const QImage &image, PictureType type)
@@ -497,14 +428,6 @@ void ImageCodec::clear()
 {
     m_image = QImage();
     m_type = Other;
-}
-
-bool ImageCodec::resample(int width, int height)
-{
-    if (m_image.isNull() || width <= 0 || height <= 0)
-        return false;
-    m_image = m_image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return !m_image.isNull();
 }
 
 bool ImageCodec::rotateRight()
@@ -520,37 +443,16 @@ bool ImageCodec::rotateRight()
     return true;
 }
 
-namespace {
-
-int dotsPerMeter(int dpi)
-{
-    return qRound(dpi / 0.0254); // 300 dpi is 11811
-}
-
-} // namespace
-
-void ImageCodec::setXDpi(int dpi)
-{
-    if (!m_image.isNull() && dpi > 0)
-        m_image.setDotsPerMeterX(dotsPerMeter(dpi));
-}
-
-void ImageCodec::setYDpi(int dpi)
-{
-    if (!m_image.isNull() && dpi > 0)
-        m_image.setDotsPerMeterY(dotsPerMeter(dpi));
-}
-
-bool ImageCodec::encode(QIODevice *device, PictureType type) const
+bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
 {
     if (m_image.isNull())
         return false;
     if (type == Gif)
-        return writeGif(device, m_image);
+        return GifWriter::write(device, m_image);
     const char *format = formatName(type);
     if (!format)
         return false;
-    QImageWriter writer(device, format);
+    QImageWriter writer(&device, format);
     if (type == Png) {
         // Qt leaves zlib at its default level, over a second for a 2100 × 2970 page of photos;
         // level 1 writes the same page four times faster and about a tenth larger. Qt maps its
@@ -558,11 +460,6 @@ bool ImageCodec::encode(QIODevice *device, PictureType type) const
         writer.setCompression(11);
     }
     return writer.write(m_image);
-}
-
-bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
-{
-    return encode(&device, type);
 }
 
 void ImageCodec::rotateRightInto(const QImage &source, QImage &target)
@@ -598,26 +495,3 @@ void ImageCodec::rotateRightInto(const QImage &source, QImage &target)
     }
 }
 
-QByteArray ImageCodec::encodeBytes(PictureType type) const
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !encode(&buffer, type))
-        return QByteArray();
-    buffer.close();
-    return bytes;
-}
-
-bool ImageCodec::encodeFile(const QString &path, PictureType type) const
-{
-    if (m_image.isNull() || !formatName(type))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!encode(&file, type)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -9,9 +8,8 @@
 #include <optional>
 
 class QIODevice;
-class QImageReader;
 
-// Decodes, resamples, turns and encodes one picture: BMP, JPEG, GIF, PNG and TIFF.
+// Decodes, turns and encodes one picture: BMP, JPEG, GIF, PNG and TIFF.
 // A value: each user owns its own instance (decoding runs on worker threads), nothing is shared.
 // The current picture is a QImage; after a failed decode the codec is empty (width 0), never
 // left holding the picture before.
@@ -35,27 +33,28 @@ public:
     // holds no picture that can be read.
     static std::optional<PictureHeader> readHeader(const QString &path);
 
-    // What decodeFileScaled(path, size) would meet, from the file's header and ends alone: a list
-    // of a thousand photos is checked in a moment, before any paper is used.
-    enum class FileVerdict {
-        Decodes,
-        Missing,     // nothing at the path
-        NotAFile,    // a folder, a device
-        Unreadable,  // a file that cannot be opened
+    // How decoding the data ends, and so why a picture will not print.
+    enum class Outcome {
+        Decoded,
         NotAPicture, // no format that the codec knows
-        Damaged,     // a known format whose header or data is broken or cut off
-        TooLarge,    // beyond the limits on pixels and memory that decoding applies
+        Damaged,     // a known format whose header or data is broken, or stops before its end
+        TooLarge,    // beyond the limits on pixels, scans and memory that decoding applies
     };
-    static FileVerdict inspectFile(const QString &path, QSize size = QSize());
+    // Everything decodeFileScaled(path, size) does to the data from the device's start, short of
+    // keeping the picture: the same walk to the picture's end, the same limits at that size, the
+    // same decoder, at the smallest scale it offers (a JPEG at one eighth, a PNG a row at a time;
+    // the other formats as Qt's reader decodes them). What the check before printing asks.
+    static Outcome verify(QIODevice &device, QSize size);
 
     // Decoding goes by the data's content: the type a caller names (usually from the file's
     // extension) is not trusted, so a PNG called .jpg still reads, and decodedType() tells what
     // was found. EXIF orientation is applied. A path that is not a regular file (a FIFO, a
     // device, a folder) is not opened. A picture whose header claims more pixels than Qt's
     // allocation limit allows is refused before any pixel memory is taken. JPEG is decoded by
-    // libjpeg-turbo with a limit on its scans (JpegDecoder): past it the picture is refused.
+    // libjpeg-turbo with a limit on its scans (JpegDecoder), PNG by libpng (PngDecoder). What
+    // follows a picture's end is left alone; a picture whose data stops before its end is
+    // refused (PictureStructure).
     bool decodeFile(const QString &path, PictureType type = Other);
-    bool decodeBytes(const QByteArray &bytes, PictureType type = Other);
     // Decodes to exactly the given size (as shown, after the EXIF turn), in 32-bit colour
     // (RGB32, or premultiplied ARGB32 with transparency) whatever the file's pixel format; a
     // JPEG is reduced while it is decoded, which is far quicker than decoding it whole and
@@ -81,36 +80,20 @@ public:
     const QImage &image() const { return m_image; }
     PictureType decodedType() const { return m_type; }
 
-    // Bilinear scaling to exactly w × h pixels.
-    bool resample(int width, int height);
     // A quarter turn clockwise; the horizontal and vertical resolutions change places with it.
     bool rotateRight();
 
-    // The resolution written into files whose format keeps one (BMP, JPEG, PNG, TIFF).
-    void setXDpi(int dpi);
-    void setYDpi(int dpi);
-
-    // The current picture encoded in a format: empty for Other or an empty codec.
-    QByteArray encodeBytes(PictureType type) const;
-    // The same, written straight into a device: a page goes to its file without a copy in
-    // memory. False for Other, an empty codec or a writer that failed.
+    // The current picture written into a device in a format: a page goes to its file without a
+    // copy in memory. False for Other, an empty codec or a writer that failed.
     bool encodeTo(QIODevice &device, PictureType type) const;
 
     // The picture turned a quarter clockwise into `target`, whose pixels are reused when it
     // already has the turned size and format: a run of landscape pages turns every page into the
     // same memory instead of taking 25 MB afresh each time.
     static void rotateRightInto(const QImage &source, QImage &target);
-    // Written through a temporary file that replaces the target only when complete, so an
-    // interrupted run never leaves a half-written file and a failed one keeps what was there.
-    bool encodeFile(const QString &path, PictureType type) const;
 
 private:
     bool decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact);
-    bool decode(QIODevice &device, QSize shownSize, bool thumbnailWillDo = false, bool exact = true);
-    static QImage decodeJpeg(QImageReader &reader, QIODevice &device, QSize shownSize,
-                             bool thumbnailWillDo, bool exact);
-    static QImage decodeOther(QImageReader &reader, PictureType type, QSize shownSize, bool exact);
-    bool encode(QIODevice *device, PictureType type) const;
 
     QImage m_image;
     PictureType m_type = Other;

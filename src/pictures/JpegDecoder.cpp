@@ -17,11 +17,23 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool overLimits = false; // left because of a limit, not because the data is bad
 };
 
 [[noreturn]] void leave(j_common_ptr cinfo)
 {
-    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
+    auto *errors = reinterpret_cast<ErrorManager *>(cinfo->err);
+    // libjpeg's own memory errors are the working-memory limit speaking.
+    const int code = errors->pub.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+        errors->overLimits = true;
+    std::longjmp(errors->jump, 1);
+}
+
+[[noreturn]] void overLimit(j_common_ptr cinfo)
+{
+    reinterpret_cast<ErrorManager *>(cinfo->err)->overLimits = true;
+    leave(cinfo);
 }
 
 // Warnings about damaged data would go to standard error; the card without picture and the
@@ -51,7 +63,7 @@ void checkScans(j_common_ptr common)
     auto *guard = reinterpret_cast<ScanGuard *>(common->progress);
     const auto cinfo = reinterpret_cast<j_decompress_ptr>(common);
     if (cinfo->input_scan_number > guard->maxScans)
-        leave(common);
+        overLimit(common);
     if (cinfo->input_scan_number > guard->counted) {
         guard->counted = cinfo->input_scan_number;
         for (int i = 0; i < cinfo->comps_in_scan; ++i) {
@@ -59,7 +71,7 @@ void checkScans(j_common_ptr common)
             guard->blocks += qint64(component->width_in_blocks) * component->height_in_blocks;
         }
         if (guard->maxScannedBlocks > 0 && guard->blocks > guard->maxScannedBlocks)
-            leave(common);
+            overLimit(common);
     }
 }
 
@@ -76,16 +88,12 @@ void initSource(j_decompress_ptr) {}
 boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
     auto *source = reinterpret_cast<DeviceSource *>(cinfo->src);
-    qint64 count = source->device->read(reinterpret_cast<char *>(source->buffer),
+    const qint64 count = source->device->read(reinterpret_cast<char *>(source->buffer),
                                         qint64(sizeof source->buffer));
-    if (count <= 0) {
-        // A cut-off file: end it with a made-up end marker, as libjpeg's own sources do; what
-        // is missing comes out grey.
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        source->buffer[0] = JOCTET(0xFF);
-        source->buffer[1] = JOCTET(JPEG_EOI);
-        count = 2;
-    }
+    // The file ends before the picture's end marker: cut short. libjpeg's own sources would
+    // make up an end marker and give the rest grey.
+    if (count <= 0)
+        ERREXIT(cinfo, JERR_INPUT_EOF);
     source->pub.next_input_byte = source->buffer;
     source->pub.bytes_in_buffer = size_t(count);
     return TRUE;
@@ -155,9 +163,10 @@ int dotsPerMeter(int density, int unit)
 }
 
 // The whole decode between setjmp and the last libjpeg call. No object with a destructor lives
-// in this frame: a longjmp out of libjpeg would skip it. `image` belongs to the caller.
-bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &limits,
-                QImage &image)
+// in this frame: a longjmp out of libjpeg would skip it. `image` belongs to the caller; without
+// one, the picture is only checked: decoded at one eighth into a single row.
+JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &limits,
+                                QImage *image)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -167,8 +176,9 @@ bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &lim
     useErrors(cinfo, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return false;
+        return errors.overLimits ? JpegDecoder::Outcome::OverLimits : JpegDecoder::Outcome::Damaged;
     }
+    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
     jpeg_create_decompress(&cinfo);
     if (limits.workingBytes > 0)
         cinfo.mem->max_memory_to_use = long(limits.workingBytes);
@@ -190,124 +200,61 @@ bool decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &lim
     scaleToAtLeast(&cinfo, atLeast);
     jpeg_calc_output_dimensions(&cinfo);
     if (outputTooLarge(cinfo, limits))
-        leave(reinterpret_cast<j_common_ptr>(&cinfo));
-    const qint64 width = cinfo.output_width, height = cinfo.output_height;
-
-    image = QImage(int(width), int(height), QImage::Format_RGB32);
-    if (image.isNull())
-        leave(reinterpret_cast<j_common_ptr>(&cinfo));
+        overLimit(common);
+    if (image) {
+        *image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+        if (image->isNull())
+            overLimit(common);
+    } else {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 8;
+        jpeg_calc_output_dimensions(&cinfo);
+    }
+    const qint64 width = cinfo.output_width;
 
     jpeg_start_decompress(&cinfo); // a progressive file's scans are all read here
-    JSAMPARRAY row = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                       JPOOL_IMAGE, JDIMENSION(width * 4), 1)
-                          : nullptr;
+    JSAMPARRAY row = cmyk || !image ? (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE,
+                                                                 JDIMENSION(width * 4), 1)
+                                    : nullptr;
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
-        JSAMPROW target = image.scanLine(y);
+        JSAMPROW target = image ? image->scanLine(y) : row[0];
         // Our source never suspends, so every call gives a row; should one not, stop.
-        if (jpeg_read_scanlines(&cinfo, cmyk ? row : &target, 1) != 1)
-            leave(reinterpret_cast<j_common_ptr>(&cinfo));
-        if (!cmyk)
+        if (jpeg_read_scanlines(&cinfo, row ? row : &target, 1) != 1)
+            leave(common);
+        if (!cmyk || !image)
             continue;
         // Adobe's CMYK JPEGs store every ink inverted (255 is no ink), and so do the CMYK
         // JPEGs of other programs in practice; Qt's reader reads them all that way.
         const JSAMPLE *in = row[0];
-        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(image->scanLine(y));
         for (qint64 x = 0; x < width; ++x, in += 4) {
             const int k = in[3];
             out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
         }
     }
-    jpeg_finish_decompress(&cinfo);
+    jpeg_finish_decompress(&cinfo); // reads on to the end marker
 
-    image.setDotsPerMeterX(dotsPerMeter(cinfo.X_density, cinfo.density_unit));
-    image.setDotsPerMeterY(dotsPerMeter(cinfo.Y_density, cinfo.density_unit));
+    if (image) {
+        image->setDotsPerMeterX(dotsPerMeter(cinfo.X_density, cinfo.density_unit));
+        image->setDotsPerMeterY(dotsPerMeter(cinfo.Y_density, cinfo.density_unit));
+    }
     jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
-// Whether the picture's data reaches its end-of-image marker. A file cut off in its data has none;
-// a phone's motion photo carries a video after it, so the marker need not be the last bytes. The
-// segments before the first scan are stepped over by their lengths (an EXIF thumbnail holds an
-// end marker of its own), then the scans are searched for the marker, which their data cannot
-// hold otherwise. Files that end with the marker, nearly all, are read no further than that.
-bool reachesItsEnd(QIODevice &device)
-{
-    const qint64 size = device.size();
-    if (size >= 4 && device.seek(size - 2) && device.read(2) == QByteArrayLiteral("\xFF\xD9"))
-        return true;
-    if (!device.seek(2))
-        return false;
-    for (;;) { // segments up to the first scan
-        const QByteArray marker = device.read(4);
-        if (marker.size() < 4 || quint8(marker[0]) != 0xFF)
-            return false;
-        const quint8 kind = quint8(marker[1]);
-        const int length = (quint8(marker[2]) << 8) | quint8(marker[3]);
-        if (kind == 0xD9)
-            return true;
-        if (length < 2 || !device.seek(device.pos() - 2 + length))
-            return false;
-        if (kind == 0xDA)
-            break;
-    }
-    bool lastWasFF = false;
-    for (QByteArray chunk = device.read(1 << 16); !chunk.isEmpty(); chunk = device.read(1 << 16)) {
-        for (const char c : std::as_const(chunk)) {
-            if (lastWasFF && quint8(c) == 0xD9)
-                return true;
-            lastWasFF = quint8(c) == 0xFF;
-        }
-    }
-    return false;
+    return JpegDecoder::Outcome::Decoded;
 }
 
 } // namespace
 
-JpegDecoder::Verdict JpegDecoder::inspect(QIODevice &device, QSize atLeast, const Limits &limits)
-{
-    jpeg_decompress_struct cinfo;
-    ErrorManager errors;
-    DeviceSource source;
-    useErrors(cinfo, errors);
-    const qint64 start = device.pos();
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return Verdict::Damaged;
-    }
-    jpeg_create_decompress(&cinfo);
-    attach(source, device, &cinfo);
-    jpeg_read_header(&cinfo, TRUE);
-
-    // As decode scales and limits it.
-    scaleToAtLeast(&cinfo, atLeast);
-    jpeg_calc_output_dimensions(&cinfo);
-    bool tooLarge = outputTooLarge(cinfo, limits);
-    // A progressive file keeps every coefficient of the whole picture: 64 of two bytes a block.
-    if (cinfo.progressive_mode && limits.workingBytes > 0) {
-        qint64 coefficients = 0;
-        for (int i = 0; i < cinfo.num_components; ++i) {
-            const jpeg_component_info &c = cinfo.comp_info[i];
-            const qint64 across = (qint64(cinfo.image_width) * c.h_samp_factor + 8 * cinfo.max_h_samp_factor - 1)
-                / (8 * cinfo.max_h_samp_factor);
-            const qint64 down = (qint64(cinfo.image_height) * c.v_samp_factor + 8 * cinfo.max_v_samp_factor - 1)
-                / (8 * cinfo.max_v_samp_factor);
-            coefficients += across * down * 64 * 2;
-        }
-        tooLarge = tooLarge || coefficients > limits.workingBytes;
-    }
-    jpeg_destroy_decompress(&cinfo);
-    if (tooLarge)
-        return Verdict::TooLarge;
-    if (!device.seek(start) || !reachesItsEnd(device))
-        return Verdict::Damaged;
-    return Verdict::Decodes;
-}
-
-QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limits)
+QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limits, Outcome *outcome)
 {
     QImage image;
-    if (!decodeInto(device, atLeast, limits, image))
-        return QImage();
-    return image;
+    const Outcome result = decodeInto(device, atLeast, limits, &image);
+    if (outcome)
+        *outcome = result;
+    return result == Outcome::Decoded ? image : QImage();
+}
+
+JpegDecoder::Outcome JpegDecoder::verify(QIODevice &device, QSize atLeast, const Limits &limits)
+{
+    return decodeInto(device, atLeast, limits, nullptr);
 }

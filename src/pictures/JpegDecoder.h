@@ -23,19 +23,25 @@ public:
         qint64 workingBytes = 0;             // libjpeg's whole-image buffers; 0: no limit
     };
 
+    enum class Outcome {
+        Decoded,
+        Damaged,    // libjpeg refuses the data, or it stops before the picture's end
+        OverLimits, // the picture, its scans or its memory beyond the limits
+    };
+
     // Decodes the JPEG from the device's current position. The picture comes out as
     // Format_RGB32 (grey and CMYK included), reduced while it is decoded by libjpeg's DCT scaling
     // to no less than `atLeast` when that is given; the caller resamples to the exact size.
-    // Corrupt data that libjpeg can read past (a cut-off file) gives what was read, grey after
-    // it, as Qt's reader does. A null picture for anything that libjpeg refuses, more scans than
-    // the limit allows, or more memory.
-    static QImage decode(QIODevice &device, QSize atLeast, const Limits &limits);
+    // Data that stops before the picture's end marker is damage, not a picture with grey below
+    // it: a card with half a face is no card. A null picture for anything that libjpeg refuses,
+    // more scans than the limit allows, or more memory.
+    static QImage decode(QIODevice &device, QSize atLeast, const Limits &limits,
+                         Outcome *outcome = nullptr);
 
-    // What decode would meet, from the header and the file's ends alone: no pixel is decoded.
-    enum class Verdict {
-        Decodes,
-        Damaged,  // libjpeg refuses the header, or the picture's data stops short of its end
-        TooLarge, // the picture, or a progressive file's coefficients, beyond the limits
-    };
-    static Verdict inspect(QIODevice &device, QSize atLeast, const Limits &limits);
+    // What decode(device, atLeast, limits) meets, found the cheapest way that still decodes: the
+    // limit on the picture at `atLeast`, then the whole data decoded at one eighth, one row at a
+    // time, under the same limits on scans, blocks and working memory. Scans, blocks and the
+    // coefficients a progressive file keeps are the same at every scale, and so is the damage
+    // that only decoding finds (a bogus marker amid the data, a file cut short).
+    static Outcome verify(QIODevice &device, QSize atLeast, const Limits &limits);
 };

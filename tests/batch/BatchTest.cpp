@@ -904,8 +904,9 @@ private slots:
         QCOMPARE(TestPrinter::pageLog().size(), before);
     }
 
-    // --check lists the rows whose pictures will not print whole (row, path, reason) and ends:
-    // 3 when there are such rows, 0 when there are none. A run lists them before it starts.
+    // --check lists the rows whose pictures will not print (row, path, reason) and ends: 3 when
+    // there are such rows, 0 when there are none; a row without a path is none. A run lists them
+    // before it starts. Standard error holds nothing else: no remark of the decoders' libraries.
     void checkTheList()
     {
         QTemporaryDir dir;
@@ -938,13 +939,14 @@ private slots:
         QVERIFY(goodList.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(goodList.readAll()).split(QStringLiteral("\r\n"));
         lines.remove(8, 3); // rows 8 to 10: two paths that name nothing, a file that is no picture
+        lines << QStringLiteral("31\t\t二班\t还没有照片"); // a card of its caption alone, on purpose
         goodList.close();
         QVERIFY(goodList.open(QIODevice::WriteOnly | QIODevice::Truncate));
         goodList.write(lines.join(QStringLiteral("\r\n")).toUtf8());
         goodList.close();
         const Run clean = runBatch({QStringLiteral("--check"), good.list}, out);
         QCOMPARE(clean.exitCode, 0);
-        QCOMPARE(clean.err.trimmed(), QStringLiteral("检查了 27 行：图片都能完整打印。"));
+        QCOMPARE(clean.err.trimmed(), QStringLiteral("检查了 28 行：图片都能完整打印。"));
     }
 
     // A job file as the base of the options: "J" prints to image files, "N" names no printer,

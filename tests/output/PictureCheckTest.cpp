@@ -1,32 +1,58 @@
 #include "common/ProblemPictures.h"
+#include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 
+#include "compose/PrinterSurface.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
+#include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "core/TableText.h"
+#include "output/ImageExport.h"
 #include "output/PictureCheck.h"
+#include "output/PrinterRun.h"
+#include "output/RunGeometry.h"
 
 #include <QImageReader>
+#include <QPdfWriter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+PrintSettings drawingPictures()
+{
+    PrintSettings s = PrintSettings::windowDefaults();
+    s.photoArea = {0, 0, 1, 0.8f}; // pictures are drawn, so read
+    return s;
+}
+
+// A table of a model is no value: it is filled where it stands.
+void fill(PictureTable &table, const QList<ProblemPictures::Row> &rows)
+{
+    table.importBlock(TableText::parse(ProblemPictures::tableText(rows)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(OutputTarget)
+
 class PictureCheckTest : public QObject {
     Q_OBJECT
 private slots:
-    // Each trap gives its row, the path as written and the reason; the good pictures, also one
-    // with a video after its end, give nothing. A picture named twice is told twice.
+    // Each trap gives its row, the path as written and the reason; the good pictures, also those
+    // with data after their end, and the row without a path give nothing. A picture named twice
+    // is told twice.
     void rowsAndReasons()
     {
         QTemporaryDir dir;
         QList<ProblemPictures::Row> rows = ProblemPictures::make(dir.path());
         rows.append(rows.first()); // the missing file once more, on the last row
         PictureTable table;
-        table.importBlock(TableText::parse(ProblemPictures::tableText(rows)));
-        PrintSettings s = PrintSettings::windowDefaults();
-        s.photoArea = {0, 0, 1, 0.8f};
-        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s);
+        fill(table, rows);
+        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, drawingPictures(),
+                                                             OutputTarget::imageFiles());
         QStringList expected, found;
         for (qsizetype i = 0; i < rows.size(); ++i)
             if (!rows.at(i).reason.isEmpty())
@@ -34,6 +60,41 @@ private slots:
         for (const PictureProblem &problem : problems)
             found << QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason);
         QCOMPARE(found, expected);
+    }
+
+    // The check and a real run of the same list: every card the check lists comes out without its
+    // picture (counted missing or unreadable), every other card with it.
+    void checkAndRunAgree_data()
+    {
+        QTest::addColumn<OutputTarget>("target");
+        QTest::newRow("image files") << OutputTarget::imageFiles();
+        QTest::newRow("PDF files") << OutputTarget::pdfFiles();
+    }
+    void checkAndRunAgree()
+    {
+        QFETCH(OutputTarget, target);
+        QTemporaryDir dir;
+        const QList<ProblemPictures::Row> rows = ProblemPictures::make(dir.filePath(QStringLiteral("图片")));
+        const PrintSettings s = drawingPictures();
+        PictureTable table;
+        fill(table, rows);
+        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s, target);
+        PrintJob job;
+        for (const ProblemPictures::Row &row : rows) {
+            job.paths << row.path;
+            job.captions << QString();
+        }
+        int withoutPicture = 0;
+        if (target.kind == OutputTarget::Kind::ImageFiles) {
+            const ExportResult result = exportImages(dir.path(), job, s, nullptr);
+            QVERIFY(result.ok());
+            withoutPicture = result.missingPictures + result.unreadablePictures;
+        } else {
+            const PrintOutcome result = exportPdf(dir.path(), job, s, nullptr);
+            QVERIFY2(result.ok(), qPrintable(result.error));
+            withoutPicture = result.missingPictures + result.unreadablePictures;
+        }
+        QCOMPARE(withoutPicture, int(problems.size()));
     }
 
     // The size a run decodes at counts: a picture that fits the limits when shrunk for its cell
@@ -44,18 +105,17 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("大.jpg"));
         QVERIFY(ProblemPictures::write(path, ProblemPictures::jpegBytes({9000, 8000})));
         PictureTable table;
-        table.importBlock(TableText::parse(ProblemPictures::tableText({{path, QString()}})));
-        PrintSettings s = PrintSettings::windowDefaults();
-        s.photoArea = {0, 0, 1, 0.8f};
-        const QList<PictureProblem> none = checkPictures(table, ColumnRoles{}, s);
+        fill(table, {{path, QString()}});
+        PrintSettings s = drawingPictures();
+        const QList<PictureProblem> none = checkPictures(table, ColumnRoles{}, s, OutputTarget::imageFiles());
         QVERIFY2(none.isEmpty(), qPrintable(none.value(0).reason));
         const int limit = QImageReader::allocationLimit();
         QImageReader::setAllocationLimit(200); // 9000 × 8000 at four bytes is 275 MB
         const auto restore = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
-        QVERIFY(checkPictures(table, ColumnRoles{}, s).isEmpty());
+        QVERIFY(checkPictures(table, ColumnRoles{}, s, OutputTarget::imageFiles()).isEmpty());
         s.fitMode = 2;
         s.optimisation = 0;
-        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s);
+        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s, OutputTarget::imageFiles());
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.first().reason, QStringLiteral("图片太大，读不进来"));
     }
@@ -77,10 +137,60 @@ private slots:
         ColumnRoles roles;
         roles.captionColumns = QStringLiteral("3,4");
         QStringList found;
-        for (const PictureProblem &problem : checkPictures(table, roles, PrintSettings::windowDefaults()))
+        for (const PictureProblem &problem : checkPictures(table, roles, PrintSettings::windowDefaults(), OutputTarget::imageFiles()))
             found << QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason);
         QCOMPARE(found, (QStringList{QStringLiteral("2 %1 说明文字中的“𰁁”没有字体能显示").arg(path),
                                      QStringLiteral("3 %1 说明文字中的“𰁁、𰁂”没有字体能显示").arg(path)}));
+    }
+
+    // A printed document decodes its pictures at its own dots, at most 300 to the inch, where the
+    // image files take one pixel per 0.1 mm: the geometry the check takes for a document of 1200
+    // dpi is that of the surface its run draws on. A printer that is not there is measured as a
+    // PDF file.
+    void geometryOfEachOutput()
+    {
+        const PrintSettings s = drawingPictures();
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        const PrinterSurface surface(writer, s.marginLeft, s.marginTop);
+        const RunGeometry document = RunGeometry::document(s, 1200, 0);
+        const auto drawn = CardPictureSource::Geometry::of(surface, document.layout, s.optimisation);
+        QCOMPARE(document.pictures.picturePixelsPerUnit, drawn.picturePixelsPerUnit);
+        QCOMPARE(document.pictures.devicePixelsPerUnit, drawn.devicePixelsPerUnit);
+        QCOMPARE(document.pictures.devicePixelsPerUnit, 300 / 254.0);
+        QCOMPARE(document.pictures.cellWidth, drawn.cellWidth);
+
+        const RunGeometry files = RunGeometry::of(OutputTarget::imageFiles(), s);
+        QCOMPARE(files.pictures.picturePixelsPerUnit, 1.0);
+        QCOMPARE(files.pictures.devicePixelsPerUnit, 1.0);
+        const RunGeometry unknown = RunGeometry::of(OutputTarget::printerNamed(QStringLiteral("没有这台打印机")), s);
+        QCOMPARE(unknown.pictures.picturePixelsPerUnit, 1.0);
+        QCOMPARE(unknown.layout.kind, RunKind::Printer);
+    }
+
+    // Checked for the test printer (1200 dpi), a photo drawn at its own size is decoded at 300
+    // dpi, a quarter of what the image files take: within the limit there, beyond it for files.
+    void checkedForThePrinter()
+    {
+        const QString printer = TestPrinter::name();
+        if (printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("大.jpg"));
+        QVERIFY(ProblemPictures::write(path, ProblemPictures::jpegBytes({9000, 8000})));
+        PictureTable table;
+        fill(table, {{path, QString()}});
+        PrintSettings s = drawingPictures();
+        s.fitMode = 2;
+        s.optimisation = 0;
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(200); // 9000 × 8000 at four bytes is 275 MB
+        const auto restore = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
+        QCOMPARE(checkPictures(table, ColumnRoles{}, s, OutputTarget::imageFiles()).size(), 1);
+        QVERIFY(checkPictures(table, ColumnRoles{}, s, OutputTarget::printerNamed(printer)).isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/PictureTable.h"
 #include "output/PictureCheck.h"
+#include "output/RunGeometry.h"
 #include "output/SavedJob.h"
 
 #include <QDir>
@@ -260,7 +261,7 @@ private slots:
         }
         PictureTable table;
         table.setTable(opened->columns, opened->rows);
-        QVERIFY(checkPictures(table, opened->roles, opened->settings).isEmpty());
+        QVERIFY(checkPictures(table, opened->roles, opened->settings, OutputTarget::of(opened->settings)).isEmpty());
     }
 
     // Hand-made bad files, each refused with what is wrong; and what a later minor version may

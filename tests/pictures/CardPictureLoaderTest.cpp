@@ -34,6 +34,20 @@ QString noisyJpeg(const QTemporaryDir &dir, const QString &name, QSize size)
     return path;
 }
 
+// The picture of one card at the size the rules give, as the runs loaded it before they decoded
+// to the drawn size: the rules' own test.
+CardPicture loadCardPicture(const QString &path, int level, int cellWidth, int cellHeight)
+{
+    CardPicture picture;
+    const auto size = CardPictureLoader::ruleSize(path, level, cellWidth, cellHeight);
+    ImageCodec codec;
+    if (!size || !codec.decodeFileScaled(path, *size))
+        return picture;
+    picture.image = codec.image();
+    picture.size = picture.image.size();
+    return picture;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -227,9 +241,7 @@ private slots:
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
                 twoIndexed.setPixel(x, y, leftHalf(x) ? 0 : 1);
-        ImageCodec gif;
-        gif.setImage(twoIndexed);
-        QTest::newRow("gif") << gif.encodeBytes(ImageCodec::Gif) << QColor(red) << QColor(green);
+        QTest::newRow("gif") << ProblemPictures::gifBytes(twoIndexed) << QColor(red) << QColor(green);
     }
     void pixelFormatsKeepTheirColours()
     {

@@ -1,3 +1,4 @@
+#include "CodecInMemory.h"
 #include "PictureFiles.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
@@ -23,6 +24,8 @@
 
 namespace {
 
+using CodecInMemory::decodeBytes;
+using CodecInMemory::encodeBytes;
 using PictureFiles::pngChunk;
 
 // Red rises to the right, green downwards: 64 × 48 distinct colours, more than a GIF palette
@@ -94,12 +97,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A JPEG with an APP1 EXIF segment holding only the Orientation tag, placed after Qt's JFIF
@@ -196,57 +193,37 @@ private slots:
         QCOMPARE(ImageCodec::pictureTypeOf(path), type);
     }
 
-    // Each format written and read back, through bytes and through a file, with the 300 dpi of
-    // the image-file run kept by every format that stores a resolution.
+    // Each format written and read back, with the 300 dpi of the image-file run kept by every
+    // format that stores a resolution.
     void roundTrip_data()
     {
         QTest::addColumn<ImageCodec::PictureType>("type");
-        QTest::addColumn<bool>("throughFile");
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<bool>("keepsResolution");
-        const struct {
-            const char *name;
-            ImageCodec::PictureType type;
-            int tolerance;
-            bool keepsResolution;
-        } formats[] = {
-            {"bmp", ImageCodec::Bmp, 0, true},
-            {"gif", ImageCodec::Gif, 12, false}, // dithered to a palette
-            {"jpeg", ImageCodec::Jpeg, 6, true},
-            {"png", ImageCodec::Png, 0, true},
-            {"tiff", ImageCodec::Tiff, 0, true},
-        };
-        for (const auto &f : formats) {
-            QTest::addRow("%s bytes", f.name) << f.type << false << f.tolerance << f.keepsResolution;
-            QTest::addRow("%s file", f.name) << f.type << true << f.tolerance << f.keepsResolution;
-        }
+        QTest::newRow("bmp") << ImageCodec::Bmp << 0 << true;
+        QTest::newRow("gif") << ImageCodec::Gif << 12 << false; // dithered to a palette
+        QTest::newRow("jpeg") << ImageCodec::Jpeg << 6 << true;
+        QTest::newRow("png") << ImageCodec::Png << 0 << true;
+        QTest::newRow("tiff") << ImageCodec::Tiff << 0 << true;
     }
     void roundTrip()
     {
         QFETCH(ImageCodec::PictureType, type);
-        QFETCH(bool, throughFile);
         QFETCH(int, tolerance);
         QFETCH(bool, keepsResolution);
 
-        const QImage original = gradient();
+        QImage original = gradient();
+        original.setDotsPerMeterX(qRound(300 / 0.0254));
+        original.setDotsPerMeterY(qRound(300 / 0.0254));
         ImageCodec writer;
         writer.setImage(original);
-        writer.setYDpi(300);
-        writer.setXDpi(300);
 
         ImageCodec reader;
-        if (throughFile) {
-            QTemporaryDir dir;
-            const QString path = dir.filePath(QStringLiteral("page"));
-            QVERIFY(writer.encodeFile(path, type));
-            QVERIFY(reader.decodeFile(path, ImageCodec::Other));
-        } else {
-            const QByteArray bytes = writer.encodeBytes(type);
-            QVERIFY(!bytes.isEmpty());
-            if (type == ImageCodec::Gif)
-                QVERIFY(bytes.startsWith("GIF89a"));
-            QVERIFY(reader.decodeBytes(bytes, type));
-        }
+        const QByteArray bytes = encodeBytes(writer, type);
+        QVERIFY(!bytes.isEmpty());
+        if (type == ImageCodec::Gif)
+            QVERIFY(bytes.startsWith("GIF89a"));
+        QVERIFY(decodeBytes(reader, bytes));
         QCOMPARE(reader.decodedType(), type);
         QCOMPARE(reader.image().size(), original.size());
         QCOMPARE(reader.width(), 64);
@@ -279,7 +256,7 @@ private slots:
         ImageCodec codec;
         codec.setImage(page);
         ImageCodec back;
-        QVERIFY(back.decodeBytes(codec.encodeBytes(ImageCodec::Gif)));
+        QVERIFY(decodeBytes(back, encodeBytes(codec, ImageCodec::Gif)));
         int specks = 0;
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 600; ++x)
@@ -298,7 +275,7 @@ private slots:
         palette.setPixel(1, 0, 1);
         ImageCodec codec;
         codec.setImage(palette);
-        QVERIFY(codec.decodeBytes(codec.encodeBytes(ImageCodec::Gif)));
+        QVERIFY(decodeBytes(codec, encodeBytes(codec, ImageCodec::Gif)));
         QCOMPARE(qAlpha(codec.image().pixel(0, 0)), 0);
         QCOMPARE(codec.image().pixel(1, 0), qRgb(255, 0, 0));
 
@@ -306,7 +283,7 @@ private slots:
         alpha.setPixel(0, 0, qRgba(0, 0, 0, 0));
         alpha.setPixel(1, 0, qRgb(0, 0, 255));
         codec.setImage(alpha);
-        QVERIFY(codec.decodeBytes(codec.encodeBytes(ImageCodec::Gif)));
+        QVERIFY(decodeBytes(codec, encodeBytes(codec, ImageCodec::Gif)));
         QCOMPARE(codec.image().pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(codec.image().pixel(1, 0), qRgb(0, 0, 255));
     }
@@ -326,9 +303,9 @@ private slots:
 
         ImageCodec codec;
         QVERIFY(!codec.rotateRight());
+        image.setDotsPerMeterX(qRound(300 / 0.0254));
+        image.setDotsPerMeterY(qRound(150 / 0.0254));
         codec.setImage(image);
-        codec.setXDpi(300);
-        codec.setYDpi(150);
         QVERIFY(codec.rotateRight());
         QCOMPARE(codec.width(), 2);
         QCOMPARE(codec.height(), 3);
@@ -341,31 +318,8 @@ private slots:
         QCOMPARE(qRound(codec.image().dotsPerMeterY() * 0.0254), 300);
     }
 
-    void resample()
-    {
-        ImageCodec codec;
-        QVERIFY(!codec.resample(4, 1));
-        QImage image(2, 1, QImage::Format_RGB32);
-        image.setPixel(0, 0, qRgb(0, 0, 0));
-        image.setPixel(1, 0, qRgb(255, 255, 255));
-        codec.setImage(image);
-        QVERIFY(!codec.resample(0, 1));
-        QVERIFY(codec.resample(4, 1));
-        QCOMPARE(codec.image().size(), QSize(4, 1));
-        // bilinear: the two middle pixels lie between black and white, where the nearest
-        // neighbour would copy one of them
-        for (int x : {1, 2}) {
-            const int grey = qGray(codec.image().pixel(x, 0));
-            QVERIFY2(grey > 20 && grey < 235, qPrintable(QString::number(grey)));
-        }
-        codec.setImage(gradient());
-        QVERIFY(codec.resample(5, 7));
-        QCOMPARE(codec.image().size(), QSize(5, 7));
-    }
-
-    // Nothing is written, and the file that was there stays whole, when encoding fails: also
-    // when it fails after the output was opened.
-    void failedEncodeKeepsFile_data()
+    // Encoding says when it fails: nothing to encode, no format, more than the format holds.
+    void failedEncode_data()
     {
         QTest::addColumn<QImage>("image");
         QTest::addColumn<ImageCodec::PictureType>("type");
@@ -376,21 +330,15 @@ private slots:
         QTest::newRow("gif wider than 65535") << wide << ImageCodec::Gif;
         QTest::newRow("jpeg wider than 65500") << wide << ImageCodec::Jpeg;
     }
-    void failedEncodeKeepsFile()
+    void failedEncode()
     {
         QFETCH(QImage, image);
         QFETCH(ImageCodec::PictureType, type);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("page.out"));
-        QVERIFY(writeFile(path, "earlier page"));
         ImageCodec codec;
         codec.setImage(image);
-        QVERIFY(codec.encodeBytes(type).isEmpty());
-        QVERIFY(!codec.encodeFile(path, type));
-        QCOMPARE(readFile(path), QByteArray("earlier page"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("page.out")});
-        codec.setImage(gradient());
-        QVERIFY(!codec.encodeFile(dir.filePath(QStringLiteral("missing/page.png")), ImageCodec::Png));
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(!codec.encodeTo(buffer, type));
     }
 
     // A file that cannot be decoded leaves the codec empty, never holding the picture before.
@@ -419,7 +367,7 @@ private slots:
         const auto emptied = [&codec] {
             return codec.width() == 0 && codec.height() == 0 && codec.isNull()
                    && codec.decodedType() == ImageCodec::Other
-                   && codec.encodeBytes(ImageCodec::Png).isEmpty();
+                   && encodeBytes(codec, ImageCodec::Png).isEmpty();
         };
         QVERIFY(codec.decodeFile(good, ImageCodec::Png));
         QVERIFY(!codec.decodeFile(bad, ImageCodec::pictureTypeOf(bad)));
@@ -427,7 +375,7 @@ private slots:
         QVERIFY(!ImageCodec::readHeader(bad));
 
         QVERIFY(codec.decodeFile(good, ImageCodec::Png));
-        QVERIFY(!codec.decodeBytes(bytes, ImageCodec::pictureTypeOf(bad)));
+        QVERIFY(!decodeBytes(codec, bytes));
         QVERIFY(emptied());
     }
 
@@ -466,9 +414,9 @@ private slots:
         QCOMPARE(codec.decodedType(), found);
         QCOMPARE(codec.image().size(), QSize(64, 48));
         QVERIFY(blockDifference(codec.image(), gradient()) <= 6);
-        QVERIFY(!codec.encodeBytes(codec.decodedType()).isEmpty());
+        QVERIFY(!encodeBytes(codec, codec.decodedType()).isEmpty());
 
-        QVERIFY(codec.decodeBytes(bytes, ImageCodec::pictureTypeOf(path)));
+        QVERIFY(decodeBytes(codec, bytes));
         QCOMPARE(codec.decodedType(), found);
     }
 
@@ -511,7 +459,7 @@ private slots:
         codec.setImage(gradient());
         QVERIFY(!codec.decodeFile(path, ImageCodec::pictureTypeOf(path)));
         QVERIFY(codec.isNull());
-        QVERIFY(!codec.decodeBytes(bytes, ImageCodec::Other));
+        QVERIFY(!decodeBytes(codec, bytes));
         QVERIFY(codec.isNull());
         QCOMPARE(codec.decodeFileScaled(path, QSize(100, 100)), readsScaled);
         QCOMPARE(codec.image().size(), readsScaled ? QSize(100, 100) : QSize(0, 0));
@@ -602,7 +550,7 @@ private slots:
         ImageCodec codec;
         QVERIFY(codec.decodeFile(path, ImageCodec::Jpeg));
         QVERIFY(turned(codec.image(), QSize(20, 40)));
-        QVERIFY(codec.decodeBytes(jpeg, ImageCodec::Jpeg));
+        QVERIFY(decodeBytes(codec, jpeg));
         QVERIFY(turned(codec.image(), QSize(20, 40)));
         QVERIFY(codec.decodeFileScaled(path, QSize(10, 20)));
         QVERIFY(turned(codec.image(), QSize(10, 20)));
@@ -678,7 +626,8 @@ private slots:
 
     // JPEG is decoded by libjpeg-turbo directly; what comes out is what Qt's reader gives for
     // the same file, whole and reduced: colour, grey, progressive, CMYK and YCCK (inverted
-    // inks, as Adobe writes them), turned by EXIF, and cut off in the middle.
+    // inks, as Adobe writes them), turned by EXIF. (A JPEG cut off in the middle, which Qt's
+    // reader gives with grey below, is refused: see the trap table.)
     void jpegAsQtReadsIt_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -692,8 +641,6 @@ private slots:
         QTest::newRow("ycck") << PictureFiles::cmykJpeg(QSize(64, 48), true, inks) << false;
         QTest::newRow("exif turn") << withExifOrientation(encoded(picture, "jpeg"), 6) << true;
         QTest::newRow("exif mirror") << withExifOrientation(encoded(picture, "jpeg"), 2) << false;
-        const QByteArray whole = encoded(picture, "jpeg");
-        QTest::newRow("cut off") << whole.left(whole.size() * 9 / 10) << false;
     }
     void jpegAsQtReadsIt()
     {
@@ -747,9 +694,9 @@ private slots:
         QVERIFY(!codec.decodeFileScaled(path, QSize(125, 125)));
         QVERIFY(codec.isNull());
         QVERIFY(!codec.decodeFile(path));
-        QVERIFY(!codec.decodeBytes(bytes));
+        QVERIFY(!decodeBytes(codec, bytes));
 
-        QVERIFY(codec.decodeBytes(PictureFiles::repeatedScanJpeg(QSize(1000, 1000), 0)));
+        QVERIFY(decodeBytes(codec, PictureFiles::repeatedScanJpeg(QSize(1000, 1000), 0)));
         QCOMPARE(codec.image().pixel(500, 500), qRgb(128, 128, 128));
     }
 
@@ -802,9 +749,7 @@ private slots:
         QTest::newRow("jpeg") << encoded(gradient(64, 48), "jpeg") << QSize(16, 12);
         QTest::newRow("jpeg, odd size") << encoded(gradient(64, 48), "jpeg") << QSize(13, 29);
         QTest::newRow("png") << encoded(gradient(64, 48), "png") << QSize(16, 12);
-        ImageCodec gif;
-        gif.setImage(gradient(64, 48));
-        QTest::newRow("gif") << gif.encodeBytes(ImageCodec::Gif) << QSize(32, 24);
+        QTest::newRow("gif") << ProblemPictures::gifBytes(gradient(64, 48)) << QSize(32, 24);
     }
     void decodeScaled()
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ProblemPictures.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
@@ -161,39 +163,9 @@ inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>
     return bytes;
 }
 
-inline QByteArray progressiveJpeg(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
-// A progressive JPEG whose last scan comes `repeats` more times before the end: libjpeg decodes
-// every repetition in full, with no more than a warning.
-inline QByteArray withLastScanRepeated(const QByteArray &jpeg, int repeats)
-{
-    const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    const qsizetype end = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
-    Q_ASSERT(lastScan > 0 && end > lastScan);
-    const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
-    QByteArray bytes = jpeg.left(end);
-    bytes.reserve(bytes.size() + scan.size() * repeats + 2);
-    for (int i = 0; i < repeats; ++i)
-        bytes += scan;
-    return bytes + jpeg.mid(end);
-}
-
-// The trap: a grey picture of one shade, progressive, its last scan repeated. Each scan
-// costs a pass over all the picture's blocks, yet the file stays small.
-inline QByteArray repeatedScanJpeg(QSize size, int repeats)
-{
-    QImage grey(size, QImage::Format_Grayscale8);
-    grey.fill(QColor(128, 128, 128));
-    return withLastScanRepeated(progressiveJpeg(grey), repeats);
-}
+// Shared with the trap table of the check before printing.
+using ProblemPictures::progressiveJpeg;
+using ProblemPictures::repeatedScanJpeg;
+using ProblemPictures::withLastScanRepeated;
 
 } // namespace PictureFiles

@@ -1,0 +1,40 @@
+#include "PictureInspector.h"
+
+#include "ImageCodec.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+PictureInspector::Place PictureInspector::locate(const QString &path)
+{
+    if (path.isEmpty())
+        return Place::Missing;
+    // stat follows links, as opening does; its error tells a folder that may not be entered
+    // (EACCES) from nothing being there, which QFileInfo does not.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == EACCES ? Place::NoAccess : Place::Missing;
+    return S_ISREG(status.st_mode) ? Place::File : Place::NotAFile;
+}
+
+PictureInspector::Verdict PictureInspector::inspect(const QString &path, QSize size)
+{
+    switch (locate(path)) {
+    case Place::Missing: return Verdict::Missing;
+    case Place::NotAFile: return Verdict::NotAFile;
+    case Place::NoAccess: return Verdict::NoAccess;
+    case Place::File: break;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Verdict::Unreadable;
+    switch (ImageCodec::verify(file, size)) {
+    case ImageCodec::Outcome::Decoded: return Verdict::Decodes;
+    case ImageCodec::Outcome::NotAPicture: return Verdict::NotAPicture;
+    case ImageCodec::Outcome::Damaged: return Verdict::Damaged;
+    case ImageCodec::Outcome::TooLarge: return Verdict::TooLarge;
+    }
+    return Verdict::Damaged;
+}
