@@ -241,7 +241,7 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
     if (job)
         handed = *job;
     return PrintSettingsWindow::openPrintSettings(m_state, m_prompter, m_fontChooser, *m_progress,
-                                                  handed, this, m_previewCache.get());
+                                                  handed, this, m_previewCache.get(), &m_jobSettings);
 }
 
 void MainWindow::letEventsThrough()
@@ -528,8 +528,8 @@ void MainWindow::saveJob()
     if (path.isEmpty())
         return;
     path = SavedJob::withSuffix(path);
-    const SavedJob job = SavedJob::fromProgram(m_state, *m_table, columnRoles(), m_headerEdit->text(),
-                                               m_footerEdit->text());
+    const SavedJob job = JobSettings::fromProgram(m_state, *m_table, columnRoles(), m_headerEdit->text(),
+                                                  m_footerEdit->text());
     const QString failed = job.save(path);
     if (!failed.isEmpty()) {
         setStatusText(failed);
@@ -581,7 +581,7 @@ bool MainWindow::openJobFile(const QString &path)
     m_groupByCategory->setChecked(job->roles.groupByCategory);
     m_headerEdit->setText(job->header);
     m_footerEdit->setText(job->footer);
-    job->applySettingsTo(m_state);
+    m_jobSettings.applySettingsTo(*job, m_state);
     m_jobPath = QFileInfo(path).absoluteFilePath();
     setStatusText(QStringLiteral("已打开作业“%1”：%2 行。").arg(m_jobPath).arg(job->rows.size()));
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JobSettings.h"
 #include "core/ColumnRoles.h"
 #include "output/PrintRequest.h"
 #include "pictures/PreviewCache.h"
@@ -71,6 +72,8 @@ public:
     // window had been confirmed with them; a list with rows is replaced only when the user agrees.
     // A file that cannot be used is named with what is wrong, and nothing changes.
     bool openJobFile(const QString &path);
+    // Whether the settings are still those of the job opened last.
+    const JobSettings &jobSettings() const { return m_jobSettings; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -123,4 +126,5 @@ private:
     // What the previews read, kept for the next preview while the program runs.
     std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
     QString m_jobPath; // the job saved or opened last: saving starts there
+    JobSettings m_jobSettings;
 };

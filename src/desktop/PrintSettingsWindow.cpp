@@ -5,6 +5,7 @@
 #include "EventsThrough.h"
 #include "FocusLeaving.h"
 #include "GroupFrame.h"
+#include "JobSettings.h"
 #include "LargePreviewDialog.h"
 #include "ProgressWindow.h"
 #include "StackedTextButton.h"
@@ -82,12 +83,14 @@ int firstBeginningWith(const QStringList &items, const QString &text)
 } // namespace
 
 PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
-                                         ProgressWindowController &progress, QWidget *parent)
+                                         ProgressWindowController &progress, QWidget *parent,
+                                         JobSettings *jobSettings)
     : QDialog(parent)
     , m_state(state)
     , m_prompter(prompter)
     , m_fonts(fonts)
     , m_progress(progress)
+    , m_jobSettings(jobSettings)
 {
     setObjectName(QStringLiteral("打印机设置窗口"));
     setWindowTitle(QStringLiteral("打印机设置窗口。Dorvane出品，必属精品！")
@@ -281,7 +284,7 @@ void PrintSettingsWindow::runCreationSteps()
         m_state.cardTemplate = {s.photoArea, s.textArea};
         // The window keeps these two at their initial state, but a job opened from a file shows
         // what it holds: confirming it untouched must not print one copy in JPEG instead.
-        if (m_state.settingsFromJobFile) {
+        if (m_jobSettings && m_jobSettings->fromJobFile()) {
             m_copies->setText(QString::number(s.copies));
             selectIndex(m_imageFormat, s.imageFormat - 1);
         }
@@ -508,7 +511,8 @@ void PrintSettingsWindow::confirm()
         return;
     m_state.templateApplied = true;
     readSettingsFromWindow();
-    m_state.settingsFromJobFile = false; // from now on, what the user confirmed
+    if (m_jobSettings)
+        m_jobSettings->settingsWindowClosed(); // from now on, what the user confirmed
     QPointer<PrintSettingsWindow> self(this);
     if (m_progress.window()) {
         m_progress.close();
@@ -528,7 +532,8 @@ void PrintSettingsWindow::cancel()
         QCoreApplication::processEvents();
     }
     m_state.templateApplied = false;
-    m_state.settingsFromJobFile = false;
+    if (m_jobSettings)
+        m_jobSettings->settingsWindowClosed();
     if (self)
         QDialog::done(QDialog::Rejected);
 }
@@ -620,12 +625,13 @@ PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &
                                                      FontChooser &fonts,
                                                      ProgressWindowController &progress,
                                                      const std::optional<PrintJob> &job,
-                                                     QWidget *parent, PreviewCache *cache)
+                                                     QWidget *parent, PreviewCache *cache,
+                                                     JobSettings *jobSettings)
 {
     if (job)
         state.currentJob = *job;
     {
-        PrintSettingsWindow window(state, prompter, fonts, progress, parent);
+        PrintSettingsWindow window(state, prompter, fonts, progress, parent, jobSettings);
         window.setPreviewCache(cache);
         window.exec();
     }

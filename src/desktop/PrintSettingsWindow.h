@@ -12,6 +12,7 @@
 
 struct AppState;
 class FontChooser;
+class JobSettings;
 class ProgressWindowController;
 class Prompter;
 class QCheckBox;
@@ -30,8 +31,11 @@ class QSlider;
 class PrintSettingsWindow : public QDialog {
     Q_OBJECT
 public:
+    // With `jobSettings`, the window shows a job file's copies and image format while the
+    // settings are still the job's, and tells it when it is confirmed or cancelled.
     PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
-                        ProgressWindowController &progress, QWidget *parent = nullptr);
+                        ProgressWindowController &progress, QWidget *parent = nullptr,
+                        JobSettings *jobSettings = nullptr);
     ~PrintSettingsWindow() override;
 
     // Stores a copy of the job, when there is one, as the current job; opens the window modally;
@@ -40,7 +44,8 @@ public:
     static PrintSettings openPrintSettings(AppState &state, Prompter &prompter, FontChooser &fonts,
                                            ProgressWindowController &progress,
                                            const std::optional<PrintJob> &job,
-                                           QWidget *parent = nullptr, PreviewCache *cache = nullptr);
+                                           QWidget *parent = nullptr, PreviewCache *cache = nullptr,
+                                           JobSettings *jobSettings = nullptr);
 
     // The pictures the previews read: kept, and taken again while their files are unchanged.
     void setPreviewCache(PreviewCache *cache);
@@ -87,6 +92,7 @@ private:
     Prompter &m_prompter;
     FontChooser &m_fonts;
     ProgressWindowController &m_progress;
+    JobSettings *m_jobSettings;
 
     QListWidget *m_paperList = nullptr;
     QCheckBox *m_customPaper = nullptr;

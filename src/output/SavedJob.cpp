@@ -2,8 +2,7 @@
 
 #include "ImageExport.h"
 #include "JobCutter.h"
-#include "compose/DefaultCard.h"
-#include "core/AppState.h"
+#include "JobPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,19 +109,6 @@ QJsonObject settingsObject(const PrintSettings &s)
         {QStringLiteral("imageFormat"), imageFileExtension(s.imageFormat).mid(1)},
         {QStringLiteral("optimisation"), std::clamp(s.optimisation, 0, 5)},
     };
-}
-
-// The path as the file keeps it: relative to the job's folder when it lies there or below.
-QString keptPath(const QString &cell, const QDir &folder)
-{
-    if (cell.isEmpty())
-        return cell;
-    const QString absolute = QDir::cleanPath(QFileInfo(cell).absoluteFilePath());
-    const QString relative = folder.relativeFilePath(absolute);
-    if (relative.isEmpty() || relative == QLatin1String(".") || relative == QLatin1String("..")
-        || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
-        return absolute;
-    return relative;
 }
 
 QByteArray compact(const QJsonValue &value)
@@ -402,54 +388,6 @@ bool SavedJob::isJobFileName(const QString &path)
     return path.endsWith(QLatin1String(".qmjob"), Qt::CaseInsensitive);
 }
 
-SavedJob SavedJob::fromProgram(const AppState &state, const PictureTable &table,
-                               const ColumnRoles &roles, const QString &header,
-                               const QString &footer)
-{
-    SavedJob job;
-    job.columns = table.columns();
-    job.rows = table.rows();
-    job.roles = roles;
-    job.header = header;
-    job.footer = footer;
-    if (state.templateApplied) {
-        job.settings = state.settings;
-    } else {
-        // The settings window's initial values; its fonts and these two choices come from the
-        // record even when the window has not been applied.
-        const PrintSettings &record = state.settings;
-        PrintSettings s = PrintSettings::windowDefaults();
-        s.printerName = record.printerName;
-        s.toImageFiles = record.toImageFiles;
-        s.bodyFont = record.bodyFont;
-        s.headerFont = record.headerFont;
-        s.footerFont = record.footerFont;
-        s.repairFonts();
-        // The card its "准备打印" lays out, as the batch command lays it out for the same list.
-        const QString caption = JobCutter::buildCaption(
-            table, 0, JobCutter::captionColumnList(roles.captionColumns), !roles.groupByCategory);
-        const CardTemplate card = layOutDefaultCard(s, caption).card;
-        s.photoArea = card.photoArea;
-        s.textArea = card.textArea;
-        job.settings = s;
-    }
-    job.settings.confirmed = 0;
-    job.settings.systemDefaultPrinter.clear();
-    return job;
-}
-
-void SavedJob::applySettingsTo(AppState &state) const
-{
-    const QString systemDefault = state.settings.systemDefaultPrinter;
-    state.settings = settings;
-    state.settings.systemDefaultPrinter = systemDefault;
-    state.settings.confirmed = 1;
-    state.cardTemplate = {settings.photoArea, settings.textArea};
-    state.templateApplied = true;
-    state.settingsFromJobFile = true;
-    state.currentJob = PrintJob{}; // it was cut from the list that the job replaces
-}
-
 QByteArray SavedJob::toJson(const QString &folder) const
 {
     const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
@@ -465,7 +403,7 @@ QByteArray SavedJob::toJson(const QString &folder) const
         QJsonArray cells;
         for (qsizetype k = 0; k < columns.size(); ++k) {
             const QString cell = row.value(k);
-            cells.append(k == location ? keptPath(cell, dir) : cell);
+            cells.append(k == location ? JobPaths::kept(cell, dir) : cell);
         }
         rowArray.append(cells);
     }
@@ -541,8 +479,7 @@ std::optional<SavedJob> SavedJob::fromJson(const QByteArray &given, const QStrin
     if (location >= 0 && location < job.columns.size()) {
         for (qsizetype i = 0; i < job.rows.size(); ++i) {
             QString &cell = job.rows[i][location];
-            if (!cell.isEmpty() && QDir::isRelativePath(cell))
-                cell = QDir::cleanPath(dir.absoluteFilePath(cell));
+            cell = JobPaths::found(cell, dir);
             // A NUL names no file; the file system is not asked about it.
             if (!cell.isEmpty() && !cell.contains(QChar(0)) && QFileInfo(cell).isDir())
                 return refuse(QStringLiteral("第 %1 行的图片路径“%2”是一个文件夹，不是图片").arg(i + 1).arg(cell));

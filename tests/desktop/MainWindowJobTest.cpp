@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "desktop/JobSettings.h"
 #include "desktop/MainWindow.h"
 #include "desktop/PictureListView.h"
 #include "desktop/PrintSettingsWindow.h"
@@ -191,7 +192,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         restart();
         QVERIFY(window->openJobFile(jobPath()));
@@ -222,7 +223,7 @@ private slots:
         PrintSettings kept = opened;
         kept.systemDefaultPrinter = state->settings.systemDefaultPrinter; // the window asks the system
         QCOMPARE(state->settings, kept);
-        QVERIFY(!state->settingsFromJobFile);
+        QVERIFY(!window->jobSettings().fromJobFile());
     }
 
     // Printed from an opened job, without the settings window, only the column roles confirmed:
@@ -299,7 +300,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         window->table()->deleteRow(0);
         state->settings.rows = 7;
@@ -347,7 +348,7 @@ private slots:
         if (text.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
         } else {
-            QByteArray json = SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).toJson(folder());
+            QByteArray json = JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).toJson(folder());
             if (text.startsWith("\"fitMode\""))
                 json.replace("\"fitMode\": 5", text);
             else
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(window->columnRoles(), roles);
         QCOMPARE(control<QLineEdit>(u"编辑框_页眉")->text(), QStringLiteral("&f 第&p页 共&a页"));
         QCOMPARE(state->settings, settings);
-        QVERIFY(!state->settingsFromJobFile);
+        QVERIFY(!window->jobSettings().fromJobFile());
     }
 
     // "quillmere 名单.qmjob", "open with" and a drop open the job; it opens alone, as a list
@@ -379,7 +380,7 @@ private slots:
     void commandLineAndDrops()
     {
         fill(3);
-        QCOMPARE(SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
+        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
         restart();
         window->openPaths({jobPath()});
         QCOMPARE(window->table()->rowCount(), 3);
