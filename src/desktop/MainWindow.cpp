@@ -17,6 +17,7 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "core/SettingsTable.h"
 #include "output/JobCutter.h"
 #include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
@@ -523,12 +524,26 @@ void MainWindow::saveJob()
         setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再保存作业。"));
         return;
     }
+    const ColumnRoles roles = columnRoles();
+    if (const Setting *role = SettingsTable::roleOutOfRange(roles)) {
+        const QString message = QStringLiteral("作业没有保存：“%1”%2，这里是“%3”，请改一下。")
+                                    .arg(role->displayName(), role->rangeText(), roles.*role->role);
+        setStatusText(message);
+        m_prompter.showTimedBox(QStringLiteral("作业没有保存"), message, 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        QLineEdit *box = role->role == &ColumnRoles::locationColumn ? m_locationColumn
+            : role->role == &ColumnRoles::categoryColumn           ? m_categoryColumn
+                                                                    : m_captionColumns;
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return;
+    }
     QString path = m_prompter.chooseFileToSave(QStringLiteral("保存作业"), QString::fromUtf16(jobFilter),
                                                QStringLiteral("qmjob"), m_jobPath);
     if (path.isEmpty())
         return;
     path = SavedJob::withSuffix(path);
-    const SavedJob job = JobSettings::fromProgram(m_state, *m_table, columnRoles(), m_headerEdit->text(),
+    const SavedJob job = JobSettings::fromProgram(m_state, *m_table, roles, m_headerEdit->text(),
                                                   m_footerEdit->text());
     const QString failed = job.save(path);
     if (!failed.isEmpty()) {

@@ -64,7 +64,8 @@ public:
     void startPrinting();
 
     // "保存作业…" (Ctrl+S): the list, the column roles, the header and footer, the settings and the
-    // card into a job file the user names.
+    // card into a job file the user names. A column role beyond its range is named first, with
+    // the cursor put in its box, and nothing is saved: such a job could not be opened again.
     void saveJob();
     // "打开作业…" (Ctrl+O): a job file the user chooses, opened as openJobFile opens it.
     void openJob();

@@ -13,9 +13,9 @@
 
 // A whole print job kept in one file (".qmjob") and opened again: the picture table, the column
 // roles, the header and footer, the settings and the card template. The file is JSON in UTF-8
-// with a format name and a version; its numbers are those of the settings record (lengths in
-// tenths of a millimetre). Picture paths inside the file's folder are kept relative to it
-// (JobPaths).
+// with a format name and a version; its settings are those of the settings table, under its keys,
+// in the record's numbers (lengths in tenths of a millimetre), and within its ranges. Picture
+// paths inside the file's folder are kept relative to it (JobPaths).
 struct SavedJob {
     QList<PictureTable::Column> columns;
     QList<QStringList> rows;  // as many cells as there are columns
@@ -37,7 +37,9 @@ struct SavedJob {
 
     // The file's text. The cells of the location column are kept as JobPaths::kept keeps them
     // for `folder`. Numbers beyond the bounds a file may hold are written at the bound, rows and
-    // columns of 0 or less as 0 (the same 5 × 5 grid).
+    // columns of 0 or less as 0 (the same 5 × 5 grid). The column roles are written as typed:
+    // whoever saves checks them first (SettingsTable::roleOutOfRange), for a role out of its
+    // range has no bound to be written at, and the file would be refused.
     QByteArray toJson(const QString &folder) const;
 
     // The job in a file's text, relative picture paths taken from `folder`; or nothing, and in
