@@ -24,4 +24,11 @@ QString found(const QString &kept, const QDir &folder)
     return QDir::cleanPath(folder.absoluteFilePath(kept));
 }
 
+QString folderOf(const QString &jobFile)
+{
+    const QFileInfo info(jobFile);
+    const QString real = info.canonicalFilePath(); // "" when there is no such file
+    return QFileInfo(real.isEmpty() ? info.absoluteFilePath() : real).absolutePath();
+}
+
 } // namespace JobPaths

@@ -16,4 +16,8 @@ QString kept(const QString &cell, const QDir &folder);
 // A kept path as the program uses it: a relative one found from `folder`.
 QString found(const QString &kept, const QDir &folder);
 
+// The folder a job file's relative paths start from: the folder of the file itself, also when
+// it is opened through a link (or a linked folder) somewhere else.
+QString folderOf(const QString &jobFile);
+
 } // namespace JobPaths

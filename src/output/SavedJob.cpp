@@ -504,15 +504,9 @@ std::optional<SavedJob> SavedJob::fromJson(const QByteArray &given, const QStrin
     // Picture paths kept relative to the job's folder are found from wherever it now is.
     const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     const int location = JobCutter::columnIndex(job.roles.locationColumn);
-    if (location >= 0 && location < job.columns.size()) {
-        for (qsizetype i = 0; i < job.rows.size(); ++i) {
-            QString &cell = job.rows[i][location];
-            cell = JobPaths::found(cell, dir);
-            // A NUL names no file; the file system is not asked about it.
-            if (!cell.isEmpty() && !cell.contains(QChar(0)) && QFileInfo(cell).isDir())
-                return refuse(QStringLiteral("第 %1 行的图片路径“%2”是一个文件夹，不是图片").arg(i + 1).arg(cell));
-        }
-    }
+    if (location >= 0 && location < job.columns.size())
+        for (QStringList &row : job.rows)
+            row[location] = JobPaths::found(row.at(location), dir);
     return job;
 }
 
@@ -554,11 +548,16 @@ std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(info.isReadable() ? file.errorString() : QStringLiteral("没有读取它的权限"));
+    const QString tooLarge = QStringLiteral("文件太大（超过 %1 MB），不是 Quillmere 作业文件")
+                                 .arg(MaxJobFileBytes / (1024 * 1024));
     if (file.size() > MaxJobFileBytes)
-        return refuse(QStringLiteral("文件太大（超过 %1 MB），不是 Quillmere 作业文件")
-                          .arg(MaxJobFileBytes / (1024 * 1024)));
+        return refuse(tooLarge);
+    // One byte more than a job may have: a file that grew since its size was asked shows it.
+    const QByteArray bytes = file.read(MaxJobFileBytes + 1);
+    if (bytes.size() > MaxJobFileBytes)
+        return refuse(tooLarge);
     QString what;
-    std::optional<SavedJob> job = fromJson(file.readAll(), info.absolutePath(), &what);
+    std::optional<SavedJob> job = fromJson(bytes, JobPaths::folderOf(path), &what);
     if (!job)
         return refuse(what);
     return job;

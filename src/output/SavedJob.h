@@ -43,7 +43,9 @@ struct SavedJob {
     QByteArray toJson(const QString &folder) const;
 
     // The job in a file's text, relative picture paths taken from `folder`; or nothing, and in
-    // `error` what is wrong (without the file's name). Unknown fields are ignored.
+    // `error` what is wrong (without the file's name). Unknown fields are ignored. Every row comes
+    // back as it was saved, also one whose picture will not print: the check before printing
+    // tells those.
     static std::optional<SavedJob> fromJson(const QByteArray &bytes, const QString &folder,
                                             QString *error);
 
@@ -51,6 +53,7 @@ struct SavedJob {
     // message that names the file. A link is not written through.
     QString save(const QString &path) const;
 
-    // Read from a file; a message naming the file and what is wrong when it cannot be used.
+    // Read from a file, relative picture paths taken from the file's own folder (JobPaths::folderOf);
+    // a message naming the file and what is wrong when it cannot be used.
     static std::optional<SavedJob> open(const QString &path, QString *error);
 };

@@ -273,6 +273,61 @@ private slots:
         QVERIFY(checkPictures(table, opened->roles, opened->settings).isEmpty());
     }
 
+    // A job opens with every row as it was saved, also rows whose pictures will not print: a
+    // folder, a file that is not there, the job's own folder. Telling those is the check before
+    // printing's.
+    void rowsThatWillNotPrintOpenAsSaved()
+    {
+        const QString folder = dir.filePath(QStringLiteral("坏行"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/照片/一班")));
+        QVERIFY(TestFiles::writePicture(folder + QStringLiteral("/照片/好.png"), {30, 40}, Qt::blue));
+        SavedJob job;
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}, {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
+        job.rows = {{"1", folder + QStringLiteral("/照片/好.png"), "一班", "好"},
+                    {"2", folder + QStringLiteral("/照片/一班"), "一班", "文件夹"},
+                    {"3", folder + QStringLiteral("/照片/不在.png"), "一班", "不在"},
+                    {"4", folder, "一班", "作业的文件夹"}};
+        job.settings = PrintSettings::windowDefaults();
+        const QString path = folder + QStringLiteral("/名单.qmjob");
+        QCOMPARE(job.save(path), QString());
+
+        QString error;
+        const std::optional<SavedJob> opened = SavedJob::open(path, &error);
+        QVERIFY2(opened, qPrintable(error));
+        QCOMPARE(opened->rows, job.rows);
+
+        PictureTable table;
+        table.setTable(opened->columns, opened->rows);
+        QList<int> problemRows;
+        for (const PictureProblem &problem : checkPictures(table, opened->roles, opened->settings))
+            problemRows << problem.row;
+        QCOMPARE(problemRows, (QList<int>{2, 3, 4}));
+    }
+
+    // Opened through a link to the file somewhere else, a job finds its pictures beside the file
+    // itself, not beside the link.
+    void openedThroughALink()
+    {
+        QTemporaryDir place;
+        const QString real = place.filePath(QStringLiteral("毕业照"));
+        const QString picture = real + QStringLiteral("/照片/王小明.png");
+        QVERIFY(TestFiles::writePicture(picture, {30, 40}, Qt::blue));
+        SavedJob job;
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}};
+        job.rows = {{QStringLiteral("1"), picture}};
+        job.settings = PrintSettings::windowDefaults();
+        QCOMPARE(job.save(real + QStringLiteral("/名单.qmjob")), QString());
+        QVERIFY(readAll(real + QStringLiteral("/名单.qmjob")).contains("\"照片/王小明.png\""));
+
+        QVERIFY(QDir().mkpath(place.filePath(QStringLiteral("桌面"))));
+        const QString link = place.filePath(QStringLiteral("桌面/名单的链接.qmjob"));
+        QVERIFY(QFile::link(real + QStringLiteral("/名单.qmjob"), link));
+        QString error;
+        const std::optional<SavedJob> read = SavedJob::open(link, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->rows.value(0).value(1), picture);
+    }
+
     // Every number and every role of a file with its sign turned, and with words and numbers
     // far too long in its place: refused with a message that names the field, or read within
     // the bounds a job may hold.
@@ -369,8 +424,6 @@ private slots:
         QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + base << Accepted;
         QTest::newRow("pretty or not") << QJsonDocument::fromJson(base).toJson(QJsonDocument::Compact) << Accepted;
         QTest::newRow("rows of 0") << with("\"rows\": 5", "\"rows\": 0") << Accepted;
-        QTest::newRow("the picture is a folder") << with("\"照片/a.png\"", "\"照片\"") << "第 1 行的图片路径“" + dir.filePath(QStringLiteral("照片")) + "”是一个文件夹";
-
         QTest::newRow("a missing picture") << with("\"照片/a.png\"", "\"照片/不在.png\"") << Accepted;
         QTest::newRow("a role as typed") << with("\"location\": \"2\"", "\"location\": \" ２列\"") << Accepted;
         QTest::newRow("100 caption columns, empty ones too") << with("\"caption\": \"4\"", "\"caption\": \"" + QByteArray("4,,").repeated(49) + "0,3,\"") << Accepted;
