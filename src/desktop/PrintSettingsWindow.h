@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <vector>
 
 struct AppState;
 class FontChooser;
@@ -23,6 +24,7 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QSlider;
+struct Setting;
 
 // The modal window in which every print setting is made: printer, paper, margins, header and
 // footer, fonts, grid, fit mode, card template, image files. It edits the live settings record
@@ -71,6 +73,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A box or a list that shows one number of the settings table: filled from the record, read
+    // back and checked against its range by the same list. A list's items are the setting's
+    // values from its minimum up.
+    struct Field {
+        const Setting *setting;
+        QLineEdit *box = nullptr;
+        QComboBox *list = nullptr;
+        bool keptAtInitial = false; // shown from the record only while the settings are a job's
+    };
+    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
+                          int y, int width, int height, bool keptAtInitial = false);
+    QComboBox *settingList(QWidget *group, const char16_t *name, const QStringList &items,
+                           int PrintSettings::*member, int x, int y, int width, int height,
+                           bool keptAtInitial = false);
+
     void buildPaperGroup();
     void buildPageGroup();
     void buildFitGroup();
@@ -93,6 +110,7 @@ private:
     FontChooser &m_fonts;
     ProgressWindowController &m_progress;
     JobSettings *m_jobSettings;
+    std::vector<Field> m_fields;
 
     QListWidget *m_paperList = nullptr;
     QCheckBox *m_customPaper = nullptr;
