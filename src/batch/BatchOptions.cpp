@@ -218,6 +218,41 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         return result;
     }
 
+    // Options that cannot go together, refused with both named before anything is read: each of
+    // the things the command can do instead of drawing pages excludes the others, and those that
+    // draw nothing take no option of where pages go.
+    const auto optionName = [](const QCommandLineOption *option) {
+        return QStringLiteral("--") + option->names().constLast();
+    };
+    struct Conflict {
+        const QCommandLineOption *first;
+        const QCommandLineOption *second;
+        QString why;
+    };
+    QList<Conflict> conflicts{
+        {&printer, &format, QStringLiteral("送打印机时不写文件，--format 只用于写文件")},
+        {&job, &folder, QStringLiteral("作业里已有清单")},
+    };
+    const QCommandLineOption *const actions[] = {&saveJob, &listPrinters, &printTable, &check};
+    for (int i = 0; i < int(std::size(actions)); ++i)
+        for (int k = i + 1; k < int(std::size(actions)); ++k)
+            conflicts.append({actions[i], actions[k], QStringLiteral("一次只能做其中一件事")});
+    for (const QCommandLineOption *drawsNothing : {&listPrinters, &printTable, &check})
+        for (const QCommandLineOption *where : {&printer, &format, &copies, &wait})
+            conflicts.append({drawsNothing, where, QStringLiteral("用 %1 时不排版输出").arg(optionName(drawsNothing))});
+    conflicts.append({&saveJob, &wait, QStringLiteral("作业文件不保存等待的时间")});
+    for (const Conflict &c : conflicts) {
+        if (parser.isSet(*c.first) && parser.isSet(*c.second)) {
+            result.message = QStringLiteral("%1 不能与 %2 一起用：%3。").arg(optionName(c.first), optionName(c.second), c.why);
+            return result;
+        }
+    }
+    // And those that only mean something beside another.
+    const auto needs = [&](const QCommandLineOption &option, const QCommandLineOption &other, const QString &besides) {
+        result.message = QStringLiteral("%1 只能与 %2 一起用%3。").arg(optionName(&option), optionName(&other), besides);
+        return result;
+    };
+
     BatchOptions &o = result.options;
     PrintSettings &s = o.settings;
     o.searchFolder = parser.value(folder);
@@ -227,10 +262,6 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     o.listPrinters = parser.isSet(listPrinters);
     o.saveJobFile = parser.value(saveJob);
     if (parser.isSet(job)) {
-        if (parser.isSet(folder)) {
-            result.message = QStringLiteral("--job 不能与 --folder 一起用：作业里已有清单。");
-            return result;
-        }
         QString why;
         o.job = SavedJob::open(parser.value(job), &why);
         if (!o.job) {
@@ -258,10 +289,6 @@ BatchParse parseBatchOptions(const QStringList &arguments)
             : BatchOptions::Output::ImageFiles;
     }
     QStringList positional = parser.positionalArguments();
-    if (!o.saveJobFile.isEmpty() && (o.printTable || o.check || o.listPrinters)) {
-        result.message = QStringLiteral("--save-job 不能与 --print-table、--check 或 --list-printers 一起用。");
-        return result;
-    }
     if (o.listPrinters) {
         if (!positional.isEmpty()) {
             result.message = QStringLiteral("用 --list-printers 时不需要其它参数。");
@@ -289,10 +316,11 @@ BatchParse parseBatchOptions(const QStringList &arguments)
                              .arg(o.jobFile);
         return result;
     }
-    if (o.subfolders && !parser.isSet(folder)) {
-        result.message = QStringLiteral("--subfolders 只能与 --folder 一起用。");
-        return result;
-    }
+    if (o.subfolders && !parser.isSet(folder))
+        return needs(subfolders, folder, QString());
+    for (const QCommandLineOption *printing : {&copies, &wait})
+        if (parser.isSet(*printing) && o.output != BatchOptions::Output::Printer)
+            return needs(*printing, printer, QStringLiteral("（或用送打印机的作业）"));
     if (wantsList)
         o.listFile = positional.takeFirst();
     if (wantsOutput)
@@ -398,8 +426,6 @@ BatchParse parseBatchOptions(const QStringList &arguments)
                                   std::pair{&optimise, &PS::optimisation}, std::pair{&copies, &PS::copies}})
         if (parser.isSet(*option))
             take(*option, wholeNumber(parser.value(*option)), SettingsTable::of(member), s.*member);
-    if (parser.isSet(copies) && o.output != BatchOptions::Output::Printer)
-        badValue(copies);
     if (parser.isSet(wait))
         take(wait, wholeNumber(parser.value(wait)), waits, o.waitSeconds);
     for (auto [option, member] : {std::pair{&bodyFont, &PS::bodyFont}, std::pair{&headerFont, &PS::headerFont},
@@ -423,9 +449,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         if (value == QLatin1String("tif"))
             value = QStringLiteral("tiff");
         const qsizetype index = names.indexOf(value);
-        if (value == QLatin1String("pdf") && o.output == BatchOptions::Output::Printer)
-            badValue(format);
-        else if (value == QLatin1String("pdf"))
+        if (value == QLatin1String("pdf"))
             o.output = BatchOptions::Output::Pdf;
         else if (index < 0)
             badValue(format);

@@ -43,6 +43,6 @@ struct BatchParse {
 };
 
 // Reads the command line (arguments[0] is the program) and the job file that --job names; options
-// given beside it replace what the job holds. Every number is held to the settings table's range.
-// Nothing is printed and nothing exits.
+// given beside it replace what the job holds. Every number is held to the settings table's range;
+// options that cannot go together are refused, naming both. Nothing is printed and nothing exits.
 BatchParse parseBatchOptions(const QStringList &arguments);

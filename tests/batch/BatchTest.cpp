@@ -143,8 +143,13 @@ private slots:
         QTest::newRow("pdf") << QStringList{"--format", "pdf", "l", "o"} << true << "A4";
         QTest::newRow("printer without a folder") << QStringList{"--printer", "P", "--copies", "3", "l"} << true << "A4";
         QTest::newRow("printer and a folder") << QStringList{"--printer", "P", "l", "o"} << false << "需要一个参数";
-        QTest::newRow("printer as pdf") << QStringList{"--printer", "P", "--format", "pdf", "l"} << false << "选项 --format";
-        QTest::newRow("copies without a printer") << QStringList{"--copies", "2", "l", "o"} << false << "选项 --copies";
+        QTest::newRow("printer as pdf") << QStringList{"--printer", "P", "--format", "pdf", "l"} << false << "--printer 不能与 --format 一起用：";
+        QTest::newRow("printer and png") << QStringList{"--format", "png", "--printer", "PDF", "l"} << false << "--printer 不能与 --format 一起用：";
+        QTest::newRow("copies without a printer") << QStringList{"--copies", "2", "l", "o"} << false << "--copies 只能与 --printer 一起用";
+        QTest::newRow("check on a printer") << QStringList{"--check", "--printer", "P", "l"} << false << "--check 不能与 --printer 一起用：";
+        QTest::newRow("the table and a format") << QStringList{"--print-table", "--format", "png", "l"} << false << "--print-table 不能与 --format 一起用：";
+        QTest::newRow("the table and the check") << QStringList{"--print-table", "--check", "l"} << false << "--print-table 不能与 --check 一起用：";
+        QTest::newRow("printers and the check") << QStringList{"--list-printers", "--check"} << false << "--list-printers 不能与 --check 一起用：";
         QTest::newRow("list the printers") << QStringList{"--list-printers"} << true << "A4";
         QTest::newRow("check the list") << QStringList{"--check", "l.txt"} << true << "A4";
         QTest::newRow("check needs no folder") << QStringList{"--check", "l.txt", "out"} << false << "需要一个参数";
@@ -184,6 +189,9 @@ private slots:
         QTest::newRow("waiting a day and more") << QStringList{"--printer", "P", "--wait", "86401"}
                                                 << "选项 --wait 的值“86401”不对：“等待打印队列的时间”应在 1 到 86400 秒之间。";
         QTest::newRow("not waiting") << QStringList{"--printer", "P", "--wait", "0"} << "选项 --wait 的值“0”不对：";
+        QTest::newRow("waiting for no printer") << QStringList{"--wait", "30"} << "--wait 只能与 --printer 一起用";
+        QTest::newRow("waiting in a saved job") << QStringList{"--printer", "P", "--wait", "30", "--save-job", "x"}
+                                                << "--save-job 不能与 --wait 一起用：";
     }
     void oneSetOfRanges()
     {
@@ -688,7 +696,8 @@ private slots:
         QTest::newRow("saved again") << QStringList{"--job", "J", "--grid", "1x1", "--save-job", "x"} << "files 1x1 png 5 H 4,3 group";
         QTest::newRow("saving a list") << QStringList{"l.txt", "--save-job", "x"} << "files 5x5 jpg 0  4";
         QTest::newRow("saving needs no folder") << QStringList{"l.txt", "--save-job", "x", "out"} << "需要一个参数：清单文件";
-        QTest::newRow("saving and checking") << QStringList{"--check", "--save-job", "x", "l.txt"} << "--save-job 不能";
+        QTest::newRow("saving and checking") << QStringList{"--check", "--save-job", "x", "l.txt"} << "--save-job 不能与 --check 一起用：";
+        QTest::newRow("copies for files") << QStringList{"--job", "J", "--copies", "2", "out"} << "--copies 只能与 --printer 一起用";
         QTest::newRow("copies for a printing job") << QStringList{"--job", "N", "--printer", "P", "--copies", "2"} << "printer 5x5 jpg 0  4 P 2";
     }
     void jobOptions()
