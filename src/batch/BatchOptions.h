@@ -2,6 +2,7 @@
 
 #include "core/ColumnRoles.h"
 #include "core/PrintSettings.h"
+#include "core/SettingsTable.h"
 #include "output/SavedJob.h"
 
 #include <QString>
@@ -30,7 +31,8 @@ struct BatchOptions {
     bool photoAreaGiven = false; // otherwise the default card layout is computed
     bool textAreaGiven = false;
     bool quiet = false;
-    int waitSeconds = 600; // --wait: how long a full printer queue is waited for
+    // --wait: how long a document waits for a full printer queue before the run gives up.
+    int waitSeconds = SettingsTable::queueWait().initial;
 };
 
 struct BatchParse {
@@ -41,5 +43,6 @@ struct BatchParse {
 };
 
 // Reads the command line (arguments[0] is the program) and the job file that --job names; options
-// given beside it replace what the job holds. Nothing is printed and nothing exits.
+// given beside it replace what the job holds. Every number is held to the settings table's range;
+// options that cannot go together are refused, naming both. Nothing is printed and nothing exits.
 BatchParse parseBatchOptions(const QStringList &arguments);

@@ -2,6 +2,7 @@
 
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
+#include "core/SettingsTable.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,7 +11,8 @@ QSize effectiveGrid(int rows, int columns)
 {
     if (rows <= 0 || columns <= 0)
         return QSize(5, 5);
-    return QSize(std::min(columns, SettingsBounds::Count), std::min(rows, SettingsBounds::Count));
+    return QSize(std::min(columns, SettingsTable::of(&PrintSettings::columns).maximum),
+                 std::min(rows, SettingsTable::of(&PrintSettings::rows).maximum));
 }
 
 PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
@@ -19,31 +21,32 @@ PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
     layout.kind = kind;
     layout.unit = kind == RunKind::Preview ? LayoutUnit::Millimetre : LayoutUnit::TenthMillimetre;
 
-    // The settings are bounded where they enter; held here too, so that no length can overflow
-    // the sums and products below.
+    // The settings are bounded where they enter; held to the settings table's ranges here too, so
+    // that no length can overflow the sums and products below.
     const bool mm = layout.unit == LayoutUnit::Millimetre;
-    const auto bounded = [mm](int value, int bound) {
-        const int limit = mm ? bound / 10 : bound;
-        return std::clamp(value, -limit, limit);
+    const auto bounded = [mm](int value, int PrintSettings::*member) {
+        const Setting &setting = SettingsTable::of(member);
+        return mm ? std::clamp(value, setting.minimum / 10, setting.maximum / 10)
+                  : std::clamp(value, setting.minimum, setting.maximum);
     };
-    layout.paperWidth = bounded(in.paperWidth, SettingsBounds::PaperSide);
-    layout.paperHeight = bounded(in.paperHeight, SettingsBounds::PaperSide);
+    layout.paperWidth = bounded(in.paperWidth, &PrintSettings::paperWidth);
+    layout.paperHeight = bounded(in.paperHeight, &PrintSettings::paperHeight);
     if (layout.paperWidth <= 0 || layout.paperHeight <= 0) {
         layout.paperWidth = mm ? 210 : 2100;
         layout.paperHeight = mm ? 297 : 2970;
     }
-    layout.marginTop = bounded(in.marginTop, SettingsBounds::Length);
-    layout.marginBottom = bounded(in.marginBottom, SettingsBounds::Length);
-    layout.marginLeft = bounded(in.marginLeft, SettingsBounds::Length);
-    layout.marginRight = bounded(in.marginRight, SettingsBounds::Length);
-    layout.headerOffset = bounded(in.headerOffset, SettingsBounds::Length);
-    layout.footerOffset = bounded(in.footerOffset, SettingsBounds::Length);
+    layout.marginTop = bounded(in.marginTop, &PrintSettings::marginTop);
+    layout.marginBottom = bounded(in.marginBottom, &PrintSettings::marginBottom);
+    layout.marginLeft = bounded(in.marginLeft, &PrintSettings::marginLeft);
+    layout.marginRight = bounded(in.marginRight, &PrintSettings::marginRight);
+    layout.headerOffset = bounded(in.headerOffset, &PrintSettings::headerOffset);
+    layout.footerOffset = bounded(in.footerOffset, &PrintSettings::footerOffset);
 
     const QSize grid = effectiveGrid(in.rows, in.columns);
     layout.rows = grid.height();
     layout.columns = grid.width();
-    layout.rowSpacing = bounded(in.rowSpacing, SettingsBounds::Spacing);
-    layout.columnSpacing = bounded(in.columnSpacing, SettingsBounds::Spacing);
+    layout.rowSpacing = bounded(in.rowSpacing, &PrintSettings::rowSpacing);
+    layout.columnSpacing = bounded(in.columnSpacing, &PrintSettings::columnSpacing);
 
     layout.usableWidth = layout.paperWidth - layout.marginLeft - layout.marginRight;
     layout.usableHeight = layout.paperHeight - layout.marginTop - layout.marginBottom;

@@ -14,10 +14,6 @@ struct AppState {
     bool searchFinished = false; // false while a folder search runs; set at main-window creation
     bool stopRequested = false;  // the search's "停止" was pressed
     bool templateApplied = false;
-    // The settings came from a job file and the settings window has not been confirmed or
-    // cancelled since: it shows the job's copies and image format too, which it otherwise leaves
-    // at their initial "1" and "jpg格式".
-    bool settingsFromJobFile = false;
     bool previewRunning = false;
     bool previewStopRequested = false; // the progress window's "隐藏" was pressed
     bool busy = false;           // an output run or a folder search is under way

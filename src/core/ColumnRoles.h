@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Which columns of the picture table hold the path, the category and the caption: the texts
 // typed into the print group, numbers counted from 1. Read from the controls each time they are
@@ -10,6 +11,18 @@ struct ColumnRoles {
     QString categoryColumn = QStringLiteral("3");
     QString captionColumns = QStringLiteral("4"); // "4" or "4,5"; may be empty
     bool groupByCategory = false;
+
+    // The caption column numbers as typed ("4,5"): split at ","; an empty text gives none, an
+    // empty piece at the end is dropped, other empty pieces stay (they name no column).
+    static QStringList captionEntries(const QString &captionColumns)
+    {
+        if (captionColumns.isEmpty())
+            return {};
+        QStringList pieces = captionColumns.split(QLatin1Char(','));
+        if (pieces.constLast().isEmpty())
+            pieces.removeLast();
+        return pieces;
+    }
 
     bool operator==(const ColumnRoles &) const = default;
 };

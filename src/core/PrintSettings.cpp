@@ -1,5 +1,7 @@
 #include "PrintSettings.h"
 
+#include "SettingsTable.h"
+
 namespace {
 
 void repair(FontSpec &font, const QString &name, int size)
@@ -22,23 +24,9 @@ void PrintSettings::repairFonts()
 PrintSettings PrintSettings::windowDefaults()
 {
     PrintSettings s;
-    s.paperWidth = 2100;
-    s.paperHeight = 2970;
-    s.copies = 1;
-    s.marginTop = 200;
-    s.marginBottom = 180;
-    s.marginLeft = 50;
-    s.marginRight = 150;
-    s.headerOffset = 110;
-    s.footerOffset = 140;
-    s.headerAlign = 1;
-    s.footerAlign = 1;
-    s.rows = 5;
-    s.columns = 5;
-    s.rowSpacing = 10;
-    s.columnSpacing = 10;
+    for (const Setting &setting : SettingsTable::printSettings())
+        if (setting.number)
+            s.*setting.number = setting.initial;
     s.confirmed = 1;
-    s.imageFormat = 2;
-    s.optimisation = 3;
     return s;
 }

@@ -5,9 +5,8 @@
 
 #include <QString>
 
-// How far each number of the settings may go, wherever it enters (a box of the settings window,
-// an option of the batch command): beyond these a page no longer fits in memory, or counts
-// overflow. Lengths are in tenths of a millimetre.
+// The magnitudes the settings table (SettingsTable.h) bounds the settings with: beyond these a
+// page no longer fits in memory, or counts overflow. Lengths are in tenths of a millimetre.
 namespace SettingsBounds {
 constexpr int PaperSide = 12000;   // 1.2 m: A0 fits; 0 stands for A4
 constexpr int Length = 12000;      // margins and the header and footer distances, either way
@@ -54,10 +53,11 @@ struct PrintSettings {
     int imageFormat = 0;   // 1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG
     int optimisation = 0;  // 0 none, 1..5 = 50K..250K
 
-    // The values the settings window stores when it is confirmed untouched: A4 portrait,
-    // margins 20/18/5/15 mm, header and footer 11 and 14 mm from the edges, 5 × 5 cells 1 mm
-    // apart, centred header, footer and captions, JPEG files, optimisation level 3. The card
-    // template is left empty: it depends on the caption font and is laid out by its own rule.
+    // The values the settings window stores when it is confirmed untouched: the settings table's
+    // initial values (A4 portrait, margins 20/18/5/15 mm, header and footer 11 and 14 mm from the
+    // edges, 5 × 5 cells 1 mm apart, centred header and footer, JPEG files, optimisation level 3).
+    // The card template is left empty: it depends on the caption font and is laid out by its
+    // own rule.
     static PrintSettings windowDefaults();
 
     // Fonts too small to read (below 4 points) go back to their usual faces and sizes; the flags

@@ -17,6 +17,7 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "core/SettingsTable.h"
 #include "output/JobCutter.h"
 #include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
@@ -241,7 +242,7 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
     if (job)
         handed = *job;
     return PrintSettingsWindow::openPrintSettings(m_state, m_prompter, m_fontChooser, *m_progress,
-                                                  handed, this, m_previewCache.get());
+                                                  handed, this, m_previewCache.get(), &m_jobSettings);
 }
 
 void MainWindow::letEventsThrough()
@@ -523,13 +524,27 @@ void MainWindow::saveJob()
         setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再保存作业。"));
         return;
     }
+    const ColumnRoles roles = columnRoles();
+    if (const Setting *role = SettingsTable::roleOutOfRange(roles)) {
+        const QString message = QStringLiteral("作业没有保存：“%1”%2，这里是“%3”，请改一下。")
+                                    .arg(role->displayName(), role->rangeText(), roles.*role->role);
+        setStatusText(message);
+        m_prompter.showTimedBox(QStringLiteral("作业没有保存"), message, 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        QLineEdit *box = role->role == &ColumnRoles::locationColumn ? m_locationColumn
+            : role->role == &ColumnRoles::categoryColumn           ? m_categoryColumn
+                                                                    : m_captionColumns;
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return;
+    }
     QString path = m_prompter.chooseFileToSave(QStringLiteral("保存作业"), QString::fromUtf16(jobFilter),
                                                QStringLiteral("qmjob"), m_jobPath);
     if (path.isEmpty())
         return;
     path = SavedJob::withSuffix(path);
-    const SavedJob job = SavedJob::fromProgram(m_state, *m_table, columnRoles(), m_headerEdit->text(),
-                                               m_footerEdit->text());
+    const SavedJob job = JobSettings::fromProgram(m_state, *m_table, roles, m_headerEdit->text(),
+                                                  m_footerEdit->text());
     const QString failed = job.save(path);
     if (!failed.isEmpty()) {
         setStatusText(failed);
@@ -581,7 +596,7 @@ bool MainWindow::openJobFile(const QString &path)
     m_groupByCategory->setChecked(job->roles.groupByCategory);
     m_headerEdit->setText(job->header);
     m_footerEdit->setText(job->footer);
-    job->applySettingsTo(m_state);
+    m_jobSettings.applySettingsTo(*job, m_state);
     m_jobPath = QFileInfo(path).absoluteFilePath();
     setStatusText(QStringLiteral("已打开作业“%1”：%2 行。").arg(m_jobPath).arg(job->rows.size()));
     return true;

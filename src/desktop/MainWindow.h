@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JobSettings.h"
 #include "core/ColumnRoles.h"
 #include "output/PrintRequest.h"
 #include "pictures/PreviewCache.h"
@@ -63,7 +64,8 @@ public:
     void startPrinting();
 
     // "保存作业…" (Ctrl+S): the list, the column roles, the header and footer, the settings and the
-    // card into a job file the user names.
+    // card into a job file the user names. A column role beyond its range is named first, with
+    // the cursor put in its box, and nothing is saved: such a job could not be opened again.
     void saveJob();
     // "打开作业…" (Ctrl+O): a job file the user chooses, opened as openJobFile opens it.
     void openJob();
@@ -71,6 +73,8 @@ public:
     // window had been confirmed with them; a list with rows is replaced only when the user agrees.
     // A file that cannot be used is named with what is wrong, and nothing changes.
     bool openJobFile(const QString &path);
+    // Whether the settings are still those of the job opened last.
+    const JobSettings &jobSettings() const { return m_jobSettings; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -123,4 +127,5 @@ private:
     // What the previews read, kept for the next preview while the program runs.
     std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
     QString m_jobPath; // the job saved or opened last: saving starts there
+    JobSettings m_jobSettings;
 };

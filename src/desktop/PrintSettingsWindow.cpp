@@ -5,6 +5,7 @@
 #include "EventsThrough.h"
 #include "FocusLeaving.h"
 #include "GroupFrame.h"
+#include "JobSettings.h"
 #include "LargePreviewDialog.h"
 #include "ProgressWindow.h"
 #include "StackedTextButton.h"
@@ -14,6 +15,7 @@
 #include "core/AppState.h"
 #include "core/FontChooser.h"
 #include "core/Prompter.h"
+#include "core/SettingsTable.h"
 #include "core/TypedNumber.h"
 #include "output/PreviewRender.h"
 #include "output/PrinterCatalog.h"
@@ -34,7 +36,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 using namespace ControlPlacing;
 
@@ -82,12 +83,14 @@ int firstBeginningWith(const QStringList &items, const QString &text)
 } // namespace
 
 PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
-                                         ProgressWindowController &progress, QWidget *parent)
+                                         ProgressWindowController &progress, QWidget *parent,
+                                         JobSettings *jobSettings)
     : QDialog(parent)
     , m_state(state)
     , m_prompter(prompter)
     , m_fonts(fonts)
     , m_progress(progress)
+    , m_jobSettings(jobSettings)
 {
     setObjectName(QStringLiteral("打印机设置窗口"));
     setWindowTitle(QStringLiteral("打印机设置窗口。Dorvane出品，必属精品！")
@@ -119,6 +122,28 @@ PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, Fo
 
 PrintSettingsWindow::~PrintSettingsWindow() = default;
 
+QLineEdit *PrintSettingsWindow::settingBox(QWidget *group, const char16_t *name,
+                                           int PrintSettings::*member, int x, int y, int width,
+                                           int height, bool keptAtInitial)
+{
+    const Setting &setting = SettingsTable::of(member);
+    QLineEdit *box = edit(group, name, u"", x, y, width, height);
+    box->setText(setting.shown(setting.initial));
+    m_fields.push_back({&setting, box, nullptr, keptAtInitial});
+    return box;
+}
+
+QComboBox *PrintSettingsWindow::settingList(QWidget *group, const char16_t *name,
+                                            const QStringList &items, int PrintSettings::*member,
+                                            int x, int y, int width, int height, bool keptAtInitial)
+{
+    const Setting &setting = SettingsTable::of(member);
+    Q_ASSERT(items.size() == setting.maximum - setting.minimum + 1);
+    QComboBox *list = dropDown(group, name, items, setting.initial - setting.minimum, x, y, width, height);
+    m_fields.push_back({&setting, nullptr, list, keptAtInitial});
+    return list;
+}
+
 void PrintSettingsWindow::buildPaperGroup()
 {
     auto *group = place(new GroupFrame(QStringLiteral("纸张设置"), this), u"分组框_纸张", 8, 6, 136, 210);
@@ -126,8 +151,8 @@ void PrintSettingsWindow::buildPaperGroup()
     m_customPaper = place(new QCheckBox(QStringLiteral("自定义纸张类型"), group),
                           u"选择框_自定义纸张", 8, 146, 112, 24);
     place(new TightLabel(shown(u"宽:      毫米\r\n\r\n高:      毫米"), group), u"标签_宽高", 8, 166, 88, 41);
-    m_paperWidth = edit(group, u"编辑框_宽度", u"210", 26, 163, 35, 20);
-    m_paperHeight = edit(group, u"编辑框_高度", u"297", 26, 185, 36, 20);
+    m_paperWidth = settingBox(group, u"编辑框_宽度", &PrintSettings::paperWidth, 26, 163, 35, 20);
+    m_paperHeight = settingBox(group, u"编辑框_高度", &PrintSettings::paperHeight, 26, 185, 36, 20);
     connect(m_paperWidth, &QLineEdit::textChanged, this, [this] { m_customPaper->setChecked(true); });
     connect(m_paperHeight, &QLineEdit::textChanged, this, [this] { m_customPaper->setChecked(true); });
 }
@@ -140,12 +165,12 @@ void PrintSettingsWindow::buildPageGroup()
                                               u"页眉距顶端：      毫米\r\n页脚距底端：      毫米"),
                                         group),
                          u"标签_边距", 16, 16, 136, 145);
-    m_marginTop = edit(group, u"编辑框_上边距", u"20", 64, 9, 56, 20);
-    m_marginBottom = edit(group, u"编辑框_下边距", u"18", 64, 32, 56, 20);
-    m_marginLeft = edit(group, u"编辑框_左边距", u"5", 64, 56, 56, 20);
-    m_marginRight = edit(group, u"编辑框_右边距", u"15", 64, 80, 56, 20);
-    m_headerOffset = edit(group, u"编辑框_页眉距顶端", u"11", 88, 107, 24, 16);
-    m_footerOffset = edit(group, u"编辑框_页脚距底端", u"14", 88, 126, 24, 16);
+    m_marginTop = settingBox(group, u"编辑框_上边距", &PrintSettings::marginTop, 64, 9, 56, 20);
+    m_marginBottom = settingBox(group, u"编辑框_下边距", &PrintSettings::marginBottom, 64, 32, 56, 20);
+    m_marginLeft = settingBox(group, u"编辑框_左边距", &PrintSettings::marginLeft, 64, 56, 56, 20);
+    m_marginRight = settingBox(group, u"编辑框_右边距", &PrintSettings::marginRight, 64, 80, 56, 20);
+    m_headerOffset = settingBox(group, u"编辑框_页眉距顶端", &PrintSettings::headerOffset, 88, 107, 24, 16);
+    m_footerOffset = settingBox(group, u"编辑框_页脚距底端", &PrintSettings::footerOffset, 88, 126, 24, 16);
     // These two boxes stand 19 pixels apart on the label's 12-pixel lines: each line goes beside
     // its own box instead of both running together.
     labels->levelWith(8, m_headerOffset);
@@ -156,10 +181,10 @@ void PrintSettingsWindow::buildPageGroup()
     const QStringList alignments{QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")};
     connect(button(group, u"按钮_页眉字体", u"页眉字体", 7, 144, 65, 24), &QPushButton::clicked,
             this, [this] { chooseFont(&PrintSettings::headerFont); });
-    m_headerAlign = dropDown(group, u"组合框_页眉对齐", alignments, 1, 75, 146, 48, 20);
+    m_headerAlign = settingList(group, u"组合框_页眉对齐", alignments, &PrintSettings::headerAlign, 75, 146, 48, 20);
     connect(button(group, u"按钮_页脚字体", u"页脚字体", 7, 174, 65, 24), &QPushButton::clicked,
             this, [this] { chooseFont(&PrintSettings::footerFont); });
-    m_footerAlign = dropDown(group, u"组合框_页脚对齐", alignments, 1, 75, 174, 48, 20);
+    m_footerAlign = settingList(group, u"组合框_页脚对齐", alignments, &PrintSettings::footerAlign, 75, 174, 48, 20);
     auto *bodyFont = place(new StackedTextButton(shown(u"正\r\n文\r\n字\r\n体"), group), u"按钮_字体",
                            128, 141, 32, 56);
     connect(bodyFont, &QPushButton::clicked, this, [this] { chooseFont(&PrintSettings::bodyFont); });
@@ -180,21 +205,21 @@ void PrintSettingsWindow::buildFitGroup()
                                u"图片列间距：      单位（0.1毫米）\r\n\r\n说明文本对齐方式："),
                          group),
           u"标签_每页多少行", 2, 44, 206, 112);
-    m_fitMode = dropDown(group, u"组合框_照片打印方式",
-                         {QStringLiteral("0：按比例缩放且居中（照片区）"), QStringLiteral("1：布满打印区域"),
-                          QStringLiteral("2：按原始值打印且居中（照片区）"),
-                          QStringLiteral("3：按比例缩放且不居中"), QStringLiteral("4：按原始值打印且不居中"),
-                          QStringLiteral("5：按比例裁剪布满照片区"), QStringLiteral("6：自动旋转后按比例缩放且居中")},
-                         0, 8, 15, 244, 20);
-    m_rows = edit(group, u"编辑框_行数", u"5", 49, 39, 31, 20);
+    m_fitMode = settingList(group, u"组合框_照片打印方式",
+                            {QStringLiteral("0：按比例缩放且居中（照片区）"), QStringLiteral("1：布满打印区域"),
+                             QStringLiteral("2：按原始值打印且居中（照片区）"),
+                             QStringLiteral("3：按比例缩放且不居中"), QStringLiteral("4：按原始值打印且不居中"),
+                             QStringLiteral("5：按比例裁剪布满照片区"), QStringLiteral("6：自动旋转后按比例缩放且居中")},
+                            &PrintSettings::fitMode, 8, 15, 244, 20);
+    m_rows = settingBox(group, u"编辑框_行数", &PrintSettings::rows, 49, 39, 31, 20);
     m_rowSlider = slider(group, u"滑块条_行", 98, 39, 178, 15);
-    m_columns = edit(group, u"编辑框_列数", u"5", 48, 63, 31, 20);
+    m_columns = settingBox(group, u"编辑框_列数", &PrintSettings::columns, 48, 63, 31, 20);
     m_columnSlider = slider(group, u"滑块条_列", 98, 65, 178, 15);
-    m_rowSpacing = edit(group, u"编辑框_行间距", u"10", 77, 88, 31, 20);
-    m_columnSpacing = edit(group, u"编辑框_列间距", u"10", 77, 112, 31, 20);
-    m_captionAlign = dropDown(group, u"组合框_正文对齐方式",
-                              {QStringLiteral("0：居中对齐"), QStringLiteral("1：左对齐"), QStringLiteral("2：右对齐")},
-                              0, 111, 136, 91, 20);
+    m_rowSpacing = settingBox(group, u"编辑框_行间距", &PrintSettings::rowSpacing, 77, 88, 31, 20);
+    m_columnSpacing = settingBox(group, u"编辑框_列间距", &PrintSettings::columnSpacing, 77, 112, 31, 20);
+    m_captionAlign = settingList(group, u"组合框_正文对齐方式",
+                                 {QStringLiteral("0：居中对齐"), QStringLiteral("1：左对齐"), QStringLiteral("2：右对齐")},
+                                 &PrintSettings::captionAlign, 111, 136, 91, 20);
     connect(button(group, u"按钮_预览打印", u"整页预览", 208, 96, 60, 20), &QPushButton::clicked,
             this, &PrintSettingsWindow::showFullPagePreview);
 
@@ -232,22 +257,23 @@ void PrintSettingsWindow::buildPrintGroup()
     m_portrait->setChecked(true);
     m_toImageFiles = place(new QCheckBox(QStringLiteral("打印成图片"), group), u"选择框_打印到图片文件",
                            7, 41, 83, 16);
-    m_imageFormat = dropDown(group, u"组合框_图片格式",
-                             {QStringLiteral("bmp格式"), QStringLiteral("jpg格式"), QStringLiteral("gif格式"),
-                              QStringLiteral("tiff格式"), QStringLiteral("png格式")},
-                             1, 93, 38, 72, 20);
-    m_optimisation = dropDown(group, u"组合框_图片优化比率",
-                              {QStringLiteral("图片不优化"), QStringLiteral("优化到50K"), QStringLiteral("优化到100K"),
-                               QStringLiteral("优化到150K"), QStringLiteral("优化到200K"),
-                               QStringLiteral("优化到250K")},
-                              3, 167, 36, 80, 20);
+    // The copies and the image format start at their initial values at every opening.
+    m_imageFormat = settingList(group, u"组合框_图片格式",
+                                {QStringLiteral("bmp格式"), QStringLiteral("jpg格式"), QStringLiteral("gif格式"),
+                                 QStringLiteral("tiff格式"), QStringLiteral("png格式")},
+                                &PrintSettings::imageFormat, 93, 38, 72, 20, true);
+    m_optimisation = settingList(group, u"组合框_图片优化比率",
+                                 {QStringLiteral("图片不优化"), QStringLiteral("优化到50K"), QStringLiteral("优化到100K"),
+                                  QStringLiteral("优化到150K"), QStringLiteral("优化到200K"),
+                                  QStringLiteral("优化到250K")},
+                                 &PrintSettings::optimisation, 167, 36, 80, 20);
     connect(button(group, u"按钮_默认单个预览", u"默认单张预览", 31, 67, 86, 20), &QPushButton::clicked,
             this, [this] { m_card->layOutDefaultCard(cardPreviewInput()); });
     connect(button(group, u"按钮_单个预览", u"单张预览", 149, 67, 58, 20), &QPushButton::clicked,
             this, [this] { m_card->showCardPreview(cardPreviewInput()); });
     m_printers = place(new QComboBox(group), u"组合框_打印机列表", 8, 110, 150, 20);
     place(new QLabel(QStringLiteral("打印     份"), group), u"标签_打印份数", 174, 114, 80, 16);
-    m_copies = edit(group, u"编辑框_打印份数", u"1", 198, 113, 24, 16);
+    m_copies = settingBox(group, u"编辑框_打印份数", &PrintSettings::copies, 198, 113, 24, 16, true);
     connect(button(group, u"按钮_打印预览", u"整页预览", 13, 142, 60, 24), &QPushButton::clicked,
             this, &PrintSettingsWindow::showFullPagePreview);
     connect(button(group, u"按钮_确定", u"准备打印", 87, 142, 60, 24), &QPushButton::clicked,
@@ -279,12 +305,6 @@ void PrintSettingsWindow::runCreationSteps()
         fillFromRecord();
         m_customPaper->setChecked(true);
         m_state.cardTemplate = {s.photoArea, s.textArea};
-        // The window keeps these two at their initial state, but a job opened from a file shows
-        // what it holds: confirming it untouched must not print one copy in JPEG instead.
-        if (m_state.settingsFromJobFile) {
-            m_copies->setText(QString::number(s.copies));
-            selectIndex(m_imageFormat, s.imageFormat - 1);
-        }
     }
 
     // The printer chosen before, else the system's default.
@@ -308,29 +328,23 @@ void PrintSettingsWindow::runCreationSteps()
     m_toImageFiles->setChecked(s.toImageFiles != 0);
 }
 
-// The record into the controls; the sliders, the copies box and the image format keep their
-// initial state.
+// The record into the controls; the sliders keep their initial state, and so do the copies
+// box and the image format unless the settings are still a job file's: confirming those
+// untouched must not print one copy in JPEG instead.
 void PrintSettingsWindow::fillFromRecord()
 {
     const PrintSettings &s = m_state.settings;
-    m_paperWidth->setText(TypedNumber::tenthsText(s.paperWidth));
-    m_paperHeight->setText(TypedNumber::tenthsText(s.paperHeight));
-    m_marginTop->setText(TypedNumber::tenthsText(s.marginTop));
-    m_marginBottom->setText(TypedNumber::tenthsText(s.marginBottom));
-    m_marginLeft->setText(TypedNumber::tenthsText(s.marginLeft));
-    m_marginRight->setText(TypedNumber::tenthsText(s.marginRight));
-    m_headerOffset->setText(TypedNumber::tenthsText(s.headerOffset));
-    m_footerOffset->setText(TypedNumber::tenthsText(s.footerOffset));
-    selectIndex(m_headerAlign, s.headerAlign);
-    selectIndex(m_footerAlign, s.footerAlign);
+    const bool fromJobFile = m_jobSettings && m_jobSettings->fromJobFile();
+    for (const Field &field : m_fields) {
+        if (field.keptAtInitial && !fromJobFile)
+            continue;
+        const int value = s.*field.setting->number;
+        if (field.box)
+            field.box->setText(field.setting->shown(value));
+        else
+            selectIndex(field.list, value - field.setting->minimum);
+    }
     (s.orientation == 0 ? m_portrait : m_landscape)->setChecked(true);
-    selectIndex(m_fitMode, s.fitMode);
-    m_rows->setText(QString::number(s.rows));
-    m_columns->setText(QString::number(s.columns));
-    m_rowSpacing->setText(QString::number(s.rowSpacing));
-    m_columnSpacing->setText(QString::number(s.columnSpacing));
-    selectIndex(m_optimisation, s.optimisation);
-    selectIndex(m_captionAlign, s.captionAlign);
 }
 
 // Everything the boxes and lists hold, over a copy of the live settings (fonts, template).
@@ -340,72 +354,25 @@ PrintSettings PrintSettingsWindow::windowValues() const
     s.photoArea = m_state.cardTemplate.photoArea;
     s.textArea = m_state.cardTemplate.textArea;
     s.printerName = m_printers->currentText();
-    s.paperHeight = TypedNumber::readTenths(m_paperHeight->text());
-    s.paperWidth = TypedNumber::readTenths(m_paperWidth->text());
-    s.marginTop = TypedNumber::readTenths(m_marginTop->text());
-    s.marginBottom = TypedNumber::readTenths(m_marginBottom->text());
-    s.marginLeft = TypedNumber::readTenths(m_marginLeft->text());
-    s.marginRight = TypedNumber::readTenths(m_marginRight->text());
-    s.headerOffset = TypedNumber::readTenths(m_headerOffset->text());
-    s.footerOffset = TypedNumber::readTenths(m_footerOffset->text());
-    s.headerAlign = selectedIndexOrZero(m_headerAlign);
-    s.footerAlign = selectedIndexOrZero(m_footerAlign);
+    for (const Field &field : m_fields)
+        s.*field.setting->number = field.box ? field.setting->typedValue(field.box->text())
+                                             : field.setting->minimum + selectedIndexOrZero(field.list);
     s.orientation = m_portrait->isChecked() ? 0 : 1;
-    s.fitMode = selectedIndexOrZero(m_fitMode);
-    s.copies = std::max(0, TypedNumber::readInt(m_copies->text())); // a count: no sign
-    s.rows = TypedNumber::readInt(m_rows->text());
-    s.columns = TypedNumber::readInt(m_columns->text());
-    s.rowSpacing = TypedNumber::readInt(m_rowSpacing->text());
-    s.columnSpacing = TypedNumber::readInt(m_columnSpacing->text());
     s.toImageFiles = m_toImageFiles->isChecked() ? 1 : 0;
-    s.optimisation = selectedIndexOrZero(m_optimisation);
-    s.imageFormat = selectedIndexOrZero(m_imageFormat) + 1;
-    s.captionAlign = selectedIndexOrZero(m_captionAlign);
     return s;
 }
 
 bool PrintSettingsWindow::boxesWithinBounds()
 {
-    using namespace SettingsBounds;
-    enum class Unit { Millimetres, Tenths, Count };
-    const struct {
-        QLineEdit *box;
-        const char16_t *name;
-        Unit unit;
-        int minimum, maximum; // as the record holds them
-    } boxes[] = {
-        {m_paperWidth, u"纸张宽度", Unit::Millimetres, 0, PaperSide},
-        {m_paperHeight, u"纸张高度", Unit::Millimetres, 0, PaperSide},
-        {m_marginTop, u"上边距", Unit::Millimetres, -Length, Length},
-        {m_marginBottom, u"下边距", Unit::Millimetres, -Length, Length},
-        {m_marginLeft, u"左边距", Unit::Millimetres, -Length, Length},
-        {m_marginRight, u"右边距", Unit::Millimetres, -Length, Length},
-        {m_headerOffset, u"页眉距顶端", Unit::Millimetres, -Length, Length},
-        {m_footerOffset, u"页脚距底端", Unit::Millimetres, -Length, Length},
-        {m_rows, u"每页行数", Unit::Count, std::numeric_limits<int>::min(), Count},
-        {m_columns, u"每页列数", Unit::Count, std::numeric_limits<int>::min(), Count},
-        {m_rowSpacing, u"图片行间距", Unit::Tenths, -Spacing, Spacing},
-        {m_columnSpacing, u"图片列间距", Unit::Tenths, -Spacing, Spacing},
-        {m_copies, u"打印份数", Unit::Count, std::numeric_limits<int>::min(), Copies},
-    };
-    for (const auto &b : boxes) {
-        const int value = b.unit == Unit::Millimetres ? TypedNumber::readTenths(b.box->text())
-                                                      : TypedNumber::readInt(b.box->text());
-        if (value >= b.minimum && value <= b.maximum)
+    for (const Field &field : m_fields) {
+        if (!field.box || field.setting->typedWithin(field.box->text()))
             continue;
-        const QString name = QString::fromUtf16(b.name);
-        QString allowed;
-        if (b.unit == Unit::Millimetres)
-            allowed = QStringLiteral("应在 %1 到 %2 毫米之间").arg(b.minimum / 10).arg(b.maximum / 10);
-        else if (b.unit == Unit::Tenths)
-            allowed = QStringLiteral("应在 %1 到 %2（0.1毫米）之间").arg(b.minimum).arg(b.maximum);
-        else
-            allowed = QStringLiteral("最多是 %1").arg(b.maximum);
         m_prompter.showTimedBox(QStringLiteral("信息："),
-                                QStringLiteral("“%1”%2，请改一下。").arg(name, allowed), 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        b.box->setFocus(Qt::OtherFocusReason);
-        b.box->selectAll();
+                                QStringLiteral("“%1”%2，请改一下。")
+                                    .arg(field.setting->displayName(), field.setting->rangeText()),
+                                0, BoxStyle::OkOnly | BoxStyle::IconWarning);
+        field.box->setFocus(Qt::OtherFocusReason);
+        field.box->selectAll();
         return false;
     }
     return true;
@@ -508,7 +475,8 @@ void PrintSettingsWindow::confirm()
         return;
     m_state.templateApplied = true;
     readSettingsFromWindow();
-    m_state.settingsFromJobFile = false; // from now on, what the user confirmed
+    if (m_jobSettings)
+        m_jobSettings->settingsWindowClosed(); // from now on, what the user confirmed
     QPointer<PrintSettingsWindow> self(this);
     if (m_progress.window()) {
         m_progress.close();
@@ -528,7 +496,8 @@ void PrintSettingsWindow::cancel()
         QCoreApplication::processEvents();
     }
     m_state.templateApplied = false;
-    m_state.settingsFromJobFile = false;
+    if (m_jobSettings)
+        m_jobSettings->settingsWindowClosed();
     if (self)
         QDialog::done(QDialog::Rejected);
 }
@@ -620,12 +589,13 @@ PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &
                                                      FontChooser &fonts,
                                                      ProgressWindowController &progress,
                                                      const std::optional<PrintJob> &job,
-                                                     QWidget *parent, PreviewCache *cache)
+                                                     QWidget *parent, PreviewCache *cache,
+                                                     JobSettings *jobSettings)
 {
     if (job)
         state.currentJob = *job;
     {
-        PrintSettingsWindow window(state, prompter, fonts, progress, parent);
+        PrintSettingsWindow window(state, prompter, fonts, progress, parent, jobSettings);
         window.setPreviewCache(cache);
         window.exec();
     }

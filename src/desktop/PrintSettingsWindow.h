@@ -9,9 +9,11 @@
 #include <QPointer>
 
 #include <optional>
+#include <vector>
 
 struct AppState;
 class FontChooser;
+class JobSettings;
 class ProgressWindowController;
 class Prompter;
 class QCheckBox;
@@ -22,6 +24,7 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QSlider;
+struct Setting;
 
 // The modal window in which every print setting is made: printer, paper, margins, header and
 // footer, fonts, grid, fit mode, card template, image files. It edits the live settings record
@@ -30,8 +33,11 @@ class QSlider;
 class PrintSettingsWindow : public QDialog {
     Q_OBJECT
 public:
+    // With `jobSettings`, the window shows a job file's copies and image format while the
+    // settings are still the job's, and tells it when it is confirmed or cancelled.
     PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
-                        ProgressWindowController &progress, QWidget *parent = nullptr);
+                        ProgressWindowController &progress, QWidget *parent = nullptr,
+                        JobSettings *jobSettings = nullptr);
     ~PrintSettingsWindow() override;
 
     // Stores a copy of the job, when there is one, as the current job; opens the window modally;
@@ -40,7 +46,8 @@ public:
     static PrintSettings openPrintSettings(AppState &state, Prompter &prompter, FontChooser &fonts,
                                            ProgressWindowController &progress,
                                            const std::optional<PrintJob> &job,
-                                           QWidget *parent = nullptr, PreviewCache *cache = nullptr);
+                                           QWidget *parent = nullptr, PreviewCache *cache = nullptr,
+                                           JobSettings *jobSettings = nullptr);
 
     // The pictures the previews read: kept, and taken again while their files are unchanged.
     void setPreviewCache(PreviewCache *cache);
@@ -66,6 +73,21 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A box or a list that shows one number of the settings table: filled from the record, read
+    // back and checked against its range by the same list. A list's items are the setting's
+    // values from its minimum up.
+    struct Field {
+        const Setting *setting;
+        QLineEdit *box = nullptr;
+        QComboBox *list = nullptr;
+        bool keptAtInitial = false; // shown from the record only while the settings are a job's
+    };
+    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
+                          int y, int width, int height, bool keptAtInitial = false);
+    QComboBox *settingList(QWidget *group, const char16_t *name, const QStringList &items,
+                           int PrintSettings::*member, int x, int y, int width, int height,
+                           bool keptAtInitial = false);
+
     void buildPaperGroup();
     void buildPageGroup();
     void buildFitGroup();
@@ -87,6 +109,8 @@ private:
     Prompter &m_prompter;
     FontChooser &m_fonts;
     ProgressWindowController &m_progress;
+    JobSettings *m_jobSettings;
+    std::vector<Field> m_fields;
 
     QListWidget *m_paperList = nullptr;
     QCheckBox *m_customPaper = nullptr;

@@ -30,12 +30,7 @@ Columns columnsOf(const ColumnRoles &roles)
 
 QStringList captionColumnList(const QString &captionColumns)
 {
-    if (captionColumns.isEmpty())
-        return {};
-    QStringList pieces = captionColumns.split(QLatin1Char(','));
-    if (pieces.constLast().isEmpty())
-        pieces.removeLast();
-    return pieces;
+    return ColumnRoles::captionEntries(captionColumns);
 }
 
 QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns,

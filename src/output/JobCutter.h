@@ -16,8 +16,7 @@ namespace JobCutter {
 // A column number as typed, counted from 1, as the table's index from 0.
 int columnIndex(const QString &number);
 
-// The caption column numbers as typed ("4,5"): split at ","; an empty text gives none, an empty
-// piece at the end is dropped, other empty pieces stay (they name no column).
+// The caption column numbers as typed ("4,5"), as ColumnRoles::captionEntries splits them.
 QStringList captionColumnList(const QString &captionColumns);
 
 // The caption of one row: the cells of the caption columns joined by CR LF. With skipZero an

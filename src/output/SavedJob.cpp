@@ -2,9 +2,9 @@
 
 #include "ImageExport.h"
 #include "JobCutter.h"
+#include "JobPaths.h"
 #include "OutputFile.h"
-#include "compose/DefaultCard.h"
-#include "core/AppState.h"
+#include "core/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,12 +42,11 @@ QString alignmentName(Qt::Alignment alignment)
 
 // A card fraction as the shortest number that reads back as the same float ("0.9", not
 // "0.8999999761581421"), within the bounds a file may hold.
-double fractionNumber(float value)
+double fractionNumber(float value, const Setting &setting)
 {
-    constexpr float bound = float(SettingsBounds::CardFraction);
     if (std::isnan(value))
         value = 0.0f;
-    value = std::clamp(value, -bound, bound);
+    value = std::clamp(value, float(setting.minimum), float(setting.maximum));
     char text[64];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
     double shortest = 0.0;
@@ -57,72 +56,51 @@ double fractionNumber(float value)
     return shortest;
 }
 
-QJsonObject fontObject(const FontSpec &font)
+QJsonObject fontObject(const FontSpec &font, const Setting &setting)
 {
     return {{QStringLiteral("name"), font.name},
-            {QStringLiteral("size"), std::clamp(font.size, 1, SettingsBounds::FontSize)},
+            {QStringLiteral("size"), std::clamp(font.size, setting.minimum, setting.maximum)},
             {QStringLiteral("bold"), font.bold != 0},
             {QStringLiteral("italic"), font.italic != 0},
             {QStringLiteral("underline"), font.underline != 0},
             {QStringLiteral("strikeOut"), font.strikeOut != 0}};
 }
 
-QJsonObject areaObject(const CardRect &area)
+QJsonObject areaObject(const CardRect &area, const Setting &setting)
 {
-    return {{QStringLiteral("left"), fractionNumber(area.left)},
-            {QStringLiteral("top"), fractionNumber(area.top)},
-            {QStringLiteral("width"), fractionNumber(area.width)},
-            {QStringLiteral("height"), fractionNumber(area.height)}};
+    return {{QStringLiteral("left"), fractionNumber(area.left, setting)},
+            {QStringLiteral("top"), fractionNumber(area.top, setting)},
+            {QStringLiteral("width"), fractionNumber(area.width, setting)},
+            {QStringLiteral("height"), fractionNumber(area.height, setting)}};
 }
 
-QJsonObject settingsObject(const PrintSettings &s)
+// One setting as the file holds it, at its bound when the record holds more (rows and columns
+// of 0 or less, the same 5 × 5 grid, as 0).
+QJsonValue settingValue(const PrintSettings &s, const Setting &setting)
 {
-    using namespace SettingsBounds;
-    const auto length = [](int value) { return std::clamp(value, -Length, Length); };
-    const auto spacing = [](int value) { return std::clamp(value, -Spacing, Spacing); };
-    const auto count = [](int value) { return std::clamp(value, 0, Count); }; // 0 or less: 5 × 5
-    const auto alignment = [](int value) { return std::clamp(value, 0, 2); };
-    return {
-        {QStringLiteral("printer"), s.printerName},
-        {QStringLiteral("copies"), std::clamp(s.copies, 0, Copies)},
-        {QStringLiteral("orientation"), s.orientation == 0 ? 0 : 1},
-        {QStringLiteral("paperWidth"), std::clamp(s.paperWidth, 0, PaperSide)},
-        {QStringLiteral("paperHeight"), std::clamp(s.paperHeight, 0, PaperSide)},
-        {QStringLiteral("marginTop"), length(s.marginTop)},
-        {QStringLiteral("marginBottom"), length(s.marginBottom)},
-        {QStringLiteral("marginLeft"), length(s.marginLeft)},
-        {QStringLiteral("marginRight"), length(s.marginRight)},
-        {QStringLiteral("headerOffset"), length(s.headerOffset)},
-        {QStringLiteral("footerOffset"), length(s.footerOffset)},
-        {QStringLiteral("bodyFont"), fontObject(s.bodyFont)},
-        {QStringLiteral("headerFont"), fontObject(s.headerFont)},
-        {QStringLiteral("footerFont"), fontObject(s.footerFont)},
-        {QStringLiteral("headerAlign"), alignment(s.headerAlign)},
-        {QStringLiteral("footerAlign"), alignment(s.footerAlign)},
-        {QStringLiteral("captionAlign"), alignment(s.captionAlign)},
-        {QStringLiteral("fitMode"), std::clamp(s.fitMode, 0, FitModes - 1)},
-        {QStringLiteral("rows"), count(s.rows)},
-        {QStringLiteral("columns"), count(s.columns)},
-        {QStringLiteral("rowSpacing"), spacing(s.rowSpacing)},
-        {QStringLiteral("columnSpacing"), spacing(s.columnSpacing)},
-        {QStringLiteral("toImageFiles"), s.toImageFiles != 0},
+    switch (setting.unit) {
+    case SettingUnit::Text:
+        return s.*setting.text;
+    case SettingUnit::Font:
+        return fontObject(s.*setting.font, setting);
+    case SettingUnit::Fraction:
+        return areaObject(s.*setting.area, setting);
+    case SettingUnit::Flag:
+        return s.*setting.number != 0;
+    case SettingUnit::ImageFormat:
         // A record never confirmed holds 0: the window would show and keep "jpg格式".
-        {QStringLiteral("imageFormat"), imageFileExtension(s.imageFormat).mid(1)},
-        {QStringLiteral("optimisation"), std::clamp(s.optimisation, 0, 5)},
-    };
+        return imageFileExtension(s.*setting.number).mid(1);
+    default:
+        return std::clamp(s.*setting.number, setting.minimum, setting.maximum);
+    }
 }
 
-// The path as the file keeps it: relative to the job's folder when it lies there or below.
-QString keptPath(const QString &cell, const QDir &folder)
+// The settings and the card, each setting under its key.
+void settingsObjects(const PrintSettings &s, QJsonObject &settings, QJsonObject &card)
 {
-    if (cell.isEmpty())
-        return cell;
-    const QString absolute = QDir::cleanPath(QFileInfo(cell).absoluteFilePath());
-    const QString relative = folder.relativeFilePath(absolute);
-    if (relative.isEmpty() || relative == QLatin1String(".") || relative == QLatin1String("..")
-        || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
-        return absolute;
-    return relative;
+    for (const Setting &setting : SettingsTable::printSettings())
+        (setting.unit == SettingUnit::Fraction ? card : settings)
+            .insert(QLatin1String(setting.key), settingValue(s, setting));
 }
 
 QByteArray compact(const QJsonValue &value)
@@ -167,7 +145,8 @@ QString shown(const QJsonValue &value)
 }
 
 // Takes the fields of the file, each checked where it enters; the first thing wrong is kept
-// and every later read gives a harmless value.
+// and every later read gives a harmless value. A field of the settings table is named by its key
+// and, after it, by the name the program gives it.
 class Reader {
 public:
     QString error;
@@ -186,27 +165,30 @@ public:
         return value;
     }
 
-    QJsonObject object(const QJsonObject &in, const QString &path, const char *key)
+    QJsonObject object(const QJsonObject &in, const QString &path, const char *key,
+                       const QString &called = QString())
     {
-        return typed(in, path, key, &QJsonValue::isObject, QStringLiteral("对象 {…}")).toObject();
+        return typed(in, path, key, called, &QJsonValue::isObject, QStringLiteral("对象 {…}")).toObject();
     }
 
     QJsonArray array(const QJsonObject &in, const QString &path, const char *key)
     {
-        return typed(in, path, key, &QJsonValue::isArray, QStringLiteral("数组 […]")).toArray();
+        return typed(in, path, key, {}, &QJsonValue::isArray, QStringLiteral("数组 […]")).toArray();
     }
 
-    QString text(const QJsonObject &in, const QString &path, const char *key)
+    QString text(const QJsonObject &in, const QString &path, const char *key,
+                 const QString &called = QString())
     {
-        return typed(in, path, key, &QJsonValue::isString, QStringLiteral("文字")).toString();
+        return typed(in, path, key, called, &QJsonValue::isString, QStringLiteral("文字")).toString();
     }
 
-    bool flag(const QJsonObject &in, const QString &path, const char *key)
+    bool flag(const QJsonObject &in, const QString &path, const char *key, const QString &called = QString())
     {
-        return typed(in, path, key, &QJsonValue::isBool, QStringLiteral("true 或 false")).toBool();
+        return typed(in, path, key, called, &QJsonValue::isBool, QStringLiteral("true 或 false")).toBool();
     }
 
-    int integer(const QJsonObject &in, const QString &path, const char *key, int minimum, int maximum)
+    int integer(const QJsonObject &in, const QString &path, const char *key, int minimum, int maximum,
+                const QString &called = QString(), const QString &unit = QString())
     {
         const QJsonValue value = field(in, path, key);
         if (value.isUndefined())
@@ -214,41 +196,54 @@ public:
         const double number = value.toDouble();
         // Checked as a double first: a number beyond an int must not be converted.
         if (!value.isDouble() || !(number >= minimum && number <= maximum) || number != std::trunc(number)) {
-            fail(QStringLiteral("“%1”应是 %2 到 %3 之间的整数，这里是 %4")
-                     .arg(name(path, key)).arg(minimum).arg(maximum).arg(shown(value)));
+            fail(QStringLiteral("%1应是 %2 到 %3 之间的整数%4，这里是 %5")
+                     .arg(label(path, key, called)).arg(minimum).arg(maximum).arg(unit, shown(value)));
             return 0;
         }
         return int(number);
     }
 
-    float fraction(const QJsonObject &in, const QString &path, const char *key)
+    float fraction(const QJsonObject &in, const QString &path, const char *key, const Setting &setting)
     {
-        constexpr int bound = SettingsBounds::CardFraction;
         const QJsonValue value = field(in, path, key);
         if (value.isUndefined())
             return 0.0f;
         const double number = value.toDouble();
-        if (!value.isDouble() || !(number >= -bound && number <= bound)) {
-            fail(QStringLiteral("“%1”应是 %2 到 %3 之间的数，这里是 %4")
-                     .arg(name(path, key)).arg(-bound).arg(bound).arg(shown(value)));
+        if (!value.isDouble() || !setting.within(number)) {
+            fail(QStringLiteral("%1应是 %2 到 %3 之间的数，这里是 %4")
+                     .arg(label(path, key, setting.displayName())).arg(setting.minimum).arg(setting.maximum)
+                     .arg(shown(value)));
             return 0.0f;
         }
         return float(number);
     }
 
     // One of the names given; its index.
-    int choice(const QJsonObject &in, const QString &path, const char *key, const QStringList &names)
+    int choice(const QJsonObject &in, const QString &path, const char *key, const QStringList &names,
+               const QString &called = QString())
     {
         const QJsonValue value = field(in, path, key);
         if (value.isUndefined())
             return 0;
         const qsizetype index = value.isString() ? names.indexOf(value.toString()) : -1;
         if (index < 0) {
-            fail(QStringLiteral("“%1”应是 %2 之一，这里是 %3")
-                     .arg(name(path, key), names.join(QStringLiteral("、")), shown(value)));
+            fail(QStringLiteral("%1应是 %2 之一，这里是 %3")
+                     .arg(label(path, key, called), names.join(QStringLiteral("、")), shown(value)));
             return 0;
         }
         return int(index);
+    }
+
+    // A column role: text, naming columns within its range as the print group reads them.
+    QString role(const QJsonObject &in, const QString &path, const Setting &setting)
+    {
+        const QString typed = text(in, path, setting.key, setting.displayName());
+        if (error.isEmpty() && !setting.roleWithin(typed)) {
+            fail(QStringLiteral("%1%2，这里是 %3")
+                     .arg(label(path, setting.key, setting.displayName()), setting.rangeText(), shown(typed)));
+            return QString();
+        }
+        return typed;
     }
 
     static QString name(const QString &path, const char *key)
@@ -256,25 +251,33 @@ public:
         return path.isEmpty() ? QLatin1String(key) : path + QLatin1Char('.') + QLatin1String(key);
     }
 
+    // “settings.rows”（每页行数）
+    static QString label(const QString &path, const char *key, const QString &called)
+    {
+        const QString quoted = QStringLiteral("“%1”").arg(name(path, key));
+        return called.isEmpty() ? quoted : quoted + QStringLiteral("（%1）").arg(called);
+    }
+
 private:
     // The field, told as wrong when it is there but not of the kind asked for.
-    QJsonValue typed(const QJsonObject &in, const QString &path, const char *key,
+    QJsonValue typed(const QJsonObject &in, const QString &path, const char *key, const QString &called,
                      bool (QJsonValue::*isKind)() const, const QString &kind)
     {
         const QJsonValue value = field(in, path, key);
         if (!value.isUndefined() && !(value.*isKind)())
-            fail(QStringLiteral("“%1”应是%2，这里是 %3").arg(name(path, key), kind, shown(value)));
+            fail(QStringLiteral("%1应是%2，这里是 %3").arg(label(path, key, called), kind, shown(value)));
         return value;
     }
 };
 
-FontSpec readFont(Reader &r, const QJsonObject &settings, const char *key)
+FontSpec readFont(Reader &r, const QJsonObject &settings, const QString &in, const Setting &setting)
 {
-    const QString path = Reader::name(QStringLiteral("settings"), key);
-    const QJsonObject o = r.object(settings, QStringLiteral("settings"), key);
+    const QString path = Reader::name(in, setting.key);
+    const QJsonObject o = r.object(settings, in, setting.key, setting.displayName());
     FontSpec font;
     font.name = r.text(o, path, "name");
-    font.size = r.integer(o, path, "size", 1, SettingsBounds::FontSize);
+    font.size = r.integer(o, path, "size", setting.minimum, setting.maximum,
+                          setting.displayName() + QStringLiteral("的字号"));
     font.bold = r.flag(o, path, "bold") ? 1 : 0;
     font.italic = r.flag(o, path, "italic") ? 1 : 0;
     font.underline = r.flag(o, path, "underline") ? 1 : 0;
@@ -282,49 +285,63 @@ FontSpec readFont(Reader &r, const QJsonObject &settings, const char *key)
     return font;
 }
 
-CardRect readArea(Reader &r, const QJsonObject &card, const char *key)
+CardRect readArea(Reader &r, const QJsonObject &card, const QString &in, const Setting &setting)
 {
-    const QString path = Reader::name(QStringLiteral("card"), key);
-    const QJsonObject o = r.object(card, QStringLiteral("card"), key);
-    return {r.fraction(o, path, "left"), r.fraction(o, path, "top"), r.fraction(o, path, "width"),
-            r.fraction(o, path, "height")};
+    const QString path = Reader::name(in, setting.key);
+    const QJsonObject o = r.object(card, in, setting.key, setting.displayName());
+    return {r.fraction(o, path, "left", setting), r.fraction(o, path, "top", setting),
+            r.fraction(o, path, "width", setting), r.fraction(o, path, "height", setting)};
 }
 
+// Every setting of the table from where the file keeps it: the card areas in "card", the others
+// in "settings".
 PrintSettings readSettings(Reader &r, const QJsonObject &top)
 {
-    using namespace SettingsBounds;
-    const QString path = QStringLiteral("settings");
+    const QString settingsPath = QStringLiteral("settings");
+    const QString cardPath = QStringLiteral("card");
     const QJsonObject o = r.object(top, QString(), "settings");
-    PrintSettings s;
-    s.printerName = r.text(o, path, "printer");
-    s.copies = r.integer(o, path, "copies", 0, Copies);
-    s.orientation = r.integer(o, path, "orientation", 0, 1);
-    s.paperWidth = r.integer(o, path, "paperWidth", 0, PaperSide);
-    s.paperHeight = r.integer(o, path, "paperHeight", 0, PaperSide);
-    s.marginTop = r.integer(o, path, "marginTop", -Length, Length);
-    s.marginBottom = r.integer(o, path, "marginBottom", -Length, Length);
-    s.marginLeft = r.integer(o, path, "marginLeft", -Length, Length);
-    s.marginRight = r.integer(o, path, "marginRight", -Length, Length);
-    s.headerOffset = r.integer(o, path, "headerOffset", -Length, Length);
-    s.footerOffset = r.integer(o, path, "footerOffset", -Length, Length);
-    s.bodyFont = readFont(r, o, "bodyFont");
-    s.headerFont = readFont(r, o, "headerFont");
-    s.footerFont = readFont(r, o, "footerFont");
-    s.headerAlign = r.integer(o, path, "headerAlign", 0, 2);
-    s.footerAlign = r.integer(o, path, "footerAlign", 0, 2);
-    s.captionAlign = r.integer(o, path, "captionAlign", 0, 2);
-    s.fitMode = r.integer(o, path, "fitMode", 0, FitModes - 1);
-    s.rows = r.integer(o, path, "rows", 0, Count);
-    s.columns = r.integer(o, path, "columns", 0, Count);
-    s.rowSpacing = r.integer(o, path, "rowSpacing", -Spacing, Spacing);
-    s.columnSpacing = r.integer(o, path, "columnSpacing", -Spacing, Spacing);
-    s.toImageFiles = r.flag(o, path, "toImageFiles") ? 1 : 0;
-    s.imageFormat = r.choice(o, path, "imageFormat", imageFormatNames()) + 1;
-    s.optimisation = r.integer(o, path, "optimisation", 0, 5);
     const QJsonObject card = r.object(top, QString(), "card");
-    s.photoArea = readArea(r, card, "photoArea");
-    s.textArea = readArea(r, card, "textArea");
+    PrintSettings s;
+    for (const Setting &setting : SettingsTable::printSettings()) {
+        const QString called = setting.displayName();
+        switch (setting.unit) {
+        case SettingUnit::Text:
+            s.*setting.text = r.text(o, settingsPath, setting.key, called);
+            break;
+        case SettingUnit::Font:
+            s.*setting.font = readFont(r, o, settingsPath, setting);
+            break;
+        case SettingUnit::Fraction:
+            s.*setting.area = readArea(r, card, cardPath, setting);
+            break;
+        case SettingUnit::Flag:
+            s.*setting.number = r.flag(o, settingsPath, setting.key, called) ? 1 : 0;
+            break;
+        case SettingUnit::ImageFormat:
+            s.*setting.number = r.choice(o, settingsPath, setting.key, imageFormatNames(), called) + 1;
+            break;
+        default: {
+            const bool lengths = setting.unit == SettingUnit::Millimetres || setting.unit == SettingUnit::Tenths;
+            s.*setting.number = r.integer(o, settingsPath, setting.key, setting.minimum, setting.maximum, called,
+                                          lengths ? QStringLiteral("（0.1毫米）") : QString());
+        }
+        }
+    }
     return s;
+}
+
+ColumnRoles readRoles(Reader &r, const QJsonObject &top)
+{
+    const QString path = QStringLiteral("columnRoles");
+    const QJsonObject o = r.object(top, QString(), "columnRoles");
+    ColumnRoles roles;
+    for (const Setting &setting : SettingsTable::columnRoles()) {
+        if (setting.role)
+            roles.*setting.role = r.role(o, path, setting);
+        else
+            roles.*setting.roleFlag = r.flag(o, path, setting.key, setting.displayName());
+    }
+    return roles;
 }
 
 void readTable(Reader &r, const QJsonObject &top, SavedJob &job)
@@ -402,54 +419,6 @@ bool SavedJob::isJobFileName(const QString &path)
     return path.endsWith(QLatin1String(".qmjob"), Qt::CaseInsensitive);
 }
 
-SavedJob SavedJob::fromProgram(const AppState &state, const PictureTable &table,
-                               const ColumnRoles &roles, const QString &header,
-                               const QString &footer)
-{
-    SavedJob job;
-    job.columns = table.columns();
-    job.rows = table.rows();
-    job.roles = roles;
-    job.header = header;
-    job.footer = footer;
-    if (state.templateApplied) {
-        job.settings = state.settings;
-    } else {
-        // The settings window's initial values; its fonts and these two choices come from the
-        // record even when the window has not been applied.
-        const PrintSettings &record = state.settings;
-        PrintSettings s = PrintSettings::windowDefaults();
-        s.printerName = record.printerName;
-        s.toImageFiles = record.toImageFiles;
-        s.bodyFont = record.bodyFont;
-        s.headerFont = record.headerFont;
-        s.footerFont = record.footerFont;
-        s.repairFonts();
-        // The card its "准备打印" lays out, as the batch command lays it out for the same list.
-        const QString caption = JobCutter::buildCaption(
-            table, 0, JobCutter::captionColumnList(roles.captionColumns), !roles.groupByCategory);
-        const CardTemplate card = layOutDefaultCard(s, caption).card;
-        s.photoArea = card.photoArea;
-        s.textArea = card.textArea;
-        job.settings = s;
-    }
-    job.settings.confirmed = 0;
-    job.settings.systemDefaultPrinter.clear();
-    return job;
-}
-
-void SavedJob::applySettingsTo(AppState &state) const
-{
-    const QString systemDefault = state.settings.systemDefaultPrinter;
-    state.settings = settings;
-    state.settings.systemDefaultPrinter = systemDefault;
-    state.settings.confirmed = 1;
-    state.cardTemplate = {settings.photoArea, settings.textArea};
-    state.templateApplied = true;
-    state.settingsFromJobFile = true;
-    state.currentJob = PrintJob{}; // it was cut from the list that the job replaces
-}
-
 QByteArray SavedJob::toJson(const QString &folder) const
 {
     const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
@@ -465,16 +434,17 @@ QByteArray SavedJob::toJson(const QString &folder) const
         QJsonArray cells;
         for (qsizetype k = 0; k < columns.size(); ++k) {
             const QString cell = row.value(k);
-            cells.append(k == location ? keptPath(cell, dir) : cell);
+            cells.append(k == location ? JobPaths::kept(cell, dir) : cell);
         }
         rowArray.append(cells);
     }
-    const QJsonObject roleObject{{QStringLiteral("location"), roles.locationColumn},
-                                 {QStringLiteral("category"), roles.categoryColumn},
-                                 {QStringLiteral("caption"), roles.captionColumns},
-                                 {QStringLiteral("groupByCategory"), roles.groupByCategory}};
-    const QJsonObject card{{QStringLiteral("photoArea"), areaObject(settings.photoArea)},
-                           {QStringLiteral("textArea"), areaObject(settings.textArea)}};
+    QJsonObject roleObject;
+    for (const Setting &role : SettingsTable::columnRoles())
+        roleObject.insert(QLatin1String(role.key),
+                          role.role ? QJsonValue(roles.*role.role) : QJsonValue(roles.*role.roleFlag));
+    QJsonObject settingsObject;
+    QJsonObject card;
+    settingsObjects(settings, settingsObject, card);
 
     // Written by hand at the top, so that the format and version come first and the table,
     // the longest part, last, each of its rows on a line of its own.
@@ -487,7 +457,7 @@ QByteArray SavedJob::toJson(const QString &folder) const
     member("header", compact(header));
     member("footer", compact(footer));
     member("columnRoles", indented(roleObject, 1));
-    member("settings", indented(settingsObject(settings), 1));
+    member("settings", indented(settingsObject, 1));
     member("card", indented(card, 1));
     member("table", "{\n        \"columns\": " + onePerLine(columnArray, 2) + ",\n        \"rows\": "
                         + onePerLine(rowArray, 2) + "\n    }",
@@ -523,11 +493,7 @@ std::optional<SavedJob> SavedJob::fromJson(const QByteArray &given, const QStrin
     if (!readVersion(r, top))
         return refuse(r.error);
     SavedJob job;
-    const QJsonObject roles = r.object(top, QString(), "columnRoles");
-    job.roles.locationColumn = r.text(roles, QStringLiteral("columnRoles"), "location");
-    job.roles.categoryColumn = r.text(roles, QStringLiteral("columnRoles"), "category");
-    job.roles.captionColumns = r.text(roles, QStringLiteral("columnRoles"), "caption");
-    job.roles.groupByCategory = r.flag(roles, QStringLiteral("columnRoles"), "groupByCategory");
+    job.roles = readRoles(r, top);
     job.header = r.text(top, QString(), "header");
     job.footer = r.text(top, QString(), "footer");
     job.settings = readSettings(r, top);
@@ -538,16 +504,9 @@ std::optional<SavedJob> SavedJob::fromJson(const QByteArray &given, const QStrin
     // Picture paths kept relative to the job's folder are found from wherever it now is.
     const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     const int location = JobCutter::columnIndex(job.roles.locationColumn);
-    if (location >= 0 && location < job.columns.size()) {
-        for (qsizetype i = 0; i < job.rows.size(); ++i) {
-            QString &cell = job.rows[i][location];
-            if (!cell.isEmpty() && QDir::isRelativePath(cell))
-                cell = QDir::cleanPath(dir.absoluteFilePath(cell));
-            // A NUL names no file; the file system is not asked about it.
-            if (!cell.isEmpty() && !cell.contains(QChar(0)) && QFileInfo(cell).isDir())
-                return refuse(QStringLiteral("第 %1 行的图片路径“%2”是一个文件夹，不是图片").arg(i + 1).arg(cell));
-        }
-    }
+    if (location >= 0 && location < job.columns.size())
+        for (QStringList &row : job.rows)
+            row[location] = JobPaths::found(row.at(location), dir);
     return job;
 }
 
@@ -591,11 +550,16 @@ std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(info.isReadable() ? file.errorString() : QStringLiteral("没有读取它的权限"));
+    const QString tooLarge = QStringLiteral("文件太大（超过 %1 MB），不是 Quillmere 作业文件")
+                                 .arg(MaxJobFileBytes / (1024 * 1024));
     if (file.size() > MaxJobFileBytes)
-        return refuse(QStringLiteral("文件太大（超过 %1 MB），不是 Quillmere 作业文件")
-                          .arg(MaxJobFileBytes / (1024 * 1024)));
+        return refuse(tooLarge);
+    // One byte more than a job may have: a file that grew since its size was asked shows it.
+    const QByteArray bytes = file.read(MaxJobFileBytes + 1);
+    if (bytes.size() > MaxJobFileBytes)
+        return refuse(tooLarge);
     QString what;
-    std::optional<SavedJob> job = fromJson(file.readAll(), info.absolutePath(), &what);
+    std::optional<SavedJob> job = fromJson(bytes, JobPaths::folderOf(path), &what);
     if (!job)
         return refuse(what);
     return job;

@@ -11,13 +11,11 @@
 
 #include <optional>
 
-struct AppState;
-
 // A whole print job kept in one file (".qmjob") and opened again: the picture table, the column
 // roles, the header and footer, the settings and the card template. The file is JSON in UTF-8
-// with a format name and a version; its numbers are those of the settings record (lengths in
-// tenths of a millimetre). Picture paths inside the file's folder are kept relative to it, so a
-// folder of photos with its job can be moved to another place or machine.
+// with a format name and a version; its settings are those of the settings table, under its keys,
+// in the record's numbers (lengths in tenths of a millimetre), and within its ranges. Picture
+// paths inside the file's folder are kept relative to it (JobPaths).
 struct SavedJob {
     QList<PictureTable::Column> columns;
     QList<QStringList> rows;  // as many cells as there are columns
@@ -37,27 +35,17 @@ struct SavedJob {
     static QString withSuffix(const QString &path);
     static bool isJobFileName(const QString &path);
 
-    // The job the desktop program holds. Once the settings window has been applied, its record
-    // and card; before that, what its untouched "准备打印" would keep (the initial values with the
-    // fonts, printer and image-file choice the record holds) and the default card of the first
-    // row's caption.
-    static SavedJob fromProgram(const AppState &state, const PictureTable &table,
-                                const ColumnRoles &roles, const QString &header,
-                                const QString &footer);
-
-    // The settings into the program as if the settings window had been confirmed with them: the
-    // next opening of the window shows them, and a print starts without it. The table, roles and
-    // texts are the main window's to show.
-    void applySettingsTo(AppState &state) const;
-
-    // The file's text. The cells of the location column that lie in `folder` or below it are
-    // written relative to it; other paths as the absolute path they name (a relative cell names a
-    // file in the working folder, where the runs open it). Numbers beyond the bounds a file may
-    // hold are written at the bound, rows and columns of 0 or less as 0 (the same 5 × 5 grid).
+    // The file's text. The cells of the location column are kept as JobPaths::kept keeps them
+    // for `folder`. Numbers beyond the bounds a file may hold are written at the bound, rows and
+    // columns of 0 or less as 0 (the same 5 × 5 grid). The column roles are written as typed:
+    // whoever saves checks them first (SettingsTable::roleOutOfRange), for a role out of its
+    // range has no bound to be written at, and the file would be refused.
     QByteArray toJson(const QString &folder) const;
 
     // The job in a file's text, relative picture paths taken from `folder`; or nothing, and in
-    // `error` what is wrong (without the file's name). Unknown fields are ignored.
+    // `error` what is wrong (without the file's name). Unknown fields are ignored. Every row comes
+    // back as it was saved, also one whose picture will not print: the check before printing
+    // tells those.
     static std::optional<SavedJob> fromJson(const QByteArray &bytes, const QString &folder,
                                             QString *error);
 
@@ -66,6 +54,7 @@ struct SavedJob {
     // through.
     QString save(const QString &path) const;
 
-    // Read from a file; a message naming the file and what is wrong when it cannot be used.
+    // Read from a file, relative picture paths taken from the file's own folder (JobPaths::folderOf);
+    // a message naming the file and what is wrong when it cannot be used.
     static std::optional<SavedJob> open(const QString &path, QString *error);
 };

@@ -147,11 +147,14 @@ private slots:
         QTest::newRow("fit out of range") << QStringList{"--fit", "7", "l", "o"} << false << "选项 --fit";
         QTest::newRow("crop to fill") << QStringList{"--fit", "5", "l", "o"} << true << "A4";
         QTest::newRow("turn to fit") << QStringList{"--fit", "6", "l", "o"} << true << "A4";
-        QTest::newRow("grid of no rows") << QStringList{"--grid", "0x3", "l", "o"} << false << "选项 --grid";
+        QTest::newRow("grid of no rows") << QStringList{"--grid", "0x3", "l", "o"} << true << "A4 0x3"; // 5 × 5, as in the window
+        QTest::newRow("grid of fewer than no rows") << QStringList{"--grid", "-1x3", "l", "o"} << true << "A4 0x3";
+        QTest::newRow("grid beyond") << QStringList{"--grid", "3x1001", "l", "o"} << false << "选项 --grid 的值“3x1001”不对：“每页列数”最多是 1000。";
         QTest::newRow("unknown paper") << QStringList{"--paper", "A9", "l", "o"} << false << "选项 --paper";
         QTest::newRow("bad format") << QStringList{"--format", "webp", "l", "o"} << false << "选项 --format";
         QTest::newRow("bad font flag") << QStringList{"--body-font", "楷体,12,shadow", "l", "o"} << false << "选项 --body-font";
-        QTest::newRow("photo area of no width") << QStringList{"--photo-area", "0,0,0,1", "l", "o"} << false << "选项 --photo-area";
+        QTest::newRow("photo area of no width") << QStringList{"--photo-area", "0,0,0,1", "l", "o"} << true << "A4";
+        QTest::newRow("photo area far off") << QStringList{"--photo-area", "0,0,1,12000.5", "l", "o"} << false << "选项 --photo-area 的值“0,0,1,12000.5”不对：“照片区”应在 -12000 到 12000 之间";
         QTest::newRow("folder instead of a list") << QStringList{"--folder", "d", "out"} << true << "A4";
         QTest::newRow("folder to the table") << QStringList{"--folder", "d", "--subfolders", "--print-table"} << true << "A4";
         QTest::newRow("list to the table") << QStringList{"--print-table", "l.txt"} << true << "A4";
@@ -161,12 +164,77 @@ private slots:
         QTest::newRow("pdf") << QStringList{"--format", "pdf", "l", "o"} << true << "A4";
         QTest::newRow("printer without a folder") << QStringList{"--printer", "P", "--copies", "3", "l"} << true << "A4";
         QTest::newRow("printer and a folder") << QStringList{"--printer", "P", "l", "o"} << false << "需要一个参数";
-        QTest::newRow("printer as pdf") << QStringList{"--printer", "P", "--format", "pdf", "l"} << false << "选项 --format";
-        QTest::newRow("copies without a printer") << QStringList{"--copies", "2", "l", "o"} << false << "选项 --copies";
+        QTest::newRow("printer as pdf") << QStringList{"--printer", "P", "--format", "pdf", "l"} << false << "--printer 不能与 --format 一起用：";
+        QTest::newRow("printer and png") << QStringList{"--format", "png", "--printer", "PDF", "l"} << false << "--printer 不能与 --format 一起用：";
+        QTest::newRow("copies without a printer") << QStringList{"--copies", "2", "l", "o"} << false << "--copies 只能与 --printer 一起用";
+        QTest::newRow("check on a printer") << QStringList{"--check", "--printer", "P", "l"} << false << "--check 不能与 --printer 一起用：";
+        QTest::newRow("the table and a format") << QStringList{"--print-table", "--format", "png", "l"} << false << "--print-table 不能与 --format 一起用：";
+        QTest::newRow("the table and the check") << QStringList{"--print-table", "--check", "l"} << false << "--print-table 不能与 --check 一起用：";
+        QTest::newRow("printers and the check") << QStringList{"--list-printers", "--check"} << false << "--list-printers 不能与 --check 一起用：";
         QTest::newRow("list the printers") << QStringList{"--list-printers"} << true << "A4";
         QTest::newRow("check the list") << QStringList{"--check", "l.txt"} << true << "A4";
         QTest::newRow("check needs no folder") << QStringList{"--check", "l.txt", "out"} << false << "需要一个参数";
         QTest::newRow("list the printers and more") << QStringList{"--list-printers", "l"} << false << "用 --list-printers";
+    }
+
+    // Every number an option takes has the range the settings window and job files give it:
+    // margins and distances go negative, spacings too; beyond the range the setting and its range
+    // are named as the window names them.
+    void oneSetOfRanges_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("outcome"); // "field=value", or the message
+        QTest::newRow("negative margins") << QStringList{"--margins", "-1200,0,-0.5,1200"} << "marginTop=-12000";
+        QTest::newRow("a negative margin keeps its tenth") << QStringList{"--margins", "0,0,-0.5,0"} << "marginLeft=-5";
+        QTest::newRow("a margin beyond") << QStringList{"--margins", "0,-1200.1,0,0"}
+                                         << "选项 --margins 的值“0,-1200.1,0,0”不对：“下边距”应在 -1200 到 1200 毫米之间。";
+        QTest::newRow("a negative header distance") << QStringList{"--header-distance", "-3"} << "headerOffset=-30";
+        QTest::newRow("a negative spacing") << QStringList{"--row-spacing", "-100000"} << "rowSpacing=-100000";
+        QTest::newRow("a spacing beyond") << QStringList{"--column-spacing", "-100001"}
+                                          << "选项 --column-spacing 的值“-100001”不对：“图片列间距”应在 -100000 到 100000（0.1毫米）之间。";
+        QTest::newRow("a paper side beyond") << QStringList{"--paper", "1200.1x297"}
+                                             << "选项 --paper 的值“1200.1x297”不对：“纸张宽度”应在 0 到 1200 毫米之间。";
+        QTest::newRow("copies beyond") << QStringList{"--printer", "P", "--copies", "1000"}
+                                       << "选项 --copies 的值“1000”不对：“打印份数”最多是 999。";
+        QTest::newRow("a size reduction beyond") << QStringList{"--optimise", "6"}
+                                                 << "选项 --optimise 的值“6”不对：“图片优化”应在 0 到 5 之间。";
+        QTest::newRow("a font too large") << QStringList{"--body-font", "楷体,513"}
+                                          << "选项 --body-font 的值“楷体,513”不对：“正文字体”的字号应在 1 到 512 磅之间。";
+        QTest::newRow("location column 0") << QStringList{"--location", "0"}
+                                           << "选项 --location 的值“0”不对：“图片位置列”应是 1 到 10000 之间的列号。";
+        QTest::newRow("101 caption columns") << QStringList{"--caption", QStringLiteral("4,").repeated(100) + "4"}
+                                             << "选项 --caption 的值“" + QStringLiteral("4,").repeated(100) + "4”不对：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个。";
+        QTest::newRow("100 caption columns") << QStringList{"--caption", QStringLiteral("4,").repeated(99) + "0"} << "caption=100";
+        QTest::newRow("waiting by default") << QStringList{"--printer", "P"} << "wait=600";
+        QTest::newRow("waiting for a queue") << QStringList{"--printer", "P", "--wait", "86400"} << "wait=86400";
+        QTest::newRow("waiting a day and more") << QStringList{"--printer", "P", "--wait", "86401"}
+                                                << "选项 --wait 的值“86401”不对：“等待打印队列的时间”应在 1 到 86400 秒之间。";
+        QTest::newRow("not waiting") << QStringList{"--printer", "P", "--wait", "0"} << "选项 --wait 的值“0”不对：";
+        QTest::newRow("waiting for no printer") << QStringList{"--wait", "30"} << "--wait 只能与 --printer 一起用";
+        QTest::newRow("waiting in a saved job") << QStringList{"--printer", "P", "--wait", "30", "--save-job", "x"}
+                                                << "--save-job 不能与 --wait 一起用：";
+    }
+    void oneSetOfRanges()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, outcome);
+        const bool printing = options.contains(QStringLiteral("--printer"));
+        const bool saving = options.contains(QStringLiteral("--save-job"));
+        const BatchParse parse = parseBatchOptions(args(options + (printing || saving ? QStringList{"l"} : QStringList{"l", "o"})));
+        if (!outcome.contains(QLatin1Char('='))) {
+            QCOMPARE(parse.outcome, BatchParse::Error);
+            QVERIFY2(parse.message.startsWith(outcome), qPrintable(parse.message));
+            return;
+        }
+        QVERIFY2(parse.outcome == BatchParse::Run, qPrintable(parse.message));
+        const PrintSettings &s = parse.options.settings;
+        const QMap<QString, int> fields{{"marginTop", s.marginTop}, {"marginLeft", s.marginLeft},
+                                        {"headerOffset", s.headerOffset}, {"rowSpacing", s.rowSpacing},
+                                        {"caption", int(parse.options.roles.captionColumns.count(QLatin1Char(','))) + 1},
+                                        {"wait", parse.options.waitSeconds}};
+        const QStringList field = outcome.split(QLatin1Char('='));
+        QVERIFY(fields.contains(field.at(0)));
+        QCOMPARE(fields.value(field.at(0)), field.at(1).toInt());
     }
     void options()
     {
@@ -971,7 +1039,9 @@ private slots:
         QTest::newRow("saved again") << QStringList{"--job", "J", "--grid", "1x1", "--save-job", "x"} << "files 1x1 png 5 H 4,3 group";
         QTest::newRow("saving a list") << QStringList{"l.txt", "--save-job", "x"} << "files 5x5 jpg 0  4";
         QTest::newRow("saving needs no folder") << QStringList{"l.txt", "--save-job", "x", "out"} << "需要一个参数：清单文件";
-        QTest::newRow("saving and checking") << QStringList{"--check", "--save-job", "x", "l.txt"} << "--save-job 不能";
+        QTest::newRow("saving and checking") << QStringList{"--check", "--save-job", "x", "l.txt"} << "--save-job 不能与 --check 一起用：";
+        QTest::newRow("copies for files") << QStringList{"--job", "J", "--copies", "2", "out"} << "--copies 只能与 --printer 一起用";
+        QTest::newRow("copies for a printing job") << QStringList{"--job", "N", "--printer", "P", "--copies", "2"} << "printer 5x5 jpg 0  4 P 2";
     }
     void jobOptions()
     {

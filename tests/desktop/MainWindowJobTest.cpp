@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "desktop/JobSettings.h"
 #include "desktop/MainWindow.h"
 #include "desktop/PictureListView.h"
 #include "desktop/PrintSettingsWindow.h"
@@ -191,7 +192,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         restart();
         QVERIFY(window->openJobFile(jobPath()));
@@ -222,7 +223,7 @@ private slots:
         PrintSettings kept = opened;
         kept.systemDefaultPrinter = state->settings.systemDefaultPrinter; // the window asks the system
         QCOMPARE(state->settings, kept);
-        QVERIFY(!state->settingsFromJobFile);
+        QVERIFY(!window->jobSettings().fromJobFile());
     }
 
     // Printed from an opened job, without the settings window, only the column roles confirmed:
@@ -299,7 +300,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         window->table()->deleteRow(0);
         state->settings.rows = 7;
@@ -331,7 +332,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("wrong");
-        QTest::newRow("fit mode 99") << "坏.qmjob" << QByteArray("\"fitMode\": 99") << "“settings.fitMode”应是 0 到 6 之间的整数";
+        QTest::newRow("fit mode 99") << "坏.qmjob" << QByteArray("\"fitMode\": 99") << "“settings.fitMode”（照片打印方式）应是 0 到 6 之间的整数";
         QTest::newRow("not JSON") << "表格.qmjob" << QByteArray("序号\t图片名全称") << "不是完整的 JSON";
         QTest::newRow("a folder") << "文件夹.qmjob" << QByteArray() << "这是一个文件夹";
     }
@@ -347,7 +348,7 @@ private slots:
         if (text.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
         } else {
-            QByteArray json = SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).toJson(folder());
+            QByteArray json = JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).toJson(folder());
             if (text.startsWith("\"fitMode\""))
                 json.replace("\"fitMode\": 5", text);
             else
@@ -371,7 +372,7 @@ private slots:
         QCOMPARE(window->columnRoles(), roles);
         QCOMPARE(control<QLineEdit>(u"编辑框_页眉")->text(), QStringLiteral("&f 第&p页 共&a页"));
         QCOMPARE(state->settings, settings);
-        QVERIFY(!state->settingsFromJobFile);
+        QVERIFY(!window->jobSettings().fromJobFile());
     }
 
     // "quillmere 名单.qmjob", "open with" and a drop open the job; it opens alone, as a list
@@ -379,7 +380,7 @@ private slots:
     void commandLineAndDrops()
     {
         fill(3);
-        QCOMPARE(SavedJob::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
+        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
         restart();
         window->openPaths({jobPath()});
         QCOMPARE(window->table()->rowCount(), 3);
@@ -405,6 +406,47 @@ private slots:
         QVERIFY(drop.isAccepted());
         QTRY_COMPARE(window->table()->rowCount(), 3);
         QVERIFY(state->templateApplied);
+    }
+
+    // A column role beyond its range would make a job that cannot be opened again: saving names
+    // the box and its range, puts the cursor there, and asks for no file. Roles typed loosely
+    // but within range are saved as typed.
+    void rolesOutOfRangeAreNotSaved_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told"); // empty when the job is saved
+        QTest::newRow("location of a word") << "编辑框_图片位置列" << "abc"
+                                            << "作业没有保存：“图片位置列”应是 1 到 10000 之间的列号，这里是“abc”，请改一下。";
+        QTest::newRow("category 0") << "编辑框_图片分类列" << "0" << "作业没有保存：“图片分类列”应是 1 到 10000 之间的列号，这里是“0”，请改一下。";
+        QTest::newRow("caption below 0") << "编辑框_图片说明列" << "4,-1" << "作业没有保存：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个，这里是“4,-1”，请改一下。";
+        QTest::newRow("location typed loosely") << "编辑框_图片位置列" << " 2列" << "";
+    }
+    void rolesOutOfRangeAreNotSaved()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        fill(1);
+        auto *edit = window->findChild<QLineEdit *>(box);
+        edit->setText(typed);
+        prompter.savedFiles = {jobPath()};
+        pressKey(Qt::Key_S);
+        if (told.isEmpty()) {
+            QVERIFY(prompter.calls.isEmpty());
+            QString error;
+            const std::optional<SavedJob> saved = SavedJob::open(jobPath(), &error);
+            QVERIFY2(saved, qPrintable(error));
+            QCOMPARE(saved->roles, window->columnRoles());
+            return;
+        }
+        QVERIFY(prompter.fileTitles.isEmpty());
+        QVERIFY(!QFileInfo::exists(jobPath()));
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("作业没有保存"));
+        QCOMPARE(prompter.calls.at(0).message, told);
+        QCOMPARE(window->statusText(), told);
+        QCOMPARE(QApplication::focusWidget(), edit);
     }
 
     // A name the file cannot be written under is told; while a search or a run goes on, neither

@@ -2,6 +2,7 @@
 #include "common/TestRegistry.h"
 
 #include "core/PictureTable.h"
+#include "core/TypedNumber.h"
 #include "output/PictureCheck.h"
 #include "output/RunGeometry.h"
 #include "output/SavedJob.h"
@@ -10,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +115,14 @@ bool withinBounds(const SavedJob &job)
         ok = ok && fraction(area->left) && fraction(area->top) && fraction(area->width) && fraction(area->height);
     for (const QStringList &row : job.rows)
         ok = ok && row.size() == job.columns.size();
+    // The roles name columns as the print group reads them: 1 to 10000, the caption's entries 0
+    // to 10000 and at most 100 of them.
+    const auto column = [](const QString &typed, int low) { return TypedNumber::readInt(typed) >= low && TypedNumber::readInt(typed) <= 10000; };
+    ok = ok && column(job.roles.locationColumn, 1) && column(job.roles.categoryColumn, 1);
+    const QStringList entries = job.roles.captionColumns.split(QLatin1Char(','));
+    ok = ok && entries.size() <= 101; // a trailing comma makes one empty entry more
+    for (const QString &entry : entries)
+        ok = ok && column(entry, 0);
     return ok;
 }
 
@@ -264,6 +274,106 @@ private slots:
         QVERIFY(checkPictures(table, opened->roles, opened->settings, OutputTarget::of(opened->settings)).isEmpty());
     }
 
+    // A job opens with every row as it was saved, also rows whose pictures will not print: a
+    // folder, a file that is not there, the job's own folder. Telling those is the check before
+    // printing's.
+    void rowsThatWillNotPrintOpenAsSaved()
+    {
+        const QString folder = dir.filePath(QStringLiteral("坏行"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/照片/一班")));
+        QVERIFY(TestFiles::writePicture(folder + QStringLiteral("/照片/好.png"), {30, 40}, Qt::blue));
+        SavedJob job;
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}, {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
+        job.rows = {{"1", folder + QStringLiteral("/照片/好.png"), "一班", "好"},
+                    {"2", folder + QStringLiteral("/照片/一班"), "一班", "文件夹"},
+                    {"3", folder + QStringLiteral("/照片/不在.png"), "一班", "不在"},
+                    {"4", folder, "一班", "作业的文件夹"}};
+        job.settings = PrintSettings::windowDefaults();
+        const QString path = folder + QStringLiteral("/名单.qmjob");
+        QCOMPARE(job.save(path), QString());
+
+        QString error;
+        const std::optional<SavedJob> opened = SavedJob::open(path, &error);
+        QVERIFY2(opened, qPrintable(error));
+        QCOMPARE(opened->rows, job.rows);
+
+        PictureTable table;
+        table.setTable(opened->columns, opened->rows);
+        QList<int> problemRows;
+        for (const PictureProblem &problem : checkPictures(table, opened->roles, opened->settings, OutputTarget::imageFiles()))
+            problemRows << problem.row;
+        QCOMPARE(problemRows, (QList<int>{2, 3, 4}));
+    }
+
+    // Opened through a link to the file somewhere else, a job finds its pictures beside the file
+    // itself, not beside the link.
+    void openedThroughALink()
+    {
+        QTemporaryDir place;
+        const QString real = place.filePath(QStringLiteral("毕业照"));
+        const QString picture = real + QStringLiteral("/照片/王小明.png");
+        QVERIFY(TestFiles::writePicture(picture, {30, 40}, Qt::blue));
+        SavedJob job;
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}};
+        job.rows = {{QStringLiteral("1"), picture}};
+        job.settings = PrintSettings::windowDefaults();
+        QCOMPARE(job.save(real + QStringLiteral("/名单.qmjob")), QString());
+        QVERIFY(readAll(real + QStringLiteral("/名单.qmjob")).contains("\"照片/王小明.png\""));
+
+        QVERIFY(QDir().mkpath(place.filePath(QStringLiteral("桌面"))));
+        const QString link = place.filePath(QStringLiteral("桌面/名单的链接.qmjob"));
+        QVERIFY(QFile::link(real + QStringLiteral("/名单.qmjob"), link));
+        QString error;
+        const std::optional<SavedJob> read = SavedJob::open(link, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->rows.value(0).value(1), picture);
+    }
+
+    // Every number and every role of a file with its sign turned, and with words and numbers
+    // far too long in its place: refused with a message that names the field, or read within
+    // the bounds a job may hold.
+    void signsAndWords()
+    {
+        const QByteArray base = baseText();
+        static const QRegularExpression field(QStringLiteral("\"(\\w+)\": (\"[^\"]*\"|-?[0-9.e]+)"));
+        const QString text = QString::fromUtf8(base);
+        int fields = 0;
+        for (QRegularExpressionMatchIterator it = field.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString key = m.captured(1);
+            const QString value = m.captured(2);
+            const bool quoted = value.startsWith(QLatin1Char('"'));
+            const QString bare = quoted ? value.mid(1, value.size() - 2) : value;
+            if (key == QLatin1String("format") || key == QLatin1String("version"))
+                continue;
+            bool isNumber = false;
+            bare.toDouble(&isNumber);
+            if (!isNumber)
+                continue; // texts and names: not numbers, nothing to turn
+            ++fields;
+            const QString turned = bare.startsWith(QLatin1Char('-')) ? bare.mid(1) : QLatin1Char('-') + bare;
+            QStringList replacements{turned, QStringLiteral("abc"), QStringLiteral("-99999999999"),
+                                     QStringLiteral("99999999999999999999"), QStringLiteral("0"), QStringLiteral("-1"),
+                                     QStringLiteral("1e400"), QString()};
+            for (const QString &replacement : replacements) {
+                for (const bool asText : {quoted, !quoted}) {
+                    const QString written = asText ? QLatin1Char('"') + replacement + QLatin1Char('"') : replacement;
+                    QString mutated = text;
+                    mutated.replace(m.capturedStart(2), m.capturedLength(2), written);
+                    QString error;
+                    const std::optional<SavedJob> job = SavedJob::fromJson(mutated.toUtf8(), dir.path(), &error);
+                    const QString what = QStringLiteral("%1 = %2").arg(key, written);
+                    if (job)
+                        QVERIFY2(withinBounds(*job), qPrintable(what));
+                    else
+                        QVERIFY2(error.contains(QLatin1String("JSON")) || error.contains(QStringLiteral(".%1”").arg(key)),
+                                 qPrintable(what + QStringLiteral(": ") + error));
+                }
+            }
+        }
+        QVERIFY(fields >= 30); // every number of the settings and the card, and the three roles
+    }
+
     // Hand-made bad files, each refused with what is wrong; and what a later minor version may
     // add is passed over.
     void badFiles_data()
@@ -271,7 +381,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("wrong"); // part of the message; empty when the file is fine
         const QByteArray base = baseText();
-        const auto with = [&base](const char *from, const char *to) {
+        const auto with = [&base](const char *from, const QByteArray &to) {
             QByteArray text = base;
             if (!text.contains(from))
                 qFatal("the base job holds no %s", from);
@@ -286,30 +396,38 @@ private slots:
         QTest::newRow("newer version") << with("\"1.0\"", "\"2.0\"") << "更新的 2.0 版";
         QTest::newRow("version as a number") << with("\"1.0\"", "1.0") << "“version”应是文字";
         QTest::newRow("version of no form") << with("\"1.0\"", "\"1\"") << "“version”应是“1.0”这样的版本号";
-        QTest::newRow("negative rows") << with("\"rows\": 5", "\"rows\": -1") << "“settings.rows”应是 0 到 1000 之间的整数，这里是 -1";
-        QTest::newRow("fit mode 99") << with("\"fitMode\": 0", "\"fitMode\": 99") << "“settings.fitMode”应是 0 到 6 之间的整数";
-        QTest::newRow("half a column") << with("\"columns\": 5", "\"columns\": 2.5") << "“settings.columns”应是 0 到 1000";
-        QTest::newRow("copies beyond an int") << with("\"copies\": 1", "\"copies\": 1e300") << "“settings.copies”应是 0 到 999";
-        QTest::newRow("paper too wide") << with("\"paperWidth\": 2100", "\"paperWidth\": 12001") << "“settings.paperWidth”";
-        QTest::newRow("spacing as text") << with("\"rowSpacing\": 10", "\"rowSpacing\": \"10\"") << "“settings.rowSpacing”应是 -100000 到 100000";
+        QTest::newRow("negative rows") << with("\"rows\": 5", "\"rows\": -1") << "“settings.rows”（每页行数）应是 0 到 1000 之间的整数，这里是 -1";
+        QTest::newRow("fit mode 99") << with("\"fitMode\": 0", "\"fitMode\": 99") << "“settings.fitMode”（照片打印方式）应是 0 到 6 之间的整数";
+        QTest::newRow("half a column") << with("\"columns\": 5", "\"columns\": 2.5") << "“settings.columns”（每页列数）应是 0 到 1000";
+        QTest::newRow("copies beyond an int") << with("\"copies\": 1", "\"copies\": 1e300") << "“settings.copies”（打印份数）应是 0 到 999";
+        QTest::newRow("paper too wide") << with("\"paperWidth\": 2100", "\"paperWidth\": 12001") << "“settings.paperWidth”（纸张宽度）应是 0 到 12000 之间的整数（0.1毫米），这里是 12001";
+        QTest::newRow("spacing as text") << with("\"rowSpacing\": 10", "\"rowSpacing\": \"10\"") << "“settings.rowSpacing”（图片行间距）应是 -100000 到 100000";
         QTest::newRow("orientation 2") << with("\"orientation\": 0", "\"orientation\": 2") << "“settings.orientation”";
-        QTest::newRow("a flag as a number") << with("\"toImageFiles\": false", "\"toImageFiles\": 0") << "“settings.toImageFiles”应是true 或 false";
-        QTest::newRow("unknown picture format") << with("\"imageFormat\": \"jpg\"", "\"imageFormat\": \"webp\"") << "“settings.imageFormat”应是 bmp、jpg、gif、tiff、png 之一";
-        QTest::newRow("font of no size") << with("\"size\": 9", "\"size\": 0") << "“settings.bodyFont.size”应是 1 到 512";
-        QTest::newRow("card far off") << with("\"height\": 0.9", "\"height\": 1e30") << "“card.photoArea.height”应是 -12000 到 12000 之间的数";
+        QTest::newRow("a flag as a number") << with("\"toImageFiles\": false", "\"toImageFiles\": 0") << "“settings.toImageFiles”（打印成图片）应是true 或 false";
+        QTest::newRow("unknown picture format") << with("\"imageFormat\": \"jpg\"", "\"imageFormat\": \"webp\"") << "“settings.imageFormat”（图片格式）应是 bmp、jpg、gif、tiff、png 之一";
+        QTest::newRow("font of no size") << with("\"size\": 9", "\"size\": 0") << "“settings.bodyFont.size”（正文字体的字号）应是 1 到 512";
+        QTest::newRow("card far off") << with("\"height\": 0.9", "\"height\": 1e30") << "“card.photoArea.height”（照片区）应是 -12000 到 12000 之间的数";
         QTest::newRow("no settings") << with("\"settings\":", "\"settingz\":") << "缺少“settings”";
         QTest::newRow("no roles") << with("\"category\": \"3\",", "") << "缺少“columnRoles.category”";
         QTest::newRow("a column of no width") << with("\"width\":60", "\"width\":-1") << "“table.columns[1].width”";
         QTest::newRow("unknown alignment") << with("\"align\":\"right\"", "\"align\":\"middle\"") << "“table.columns[1].align”应是 left、center、right 之一";
         QTest::newRow("a row short of a cell") << with(",\"一班\",", ",") << "“table.rows[1]”应是 4 个格子的数组";
         QTest::newRow("a cell not text") << with("\"一班\"", "1") << "“table.rows[1]”的第 3 格应是文字";
-        QTest::newRow("the picture is a folder") << with("\"照片/a.png\"", "\"照片\"") << "第 1 行的图片路径“" + dir.filePath(QStringLiteral("照片")) + "”是一个文件夹";
+        for (const char *typed : {"abc", "0", "-1", "-99999999999", "10001", ""})
+            QTest::addRow("location role %s", typed) << with("\"location\": \"2\"", QByteArray("\"location\": \"") + typed + "\"")
+                                                     << QStringLiteral("“columnRoles.location”（图片位置列）应是 1 到 10000 之间的列号，这里是 \"%1\"").arg(QString::fromUtf8(typed));
+        QTest::newRow("category role a word") << with("\"category\": \"3\"", "\"category\": \"三\"") << "“columnRoles.category”（图片分类列）应是 1 到 10000 之间的列号";
+        QTest::newRow("a role as a number") << with("\"location\": \"2\"", "\"location\": 2") << "“columnRoles.location”（图片位置列）应是文字";
+        QTest::newRow("a caption column below 0") << with("\"caption\": \"4\"", "\"caption\": \"4,-1\"") << "“columnRoles.caption”（图片说明列）应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个";
+        QTest::newRow("50000 caption columns") << with("\"caption\": \"4\"", "\"caption\": \"" + QByteArray("4,").repeated(50000) + "4\"") << "“columnRoles.caption”（图片说明列）";
 
         QTest::newRow("a later minor version with more") << with("\"1.0\"", "\"1.7\"").replace("\"settings\": {", "\"settings\": {\"watermark\": {\"text\": 1}, ").replace("\"format\"", "\"comment\": [1, 2], \"format\"") << Accepted;
         QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + base << Accepted;
         QTest::newRow("pretty or not") << QJsonDocument::fromJson(base).toJson(QJsonDocument::Compact) << Accepted;
         QTest::newRow("rows of 0") << with("\"rows\": 5", "\"rows\": 0") << Accepted;
         QTest::newRow("a missing picture") << with("\"照片/a.png\"", "\"照片/不在.png\"") << Accepted;
+        QTest::newRow("a role as typed") << with("\"location\": \"2\"", "\"location\": \" ２列\"") << Accepted;
+        QTest::newRow("100 caption columns, empty ones too") << with("\"caption\": \"4\"", "\"caption\": \"" + QByteArray("4,,").repeated(49) + "0,3,\"") << Accepted;
     }
     void badFiles()
     {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QDir;
+
+// Picture paths in a job file: those inside the job's folder, or below it, are kept relative to
+// it, so that a folder of photos with its job can be moved to another place or machine.
+namespace JobPaths {
+
+// The path as the file keeps it: relative to `folder` when it lies there or below, otherwise the
+// absolute path it names (a relative cell names a file in the working folder, where the runs
+// open it). An empty cell stays empty.
+QString kept(const QString &cell, const QDir &folder);
+
+// A kept path as the program uses it: a relative one found from `folder`.
+QString found(const QString &kept, const QDir &folder);
+
+// The folder a job file's relative paths start from: the folder of the file itself, also when
+// it is opened through a link (or a linked folder) somewhere else.
+QString folderOf(const QString &jobFile);
+
+} // namespace JobPaths
