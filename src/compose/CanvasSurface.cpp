@@ -73,16 +73,6 @@ void CanvasSurface::writeText(int x, int y, const QString &text)
     }
 }
 
-int CanvasSurface::pictureWidth(const CardPicture &picture)
-{
-    return truncToInt(picture.size.width() / picturePixelsPerUnit());
-}
-
-int CanvasSurface::pictureHeight(const CardPicture &picture)
-{
-    return truncToInt(picture.size.height() / picturePixelsPerUnit());
-}
-
 void CanvasSurface::drawPicture(const CardPicture &picture, const PictureFit &fit)
 {
     if (picture.image.isNull() || fit.isEmpty())

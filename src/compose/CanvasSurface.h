@@ -27,8 +27,6 @@ public:
     int textWidth(const QString &text) override;
     int textHeight(const QString &text) override;
     void writeText(int x, int y, const QString &text) override;
-    int pictureWidth(const CardPicture &picture) override;
-    int pictureHeight(const CardPicture &picture) override;
     double picturePixelsPerUnit() const override { return picturePixelsPerUnitOf(m_unit); }
     // One pixel per unit on the 0.1 mm canvas; on the millimetre canvas 11.8 pixels, about
     // 300 dots per inch.

@@ -7,6 +7,7 @@
 #include "core/PrintSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -23,9 +24,11 @@ AreaF areaInCell(const CardRect &area, const CellRect &cell)
 
 } // namespace
 
-PictureFit pictureFit(int pw, int ph, const CellRect &cell, const PrintSettings &settings)
+PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings &settings)
 {
-    if (pw <= 0 || ph <= 0)
+    double pw = picture.width();
+    double ph = picture.height();
+    if (!(pw > 0) || !(ph > 0))
         return {};
     AreaF p = areaInCell(settings.photoArea, cell);
     PictureFit fit;
@@ -41,7 +44,7 @@ PictureFit pictureFit(int pw, int ph, const CellRect &cell, const PrintSettings 
         mode = int(FitMode::ScaleCentered);
     }
 
-    const float r = float(double(pw) / ph);
+    const float r = float(pw / ph);
     const double a = double(p.width) / p.height;
     int fw, fh;
     if (r - a > Tolerance) { // the picture is relatively wider than the area
@@ -50,6 +53,11 @@ PictureFit pictureFit(int pw, int ph, const CellRect &cell, const PrintSettings 
     } else {
         fh = truncToInt(p.height);
         fw = truncToInt(fh * double(r));
+    }
+    // A picture far thinner than its area still shows, a unit across.
+    if (p.width >= 1 && p.height >= 1) {
+        fw = std::max(1, fw);
+        fh = std::max(1, fh);
     }
 
     switch (FitMode(mode)) {
@@ -66,30 +74,31 @@ PictureFit pictureFit(int pw, int ph, const CellRect &cell, const PrintSettings 
     case FitMode::FillArea:
         break;
     case FitMode::ActualSizeCentered:
-        p.left = float(p.left + (p.width - double(pw)) / 2);
-        p.top = float(p.top + (p.height - double(ph)) / 2);
-        p.width = float(pw);
-        p.height = float(ph);
+        p.left = float(p.left + (p.width - pw) / 2);
+        p.top = float(p.top + (p.height - ph) / 2);
+        p.width = float(std::max(1.0, pw)); // a picture smaller than a unit is a unit
+        p.height = float(std::max(1.0, ph));
         break;
     case FitMode::ScaleAtCorner:
         p.width = float(fw);
         p.height = float(fh);
         break;
     case FitMode::ActualSizeAtCorner:
-        p.width = float(pw);
-        p.height = float(ph);
+        p.width = float(std::max(1.0, pw));
+        p.height = float(std::max(1.0, ph));
         break;
     case FitMode::CropToFill: {
         // Scaled to cover the area, cut to whole units; the middle as large as the area shows.
+        // In double precision: a picture a pixel wide covers a card only thousands of times as
+        // high as itself.
         const int tw = truncToInt(p.width);
         const int th = truncToInt(p.height);
         if (tw <= 0 || th <= 0)
             return {};
-        const double cover = std::max(double(tw) / pw, double(th) / ph);
-        const int sw = std::max(tw, truncToInt(pw * cover));
-        const int sh = std::max(th, truncToInt(ph * cover));
-        fit.source = QRectF(double((sw - tw) / 2) / sw, double((sh - th) / 2) / sh, double(tw) / sw,
-                            double(th) / sh);
+        const double cover = std::max(tw / pw, th / ph);
+        const double sw = std::max<double>(tw, std::trunc(pw * cover));
+        const double sh = std::max<double>(th, std::trunc(ph * cover));
+        fit.source = QRectF(std::floor((sw - tw) / 2) / sw, std::floor((sh - th) / 2) / sh, tw / sw, th / sh);
         break;
     }
     }
@@ -102,8 +111,7 @@ void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRec
               const QString &caption, const PrintSettings &settings)
 {
     if (!picture.isNull()) {
-        const PictureFit fit = pictureFit(surface.pictureWidth(picture), surface.pictureHeight(picture),
-                                          cell, settings);
+        const PictureFit fit = pictureFit(surface.pictureSize(picture), cell, settings);
         if (!fit.isEmpty())
             surface.drawPicture(picture, fit);
     }

@@ -3,6 +3,7 @@
 #include "PageLayout.h"
 
 #include <QRect>
+#include <QSizeF>
 #include <QString>
 
 class DrawingSurface;
@@ -24,10 +25,10 @@ enum class FitMode {
 // Caption alignment inside the text area (not the header's numbering).
 enum class CaptionAlign { Centered = 0, Left = 1, Right = 2 };
 
-// Where a picture of pictureWidth × pictureHeight units lands for the card in `cell`, which part
-// of it and whether turned: what drawPicture receives. Empty when there is nothing to draw.
-PictureFit pictureFit(int pictureWidth, int pictureHeight, const CellRect &cell,
-                      const PrintSettings &settings);
+// Where a picture of `picture` units lands for the card in `cell`, which part of it and whether
+// turned: what drawPicture receives. Empty when there is nothing to draw. A picture is drawn at
+// least a unit wide and high wherever it is drawn at all, however thin it is.
+PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings &settings);
 
 // One card: the picture (when it has one) fitted into the photo area, then the caption lines in
 // the text area. Nothing else is drawn, and nothing is clipped to the cell.

@@ -1,8 +1,12 @@
 #include "CardPreviewPicture.h"
 
+#include "CardDrawing.h"
+#include "CardPicture.h"
 #include "core/Precision.h"
+#include "core/PrintSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 CardPreviewPicture cardPreviewPicture(int fitMode, QSize picture, QSize area)
 {
@@ -26,12 +30,21 @@ CardPreviewPicture cardPreviewPicture(int fitMode, QSize picture, QSize area)
         return {size, false, QRect(QPoint(0, 0), size), PicturePlacement::TopLeft};
     }
     case 5: {
-        const double cover = std::max(double(area.width()) / picture.width(),
-                                      double(area.height()) / picture.height());
-        const QSize scaled(std::max(area.width(), truncToInt(picture.width() * cover)),
-                           std::max(area.height(), truncToInt(picture.height() * cover)));
-        const QPoint middle((scaled.width() - area.width()) / 2, (scaled.height() - area.height()) / 2);
-        return {scaled, false, QRect(middle, area), PicturePlacement::TopLeft};
+        // The crop every surface takes, decoded only as far as the part shown needs and never
+        // beyond the picture's own pixels: a picture 4000 pixels wide and one high is not made
+        // 700,000 wide first.
+        PrintSettings crop;
+        crop.fitMode = 5;
+        crop.photoArea = {0, 0, 1, 1};
+        const PictureFit fit = pictureFit(QSizeF(picture), CellRect{0, 0, float(area.width()), float(area.height())}, crop);
+        if (fit.isEmpty())
+            return {};
+        const QSize decodeTo(std::min(picture.width(), int(std::ceil(area.width() / fit.source.width() - 1e-6))),
+                             std::min(picture.height(), int(std::ceil(area.height() / fit.source.height() - 1e-6))));
+        const QRectF part(fit.source.x() * decodeTo.width(), fit.source.y() * decodeTo.height(),
+                          fit.source.width() * decodeTo.width(), fit.source.height() * decodeTo.height());
+        return {decodeTo, false, part.toAlignedRect().intersected(QRect(QPoint(0, 0), decodeTo)),
+                PicturePlacement::Stretched};
     }
     case 6: {
         const bool turn = (picture.width() > picture.height() && area.width() < area.height())

@@ -25,7 +25,8 @@ struct CardPreviewPicture {
 // - 2 and 4: its own pixels from the top-left corner, only the part inside the area kept;
 // - 3: from the top-left corner with its proportions, as wide as the area when the picture is
 //   the wider of the two (its height cut to whole pixels), else as high;
-// - 5: scaled with its proportions to cover the whole area, its middle kept;
+// - 5: scaled with its proportions to cover the whole area, its middle kept, as every surface
+//   crops it (the part's whole pixels, stretched over the area);
 // - 6: turned a quarter clockwise when it is wider than high and the area higher than wide, or
 //   the other way round, then as 0;
 // - 0, and any other mode: centred, shrunk with its proportions only when it is larger.

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "CardPicture.h"
 #include "core/FontSpec.h"
 
 #include <QFont>
+#include <QSizeF>
 #include <QString>
 
 #include <algorithm>
 
-struct CardPicture;
 struct PictureFit;
 
 // The Qt font of a font of the settings, at the point size a surface draws it at.
@@ -38,13 +39,13 @@ public:
     // plus 2 device pixels. Nothing is clipped or wrapped.
     virtual void writeText(int x, int y, const QString &text) = 0;
 
-    // The picture's size in the surface's unit.
-    virtual int pictureWidth(const CardPicture &picture) = 0;
-    virtual int pictureHeight(const CardPicture &picture) = 0;
-
-    // How many picture pixels make one unit: the rule behind pictureWidth and pictureHeight,
-    // also asked for before a picture is decoded.
+    // How many picture pixels make one unit: the rule behind pictureSize, also asked for before a
+    // picture is decoded.
     virtual double picturePixelsPerUnit() const = 0;
+
+    // The picture's size in the surface's unit, as it is: a picture smaller than a unit keeps
+    // its size and its proportions, so that every surface fits it the same way.
+    QSizeF pictureSize(const CardPicture &picture) const;
 
     // How many device pixels one unit takes, so that pictures need not be decoded larger than
     // they will be drawn.
@@ -56,3 +57,8 @@ public:
 
     virtual void endPage() = 0;
 };
+
+inline QSizeF DrawingSurface::pictureSize(const CardPicture &picture) const
+{
+    return QSizeF(picture.size) / picturePixelsPerUnit();
+}

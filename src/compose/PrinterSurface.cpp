@@ -71,16 +71,6 @@ void PrinterSurface::writeText(int x, int y, const QString &text)
     }
 }
 
-int PrinterSurface::pictureWidth(const CardPicture &picture)
-{
-    return truncToInt(picture.size.width() / m_dotsPerUnit);
-}
-
-int PrinterSurface::pictureHeight(const CardPicture &picture)
-{
-    return truncToInt(picture.size.height() / m_dotsPerUnit);
-}
-
 void PrinterSurface::drawPicture(const CardPicture &picture, const PictureFit &fit)
 {
     if (picture.image.isNull() || fit.isEmpty() || !readyToDraw())

@@ -53,8 +53,6 @@ public:
     int textWidth(const QString &text) override;
     int textHeight(const QString &text) override;
     void writeText(int x, int y, const QString &text) override;
-    int pictureWidth(const CardPicture &picture) override;
-    int pictureHeight(const CardPicture &picture) override;
     double picturePixelsPerUnit() const override { return m_dotsPerUnit; }
     double devicePixelsPerUnit() const override { return pictureDotsPerUnit(m_dotsPerUnit); }
     // The dots of a device of that resolution in a tenth of a millimetre.

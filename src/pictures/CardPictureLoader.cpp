@@ -71,16 +71,26 @@ CardPictureSource::CardPictureSource(const QStringList &paths, const PrintSettin
 
 CardPictureSource::~CardPictureSource()
 {
-    for (Pending &pending : m_pending)
-        pending.future.waitForFinished();
+    *m_dropped = true;
+    for (const Pending &pending : std::as_const(m_pending))
+        wait(pending.future);
+}
+
+void CardPictureSource::wait(QFuture<Loaded> reading) const
+{
+    if (m_waiting && reading.isValid() && !reading.isFinished())
+        m_waiting(QFuture<void>(reading));
+    reading.waitForFinished();
 }
 
 void CardPictureSource::schedule(int card, const Plan &plan)
 {
     Pending pending;
     pending.bytes = plan.bytes();
-    pending.future = QtConcurrent::run(&decodingThreads(), &CardPictureSource::decode,
-                                       m_paths.at(card), plan);
+    pending.future = QtConcurrent::run(&decodingThreads(),
+                                       [path = m_paths.at(card), plan, dropped = m_dropped] {
+                                           return *dropped ? Loaded{} : decode(path, plan);
+                                       });
     m_pending.insert(card, pending);
     m_bytesAhead += pending.bytes;
 }
@@ -106,17 +116,16 @@ CardPicture CardPictureSource::picture(int card)
     if (card >= m_scheduled) {
         // Not handed to a worker yet: the first card, one the budget held back, or one asked for
         // out of order (the cards skipped are never read).
-        const Plan own = m_nextPlan && card == m_scheduled ? *m_nextPlan
-                                                           : plan(m_paths.at(card), m_context);
+        const Plan planned = m_nextPlan && card == m_scheduled ? *m_nextPlan
+                                                               : plan(m_paths.at(card), m_context);
         m_nextPlan.reset();
         m_scheduled = card;
-        schedule(m_scheduled++, own);
+        schedule(m_scheduled++, planned);
     }
     Pending pending = m_pending.take(card);
     m_bytesAhead -= pending.bytes;
     scheduleAhead(card); // the workers go on while this card is drawn
-    if (m_waiting && pending.future.isValid() && !pending.future.isFinished())
-        m_waiting(QFuture<void>(pending.future));
+    wait(pending.future);
     const Loaded loaded = pending.future.isValid() ? pending.future.result()
                                                    : load(m_paths.at(card), m_context);
     m_missing += loaded.missing ? 1 : 0;
@@ -155,8 +164,7 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
     PrintSettings fit;
     fit.photoArea = context.photoArea;
     fit.fitMode = context.fitMode;
-    const PictureFit drawn = pictureFit(truncToInt(size->width() / g.picturePixelsPerUnit),
-                                        truncToInt(size->height() / g.picturePixelsPerUnit),
+    const PictureFit drawn = pictureFit(QSizeF(*size) / g.picturePixelsPerUnit,
                                         CellRect{0, 0, g.cellWidth, g.cellHeight}, fit);
     if (drawn.isEmpty())
         return plan;

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PreviewCache;
@@ -105,6 +107,9 @@ public:
 
     CardPictureSource(const QStringList &paths, const PrintSettings &settings, Geometry geometry,
                       qint64 readAheadBytes = DefaultReadAheadBytes);
+    // A run that ends before its last card (cancelled, hidden, the program ending) drops the
+    // pictures read ahead that no worker has begun, and waits only for those being read, as a
+    // card waits (the window answering meanwhile).
     ~CardPictureSource();
 
     CardPicture picture(int card); // cards are asked for in order
@@ -133,6 +138,7 @@ private:
     };
     void schedule(int card, const Plan &plan);
     void scheduleAhead(int card);
+    void wait(QFuture<Loaded> reading) const;
 
     QStringList m_paths;
     Context m_context;
@@ -145,4 +151,6 @@ private:
     int m_missing = 0;
     int m_unreadable = 0;
     Waiting m_waiting;
+    // Set when the source goes: a picture whose worker begins after that is not read.
+    std::shared_ptr<std::atomic<bool>> m_dropped = std::make_shared<std::atomic<bool>>(false);
 };

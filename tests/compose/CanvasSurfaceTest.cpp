@@ -73,20 +73,20 @@ private slots:
     {
         QTest::addColumn<int>("unit");
         QTest::addColumn<QSize>("pixels");
-        QTest::addColumn<QSize>("units");
-        QTest::newRow("0.1 mm: one unit per pixel") << int(LayoutUnit::TenthMillimetre) << QSize(1600, 1200) << QSize(1600, 1200);
-        QTest::newRow("1 mm: 11.8 pixels per unit") << int(LayoutUnit::Millimetre) << QSize(1600, 1200) << QSize(135, 101);
-        QTest::newRow("1 mm: small picture") << int(LayoutUnit::Millimetre) << QSize(11, 24) << QSize(0, 2);
+        QTest::addColumn<QSizeF>("units");
+        QTest::newRow("0.1 mm: one unit per pixel") << int(LayoutUnit::TenthMillimetre) << QSize(1600, 1200) << QSizeF(1600, 1200);
+        QTest::newRow("1 mm: 11.8 pixels per unit") << int(LayoutUnit::Millimetre) << QSize(1600, 1200) << QSizeF(1600 / 11.8, 1200 / 11.8);
+        QTest::newRow("1 mm: small picture, not cut to nothing") << int(LayoutUnit::Millimetre) << QSize(11, 24) << QSizeF(11 / 11.8, 24 / 11.8);
     }
     void pictureSizeRules()
     {
         QFETCH(int, unit);
         QFETCH(QSize, pixels);
-        QFETCH(QSize, units);
+        QFETCH(QSizeF, units);
         CanvasSurface canvas(10, 10, LayoutUnit(unit));
         CardPicture picture;
         picture.size = pixels;
-        QCOMPARE(QSize(canvas.pictureWidth(picture), canvas.pictureHeight(picture)), units);
+        QCOMPARE(canvas.pictureSize(picture), units);
     }
 
     void endPageHandsOverAndClears()

@@ -216,7 +216,7 @@ private slots:
         PrintSettings s;
         s.photoArea = {0, 0, 1, 1};
         s.fitMode = 5;
-        const PictureFit fit = pictureFit(4000, 3000, CellRect{0, 0, 372, 473}, s);
+        const PictureFit fit = pictureFit(QSizeF(4000, 3000), CellRect{0, 0, 372, 473}, s);
         QCOMPARE(fit.target, QRect(0, 0, 372, 473));
         QVERIFY(!fit.turned);
         QCOMPARE(fit.source.x() * 630, 129.0);

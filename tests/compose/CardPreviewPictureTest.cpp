@@ -38,10 +38,15 @@ private slots:
         QTest::newRow("3 tall") << 3 << QSize(100, 400) << QSize(45, 182) << QRect(0, 0, 45, 182) << P::TopLeft << false;
         QTest::newRow("3 smaller: grown to the area") << 3 << QSize(30, 20) << QSize(145, 96) << QRect(0, 0, 145, 96) << P::TopLeft << false;
         // 5: 400 × 300 covers 145 × 182 at 182 ÷ 300: 242 wide, its middle 145 columns kept.
-        QTest::newRow("5 wide: the middle columns") << 5 << QSize(400, 300) << QSize(242, 182) << QRect(48, 0, 145, 182) << P::TopLeft << false;
+        QTest::newRow("5 wide: the middle columns") << 5 << QSize(400, 300) << QSize(242, 182) << QRect(48, 0, 145, 182) << P::Stretched << false;
         // 100 × 400 covers at 145 ÷ 100: 580 high, its middle 182 rows kept.
-        QTest::newRow("5 tall: the middle rows") << 5 << QSize(100, 400) << QSize(145, 580) << QRect(0, 199, 145, 182) << P::TopLeft << false;
-        QTest::newRow("5 smaller: grown to cover") << 5 << QSize(29, 36) << QSize(146, 182) << QRect(0, 0, 145, 182) << P::TopLeft << false;
+        // 100 × 400 covers at 145 ÷ 100 (580 high, its middle 182 rows shown): rows 137.2 to 262.8
+        // of its own 400, not grown first.
+        QTest::newRow("5 tall: the middle rows") << 5 << QSize(100, 400) << QSize(100, 400) << QRect(0, 137, 100, 126) << P::Stretched << false;
+        // Smaller than the area: its own pixels, stretched; the 146th column of its cover is cut.
+        QTest::newRow("5 smaller: its own pixels, stretched to cover") << 5 << QSize(29, 36) << QSize(29, 36) << QRect(0, 0, 29, 36) << P::Stretched << false;
+        // One pixel high: never decoded wider than it is (182 high it would be 728,000 wide).
+        QTest::newRow("5 a line") << 5 << QSize(4000, 1) << QSize(4000, 1) << QRect(1999, 0, 2, 1) << P::Stretched << false;
         // 6: a wide picture in the tall area is turned: 300 × 400 shrunk to 136 × 182 (its height
         // cut), decoded as 182 × 136 and turned.
         QTest::newRow("6 wide: turned") << 6 << QSize(400, 300) << QSize(182, 136) << QRect(0, 0, 136, 182) << P::Centred << true;

@@ -32,8 +32,6 @@ public:
     int textWidth(const QString &text) override { return charWidth * int(text.size()); }
     int textHeight(const QString &) override { return 20; }
     void writeText(int x, int y, const QString &text) override { texts.append({x, y, text, current}); }
-    int pictureWidth(const CardPicture &p) override { return p.size.width(); }
-    int pictureHeight(const CardPicture &p) override { return p.size.height(); }
     double picturePixelsPerUnit() const override { return 1.0; }
     double devicePixelsPerUnit() const override { return 1.0; }
     void drawPicture(const CardPicture &, const PictureFit &fit) override

@@ -273,8 +273,7 @@ private slots:
         PrinterSurface surface(writer, 0, 0);
         CardPicture picture;
         picture.size = QSize(600, 1200); // one inch by two at one pixel a dot
-        QCOMPARE(surface.pictureWidth(picture), 254);
-        QCOMPARE(surface.pictureHeight(picture), 508);
+        QCOMPARE(surface.pictureSize(picture), QSizeF(254, 508));
         QCOMPARE(surface.devicePixelsPerUnit() * 254, 300.0); // pictures sent at 300 dpi at most
         FontSpec font;
         font.size = 72; // one inch
@@ -465,6 +464,93 @@ private slots:
         QVERIFY2((found - corner).manhattanLength() <= 3,
                  qPrintable(QStringLiteral("red from (%1, %2) to (%3, %4)").arg(red.left()).arg(red.top())
                                 .arg(red.right()).arg(red.bottom())));
+    }
+
+    // Tiny and thin pictures are drawn alike on every surface: the image files' page, the PDF
+    // file's page and the printer's document (at its own 1200 dpi) show each picture at the same
+    // size, and none vanishes. Each page is read back at one pixel per 0.1 mm and the red
+    // picture's bounds compared, within two pixels of blur.
+    void everySurfaceDrawsThePicture_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<int>("fitMode");
+        for (const QSize pixels : {QSize(1, 1), QSize(2, 2), QSize(3, 4), QSize(4, 4)})
+            for (const int mode : {0, 2, 5})
+                QTest::addRow("%dx%d, fit %d", pixels.width(), pixels.height(), mode) << pixels << mode;
+        for (const QSize pixels : {QSize(1, 10000), QSize(10000, 1)})
+            for (const int mode : {0, 5})
+                QTest::addRow("%dx%d, fit %d", pixels.width(), pixels.height(), mode) << pixels << mode;
+    }
+    void everySurfaceDrawsThePicture()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(int, fitMode);
+        QTemporaryDir dir;
+        PrintJob job;
+        job.paths << dir.filePath(QStringLiteral("红.png"));
+        job.captions << QString();
+        QVERIFY(TestFiles::writePicture(job.paths.constFirst(), pixels, Qt::red));
+        PrintSettings s = cardsFillingCells();
+        s.rows = 4;
+        s.columns = 4;
+        s.fitMode = fitMode;
+        s.optimisation = 0;
+        s.imageFormat = 5;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        const ExportResult images = exportImages(out, job, s, nullptr, [] { return morning; });
+        const PrintOutcome pdf = exportPdf(out, job, s, nullptr, [] { return morning; });
+        QVERIFY(images.ok() && pdf.ok());
+        const auto redIn = [](const QImage &read) {
+            const QImage page = read.convertToFormat(QImage::Format_RGB32);
+            int left = page.width(), top = page.height(), right = -1, bottom = -1;
+            for (int y = 0; y < page.height(); ++y) {
+                const auto *row = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+                for (int x = 0; x < page.width(); ++x) {
+                    if (qRed(row[x]) > 200 && qGreen(row[x]) < 150 && qBlue(row[x]) < 150) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            }
+            return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+        };
+        const auto rasterised = [&](const QString &file, const QString &name) {
+            QProcess raster;
+            raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"),
+                                                      QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                                      file, dir.filePath(name)});
+            return raster.waitForFinished(30000) ? QImage(dir.filePath(name + QStringLiteral(".png"))) : QImage();
+        };
+        const QRect onFile = redIn(QImage(images.written.constFirst()));
+        const QRect onPdf = redIn(rasterised(pdf.file, QStringLiteral("pdf")));
+        const auto near = [](const QRect &a, const QRect &b) {
+            return std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2
+                && std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+        };
+        const auto shown = [](const QRect &r) {
+            return QStringLiteral("(%1, %2) %3 × %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(!onFile.isEmpty(), "the image file shows no picture");
+        QVERIFY2(near(onFile, onPdf), qPrintable(shown(onFile) + QStringLiteral(" in the image file, ") + shown(onPdf)
+                                                 + QStringLiteral(" in the PDF file")));
+
+        const QString printer = TestPrinter::name();
+        if (printer.isEmpty())
+            return; // the test printer's document is compared where ./test starts one
+        s.printerName = printer;
+        const QDateTime sent = QDateTime::currentDateTime().addSecs(-1);
+        const PrintOutcome printed = printJob(job, s, nullptr);
+        QVERIFY2(printed.ok(), qPrintable(printed.error));
+        const TestPrinter::Printed result = TestPrinter::waitForJob(printed.printerJob, sent);
+        QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
+        // The printer's page begins at its printable area: only the size is compared.
+        const QRect onPaper = redIn(rasterised(result.pdf, QStringLiteral("printer")));
+        QVERIFY2(near(QRect(QPoint(0, 0), onFile.size()), QRect(QPoint(0, 0), onPaper.size())),
+                 qPrintable(shown(onFile) + QStringLiteral(" in the image file, ") + shown(onPaper)
+                            + QStringLiteral(" on the printer")));
     }
 
     // Through the private CUPS server: the document reaches the queue with its name, its pages,

@@ -7,6 +7,7 @@
 #include "core/PrintSettings.h"
 #include "pictures/CardPictureLoader.h"
 #include "pictures/ImageCodec.h"
+#include "pictures/PreviewCache.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -324,6 +325,33 @@ private slots:
         QCOMPARE(source.missingCount(), 1);
         QCOMPARE(source.cardsAhead(), 0);
         QCOMPARE(source.bytesAhead(), 0);
+    }
+
+    // A run that ends after its first card (cancelled, hidden) reads no more pictures than the
+    // workers had begun: those read ahead and not yet begun are dropped. Each picture read is
+    // kept in the cache, which so counts them.
+    void picturesNotBegunAreDroppedWhenTheRunEnds()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 16; ++i)
+            paths << noisyJpeg(dir, QStringLiteral("%1.jpg").arg(i), QSize(1600, 1200));
+        PreviewCache cache;
+        PrintSettings settings;
+        settings.photoArea = {0, 0, 1, 1};
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = 160;
+        geometry.cellHeight = 120;
+        geometry.cache = &cache;
+        const int threads = CardPictureSource::decodingThreads().maxThreadCount();
+        int ahead = 0;
+        {
+            CardPictureSource source(paths, settings, geometry);
+            QVERIFY(!source.picture(0).isNull());
+            ahead = source.cardsAhead();
+        }
+        QCOMPARE(ahead, 2 * threads + 2);
+        QVERIFY2(cache.count() <= 1 + 2 * threads, qPrintable(QString::number(cache.count())));
     }
 
     // A JPEG whose scans would hold the run for seconds is a card without picture, counted as
