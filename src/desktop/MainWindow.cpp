@@ -10,6 +10,7 @@
 #include "PictureCheckWindow.h"
 #include "PictureListView.h"
 #include "PrintSettingsWindow.h"
+#include "StatusLine.h"
 #include "ProgressWindow.h"
 #include "TabControl.h"
 #include "TightLabel.h"
@@ -131,8 +132,7 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     bar->setObjectName(QStringLiteral("状态条1"));
     bar->setSizeGripEnabled(false);
     bar->setToolTip(QStringLiteral("Dorvane出品，必属精品。"));
-    m_statusLabel = new QLabel(bar);
-    m_statusLabel->setTextFormat(Qt::PlainText);
+    m_statusLabel = new StatusLine(bar);
     bar->addWidget(m_statusLabel, 1);
     setStatusBar(bar);
     setStatusText(AppInfo::welcomeText());
@@ -264,6 +264,31 @@ bool MainWindow::printDespiteProblems(const QList<PictureProblem> &problems)
         this);
 }
 
+// The check of a long list takes a while (every picture's data is read): once it has taken a
+// moment, the progress window counts the pictures, and the windows answer about ten times a
+// second meanwhile. A short check shows nothing.
+bool MainWindow::checkingPictures(int checked, int total)
+{
+    if (checked >= total) {
+        if (m_checkTold >= 0)
+            m_progress->close();
+        m_checkStarted.invalidate();
+        m_checkTold = -1;
+        return true;
+    }
+    if (!m_checkStarted.isValid())
+        m_checkStarted.start();
+    const qint64 now = m_checkStarted.elapsed();
+    if (now >= 300 && now - m_checkTold >= 100) {
+        if (m_checkTold < 0)
+            m_progress->runStarted(total);
+        m_progress->cardDrawn(checked);
+        m_checkTold = now;
+        ::letEventsThrough();
+    }
+    return !m_state.quitting;
+}
+
 PrintRunObserver *MainWindow::runObserver()
 {
     return m_runObserver.get();
@@ -281,7 +306,7 @@ ColumnRoles MainWindow::columnRoles() const
 
 void MainWindow::setStatusText(const QString &text)
 {
-    m_statusLabel->setText(text);
+    m_statusLabel->setStatus(text);
 }
 
 QString MainWindow::statusText() const

@@ -6,6 +6,7 @@
 #include "pictures/PreviewCache.h"
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
@@ -23,6 +24,7 @@ class ProgressWindowController;
 class Prompter;
 class QCheckBox;
 class QLabel;
+class StatusLine;
 class QLineEdit;
 class QPushButton;
 class TabControl;
@@ -101,6 +103,7 @@ private:
     PrintSettings openPrintSettings(const PrintJob *job) override;
     void letEventsThrough() override;
     bool printDespiteProblems(const QList<PictureProblem> &problems) override;
+    bool checkingPictures(int checked, int total) override;
     PrintRunObserver *runObserver() override;
 
     AppState &m_state;
@@ -122,10 +125,12 @@ private:
     QLineEdit *m_categoryColumn = nullptr;
     QLineEdit *m_locationColumn = nullptr;
     QLineEdit *m_captionColumns = nullptr;
-    QLabel *m_statusLabel = nullptr;
+    StatusLine *m_statusLabel = nullptr;
     std::unique_ptr<PrintProgressObserver> m_runObserver;
     // What the previews read, kept for the next preview while the program runs.
     std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
     QString m_jobPath; // the job saved or opened last: saving starts there
+    QElapsedTimer m_checkStarted; // the check before printing, while it runs
+    qint64 m_checkTold = -1;      // when it was last shown, in its time; -1 before it was
     JobSettings m_jobSettings;
 };

@@ -15,6 +15,13 @@ const QString Printing = QStringLiteral("正在打印，请稍候....");
 const QString Interrupted = QStringLiteral("用户中断打印。");
 const QString Finished = QStringLiteral("打印完毕！");
 
+// Whether two settings draw every card's picture alike: all but the confirmation.
+bool sameForTheCheck(PrintSettings a, PrintSettings b)
+{
+    a.confirmed = b.confirmed = 0;
+    return a == b;
+}
+
 } // namespace
 
 PrintRequest::PrintRequest(AppState &state, const PictureTable &table, const ColumnRoles &roles,
@@ -51,7 +58,11 @@ void PrintRequest::startPrinting()
     }
     BusyScope busy(m_state);
     if (m_state.settings.confirmed == 0) {
-        m_state.settings = m_host.openPrintSettings(nullptr);
+        // With the list's first rows, as "预览与设置" opens it: the default card is laid out
+        // for the first caption, not for none.
+        const PrintJob first = JobCutter::settingsJob(m_table, m_roles, m_host.headerText(),
+                                                      m_host.footerText());
+        m_state.settings = m_host.openPrintSettings(&first);
         if (m_state.settings.confirmed == 0 || m_state.quitting)
             return;
     }
@@ -82,10 +93,9 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     if (!confirmColumnRoles(m_roles, byCategory, m_prompter, m_host))
         return;
     // Before the first question about a job and before any paper is used.
-    const QList<PictureProblem> problems = checkPictures(m_table, m_roles, m_state.settings,
-                                                         OutputTarget::of(m_state.settings));
-    if (!problems.isEmpty() && !m_host.printDespiteProblems(problems)) {
-        m_host.setStatusText(QString());
+    if (!picturesWillPrint()) {
+        if (!m_state.quitting)
+            m_host.setStatusText(QString());
         return;
     }
 
@@ -116,6 +126,10 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
         dispatchJob(job);
         if (m_state.quitting)
             return;
+        if (m_checkRefused) { // settings changed on the way, and the user left at their check
+            m_host.setStatusText(QString());
+            return;
+        }
         if (byCategory && !tail && m_state.settings.confirmed == 0) {
             end(Interrupted);
             return;
@@ -147,6 +161,19 @@ bool PrintRequest::confirmNextJob()
         != TimedBoxResult::Cancel;
 }
 
+// The check before any paper is used, for the settings as they are now; true to print, with or
+// without the rows it found.
+bool PrintRequest::picturesWillPrint()
+{
+    m_checked = m_state.settings;
+    const QList<PictureProblem> problems = checkPictures(
+        m_table, m_roles, m_state.settings, OutputTarget::of(m_state.settings),
+        [this](int checked, int total) { return m_host.checkingPictures(checked, total) && !m_state.quitting; });
+    if (m_state.quitting)
+        return false;
+    return problems.isEmpty() || m_host.printDespiteProblems(problems);
+}
+
 bool PrintRequest::dispatchJob(const PrintJob &job)
 {
     m_state.currentJob = job;
@@ -154,6 +181,12 @@ bool PrintRequest::dispatchJob(const PrintJob &job)
         m_state.settings = m_host.openPrintSettings(&job);
     if (m_state.settings.confirmed == 0 || m_state.quitting)
         return false;
+    // Settings changed since the check (another printer or paper, image files instead, another
+    // fit): what the check said may no longer hold, so it looks again.
+    if (m_checked && !sameForTheCheck(*m_checked, m_state.settings) && !picturesWillPrint()) {
+        m_checkRefused = true;
+        return false;
+    }
     const bool toFiles = m_state.settings.toImageFiles != 0
         || m_state.settings.printerName == PdfFilePrinterName;
     QString folder;

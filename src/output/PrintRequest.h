@@ -3,12 +3,15 @@
 #include "JobCutter.h"
 #include "PictureCheck.h"
 
+#include "core/PrintSettings.h"
+
 #include <QString>
+
+#include <optional>
 
 struct AppState;
 struct ColumnRoles;
 struct PrintJob;
-struct PrintSettings;
 class PictureTable;
 class PrintRunObserver;
 class Prompter;
@@ -29,6 +32,9 @@ public:
     // The rows whose pictures will not print whole, found before any paper is used: true to
     // print anyway, false to leave the request. Asked only when there are such rows.
     virtual bool printDespiteProblems(const QList<PictureProblem> &problems) = 0;
+    // The check before printing has looked at `checked` of `total` pictures (told as each comes,
+    // total when it ends); false stops it. The windows show it and let events through.
+    virtual bool checkingPictures(int checked, int total) = 0;
     // Shows the runs' progress and lets events through between their pages.
     virtual PrintRunObserver *runObserver() = 0;
 };
@@ -58,6 +64,7 @@ public:
 private:
     void cut(JobCutter::TableCutter::Mode mode);
     bool confirmNextJob();
+    bool picturesWillPrint();
     void runOutput(const PrintJob &job, const QString &folder);
     void end(const QString &how);
 
@@ -68,4 +75,6 @@ private:
     PrintRequestHost &m_host;
     QString m_failure; // the last output that went wrong, told again at the end
     QString m_notice;  // the last thing to know about an output that went well (a paused printer)
+    std::optional<PrintSettings> m_checked; // the settings the pictures were last checked for
+    bool m_checkRefused = false; // the user left the request at a check
 };

@@ -13,6 +13,10 @@
 #include "desktop/ProgressWindow.h"
 
 #include <QApplication>
+#include <QRandomGenerator>
+#include <QBuffer>
+#include <QImageReader>
+#include <QComboBox>
 #include <QDialog>
 #include <QCheckBox>
 #include <QProgressBar>
@@ -119,6 +123,109 @@ private slots:
         QCOMPARE(state->settings.confirmed, 0);
         QVERIFY(!state->busy);
         QVERIFY(!progressWindow()); // closed again
+    }
+
+    // "准备打印" straight after a list is loaded opens the settings window with the list's first
+    // rows, as "预览与设置" does: its card is laid out for the first caption, and the pages are
+    // those printed after "预览与设置" (not captions 0.3 mm high, covered by the next row).
+    void printingStraightAfterLoadingLaysOutTheCard()
+    {
+        const auto confirmSettings = [this](QTimer &timer) {
+            connect(&timer, &QTimer::timeout, this, [] {
+                QWidget *settings = QApplication::activeModalWidget();
+                if (!settings || settings->objectName() != QStringLiteral("打印机设置窗口"))
+                    return;
+                settings->findChild<QCheckBox *>(QStringLiteral("选择框_打印到图片文件"))->setChecked(true);
+                QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("按钮_确定")), Qt::LeftButton);
+            });
+            timer.start(10);
+        };
+        QStringList pages[2];
+        for (const bool previewFirst : {false, true}) {
+            init();
+            state->settings.confirmed = 0;
+            fill(QStringList(12, QStringLiteral("A")));
+            QTimer confirm;
+            confirmSettings(confirm);
+            if (previewFirst)
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("按钮_打印预览")), Qt::LeftButton);
+            prompter.folders = {out()};
+            clickPrint();
+            QCOMPARE(written().size(), 1);
+            pages[previewFirst] = TestFiles::pageHashes(out());
+        }
+        QCOMPARE(pages[0], pages[1]);
+    }
+
+    // The settings window that a job opens (no printer chosen yet) may change how pictures are
+    // drawn: the list is checked again for the new settings before anything is put out. Here a
+    // photo that fits the limits when scaled into its card is too large at its own size (fit 2).
+    void settingsChangedAfterTheCheckAreCheckedAgain()
+    {
+        const QString photo = dir.filePath(QStringLiteral("大.jpg"));
+        QVERIFY(ProblemPictures::write(photo, ProblemPictures::jpegBytes({9000, 8000})));
+        window->table()->appendRows({{QStringLiteral("1"), photo, QStringLiteral("A"), QStringLiteral("大")}});
+        state->settings.printerName.clear();
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(200); // 9000 × 8000 at four bytes is 275 MB
+        const auto restore = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
+        QStringList seen;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || seen.contains(modal->objectName()))
+                return;
+            seen << modal->objectName();
+            if (modal->objectName() == QStringLiteral("打印机设置窗口")) {
+                modal->findChild<QComboBox *>(QStringLiteral("组合框_照片打印方式"))->setCurrentIndex(2);
+                modal->findChild<QComboBox *>(QStringLiteral("组合框_图片优化比率"))->setCurrentIndex(0);
+                modal->findChild<QCheckBox *>(QStringLiteral("选择框_打印到图片文件"))->setChecked(true);
+                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("按钮_确定")), Qt::LeftButton);
+            } else if (modal->objectName() == QStringLiteral("打印前检查图片窗口")) {
+                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("按钮_取消")), Qt::LeftButton);
+            }
+        });
+        answer.start(10);
+        prompter.folders = {out()};
+        clickPrint();
+        QCOMPARE(seen, (QStringList{QStringLiteral("打印机设置窗口"), QStringLiteral("打印前检查图片窗口")}));
+        QVERIFY(written().isEmpty());
+        QCOMPARE(window->statusText(), QString());
+    }
+
+    // A long check shows its progress, counting the pictures, and the window answers meanwhile;
+    // the progress window is closed when it ends.
+    void longCheckShowsItsProgress()
+    {
+        // Photo-like pictures, whose data takes a while to read: noise does not compress.
+        QImage noise(2400, 1800, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+        QByteArray photo;
+        QBuffer buffer(&photo);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "JPEG", 95));
+        QList<QStringList> rows;
+        for (int i = 0; i < 40; ++i) {
+            const QString path = dir.filePath(QStringLiteral("照片%1.jpg").arg(i));
+            QVERIFY(ProblemPictures::write(path, photo));
+            rows << QStringList{QString::number(i + 1), path, QStringLiteral("A"), QString()};
+        }
+        window->table()->appendRows(rows);
+        state->settings.photoArea = {0, 0, 1, 0.8f}; // pictures drawn somewhere: they are checked
+        int answered = 0; // the window's timer, while the check's progress shows
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (ProgressWindow *progress = progressWindow();
+                progress && progress->isVisible() && progress->bar()->maximum() == 40)
+                ++answered;
+        });
+        watch.start(20);
+        prompter.folders = {out()};
+        clickPrint();
+        QVERIFY2(answered >= 2, qPrintable(QString::number(answered)));
+        QCOMPARE(written().size(), 1); // one folder chosen: the first job's page
+        QVERIFY(!progressWindow());
     }
 
     // "PDF 文件" in the printer list: one PDF per job in the chosen folder, nothing printed.

@@ -178,6 +178,23 @@ private slots:
         window->setStatusText(QStringLiteral("新的"));
         QCOMPARE(window->statusText(), QStringLiteral("新的"));
 
+        // A long status (a job file that cannot be opened, with its path) leaves the window as
+        // wide as it is, and is shown whole in its tool tip; a short one has none.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QSize size = window->size();
+        const QString message = QStringLiteral("无法打开作业文件“%1”：不是完整的 JSON 文本（第 1 个字节附近有误），文件可能不完整或已损坏。")
+                                    .arg(QStringLiteral("/home/老师/文档/二〇二六届/毕业班/照片/").repeated(4));
+        window->setStatusText(message);
+        QApplication::processEvents();
+        QCOMPARE(window->size(), size);
+        QVERIFY(window->minimumSizeHint().width() <= size.width());
+        QCOMPARE(window->statusText(), message);
+        auto *line = bar->findChild<QLabel *>();
+        QCOMPARE(line->toolTip(), message);
+        window->setStatusText(QStringLiteral("新的"));
+        QCOMPARE(line->toolTip(), QString());
+
         QCOMPARE(control<QWidget>(u"编辑框_图片说明列")->toolTip(),
                  QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
         QCOMPARE(control<QWidget>(u"超级列表框_显示")->toolTip(),
