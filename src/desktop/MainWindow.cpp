@@ -622,7 +622,9 @@ bool MainWindow::openJobFile(const QString &path)
     m_headerEdit->setText(job->header);
     m_footerEdit->setText(job->footer);
     m_jobSettings.applySettingsTo(*job, m_state);
-    m_jobPath = QFileInfo(path).absoluteFilePath();
+    // Opened through a link: saving again goes to the job itself, which a link would refuse.
+    const QFileInfo opened(path);
+    m_jobPath = opened.canonicalFilePath().isEmpty() ? opened.absoluteFilePath() : opened.canonicalFilePath();
     setStatusText(QStringLiteral("已打开作业“%1”：%2 行。").arg(m_jobPath).arg(job->rows.size()));
     return true;
 }

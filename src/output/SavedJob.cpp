@@ -1,6 +1,7 @@
 #include "SavedJob.h"
 
 #include "ImageExport.h"
+#include "FdDevice.h"
 #include "JobCutter.h"
 #include "JobPaths.h"
 #include "OutputFile.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -549,13 +551,20 @@ std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)
         return refuse(QStringLiteral("不是普通文件"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(info.isReadable() ? file.errorString() : QStringLiteral("没有读取它的权限"));
+        return refuse(info.isReadable() ? fileErrorText(errno) : QStringLiteral("没有读取它的权限"));
     const QString tooLarge = QStringLiteral("文件太大（超过 %1 MB），不是 Quillmere 作业文件")
                                  .arg(MaxJobFileBytes / (1024 * 1024));
     if (file.size() > MaxJobFileBytes)
         return refuse(tooLarge);
-    // One byte more than a job may have: a file that grew since its size was asked shows it.
-    const QByteArray bytes = file.read(MaxJobFileBytes + 1);
+    // Read a piece at a time, to one byte more than a job may have: a file that grew since its
+    // size was asked is caught there, and a small job takes no more memory than it needs.
+    QByteArray bytes;
+    while (bytes.size() <= MaxJobFileBytes) {
+        const QByteArray piece = file.read(std::min<qint64>(1 << 20, MaxJobFileBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (bytes.size() > MaxJobFileBytes)
         return refuse(tooLarge);
     QString what;

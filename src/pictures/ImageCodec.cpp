@@ -466,6 +466,9 @@ void ImageCodec::rotateRightInto(const QImage &source, QImage &target)
 {
     if (source.depth() != 32) {
         target = source.transformed(QTransform().rotate(90));
+        // Qt's turn keeps the resolutions where they were; a turned page has them the other way.
+        target.setDotsPerMeterX(source.dotsPerMeterY());
+        target.setDotsPerMeterY(source.dotsPerMeterX());
         return;
     }
     const int w = source.width();

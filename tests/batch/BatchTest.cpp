@@ -1017,6 +1017,47 @@ private slots:
         QCOMPARE(clean.err.trimmed(), QStringLiteral("检查了 28 行：图片都能完整打印。"));
     }
 
+    // A job file that grows while it is read (after its size was asked) is read no further than
+    // a job may go: its first mebibyte read, the run stops (strace stops it there), the file
+    // grows to 300 MB, the run goes on and refuses the file as too large, reading no more.
+    void jobFileGrowingWhileRead()
+    {
+        QTemporaryDir dir;
+        SavedJob job;
+        job.settings = PrintSettings::windowDefaults();
+        QByteArray text = job.toJson(dir.path());
+        text.insert(text.lastIndexOf('}'), QByteArray((1 << 20) - text.size(), ' ')); // one read's worth
+        const QString path = dir.filePath(QStringLiteral("长大.qmjob"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        const QString trace = dir.filePath(QStringLiteral("trace"));
+        QProcess process;
+        process.start(QStringLiteral("strace"),
+                      {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-P"), path,
+                       QStringLiteral("-e"), QStringLiteral("trace=read"), QStringLiteral("-e"),
+                       QStringLiteral("inject=read:signal=SIGSTOP:when=1"), QStringLiteral(QUILLMERE_BATCH),
+                       QStringLiteral("--job"), path, QStringLiteral("--check")});
+        QVERIFY(process.waitForStarted());
+        // strace says when the batch command has stopped, and which process it is.
+        QRegularExpressionMatch stopped;
+        for (int i = 0; i < 500 && !stopped.hasMatch(); ++i) {
+            QFile log(trace);
+            if (log.open(QIODevice::ReadOnly))
+                stopped = QRegularExpression(QStringLiteral("^(\\d+) --- stopped by SIGSTOP"), QRegularExpression::MultilineOption)
+                              .match(QString::fromUtf8(log.readAll()));
+            if (!stopped.hasMatch())
+                QThread::msleep(20);
+        }
+        QVERIFY(stopped.hasMatch());
+        QVERIFY(QFile::resize(path, qint64(300) * 1024 * 1024)); // sparse: zeros cost no disk
+        ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("文件太大")), qPrintable(err));
+    }
+
     // A job file as the base of the options: "J" prints to image files, "N" names no printer,
     // "D" writes PDF files, "B" is no job at all. Options beside it replace what it holds.
     void jobOptions_data()

@@ -186,6 +186,30 @@ private slots:
         QCOMPARE(prompter.saveStarts, QStringList{jobPath()});
     }
 
+    // A job opened through a link is saved again into the job itself: the next save starts
+    // there, and a link would be refused.
+    void openedThroughALinkIsSavedIntoItself()
+    {
+        fill(2);
+        prompter.savedFiles = {folder() + QStringLiteral("/名单")};
+        pressKey(Qt::Key_S);
+        QVERIFY(QFileInfo(jobPath()).isFile());
+        const QString link = dir.filePath(QStringLiteral("链接.qmjob"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(jobPath(), link));
+        restart();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        prompter.files = {link};
+        pressKey(Qt::Key_O);
+        QCOMPARE(window->table()->rowCount(), 2);
+        prompter.saveStarts.clear();
+        prompter.savedFiles = {jobPath()};
+        pressKey(Qt::Key_S);
+        QCOMPARE(prompter.saveStarts, QStringList{jobPath()});
+        QCOMPARE(window->statusText(), QStringLiteral("作业已保存到“%1”。").arg(jobPath()));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
     // The next "预览与设置" opens the settings window filled from the job, the copies and the
     // picture format too; "准备打印" there untouched keeps every value of the job.
     void openedJobFillsTheSettingsWindow()

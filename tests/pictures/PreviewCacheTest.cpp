@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 class PreviewCacheTest : public QObject {
     Q_OBJECT
@@ -66,6 +68,60 @@ private slots:
         QVERIFY(!previewPicture(paths.first(), {500, 400}, &small).isNull());
         QCOMPARE(small.count(), 0);
         QCOMPARE(small.bytes(), 0);
+    }
+
+    // The cache forgets the picture used least recently, not the one kept first: a picture kept
+    // first and used again since stays when a new one needs room.
+    void forgetsTheLeastRecentlyUsed()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 4; ++i) {
+            paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+            QVERIFY(TestFiles::writePicture(paths.last(), {100, 100}, QColor::fromHsv(i * 60, 200, 200)));
+        }
+        const QImage picture(100, 100, QImage::Format_RGB32);
+        PreviewCache cache(3 * picture.sizeInBytes()); // room for three
+        for (int i = 0; i < 3; ++i)
+            cache.keep(paths.at(i), picture, PreviewCache::stampOf(paths.at(i)));
+        QVERIFY(!cache.find(paths.at(0), {50, 50}).isNull()); // the first, used again
+        cache.keep(paths.at(3), picture, PreviewCache::stampOf(paths.at(3)));
+        QCOMPARE(cache.count(), 3);
+        QVERIFY(!cache.find(paths.at(0), {50, 50}).isNull());
+        QVERIFY(cache.find(paths.at(1), {50, 50}).isNull());
+        QVERIFY(!cache.find(paths.at(2), {50, 50}).isNull());
+        QVERIFY(!cache.find(paths.at(3), {50, 50}).isNull());
+    }
+
+    // Previews read on several threads at once share one cache: it stays within its bound, and
+    // every picture comes back right, whoever read it first.
+    void sharedBetweenThreads()
+    {
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 16; ++i) {
+            paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+            QVERIFY(TestFiles::writePicture(paths.last(), {300, 200}, QColor::fromHsv(i * 20, 255, 255)));
+        }
+        PreviewCache cache(1024 * 1024);
+        QThreadPool pool;
+        pool.setMaxThreadCount(8);
+        QAtomicInt wrong = 0;
+        QList<QFuture<void>> readers;
+        for (int reader = 0; reader < 8; ++reader) {
+            readers << QtConcurrent::run(&pool, [&, reader] {
+                for (int round = 0; round < 40; ++round) {
+                    const int i = (reader * 7 + round * 3) % int(paths.size());
+                    const QImage read = previewPicture(paths.at(i), {60 + round % 3 * 20, 40}, &cache);
+                    if (!TestFiles::near(read.pixelColor(10, 10), QColor::fromHsv(i * 20, 255, 255)))
+                        wrong.ref();
+                }
+            });
+        }
+        for (QFuture<void> &reader : readers)
+            reader.waitForFinished();
+        QCOMPARE(wrong.loadRelaxed(), 0);
+        QVERIFY(cache.bytes() <= cache.maxBytes());
     }
 };
 
