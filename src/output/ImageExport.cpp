@@ -42,11 +42,6 @@ QString imageFileExtension(int imageFormat)
     return QLatin1Char('.') + names.value(imageFormat - 1, names.at(1));
 }
 
-QString imageFileName(const QString &folder, const QDateTime &when, int page, int imageFormat)
-{
-    return outputFileName(folder, when, page, imageFileExtension(imageFormat));
-}
-
 std::function<QString(int)> outputFileRule(const QString &folder, const QDateTime &when, int page,
                                            const QString &extension)
 {
@@ -60,13 +55,6 @@ std::function<QString(int)> outputFileRule(const QString &folder, const QDateTim
     return [base, extension](int n) {
         return n <= 1 ? base + extension : base + QLatin1Char('_') + QString::number(n) + extension;
     };
-}
-
-QString outputFileName(const QString &folder, const QDateTime &when, int page,
-                       const QString &extension)
-{
-    const auto rule = outputFileRule(folder, when, page, extension);
-    return rule(firstFreeCandidate(rule));
 }
 
 ExportResult exportImages(const QString &folder, const PrintJob &job, const PrintSettings &settings,

@@ -36,15 +36,10 @@ const QStringList &imageFormatNames();
 // The file extension of an image format of the settings (".bmp" … ".png"; anything else ".jpg").
 QString imageFileExtension(int imageFormat);
 
-// The file of a page saved at `when`: folder, one separator, yyyymmdd, "_", the time as
-// h*10000 + m*100 + s, "_", the page number and the extension. A name at which something stands
-// (a file, a folder, a link) gets "_2", "_3", … before the extension: nothing is ever
-// overwritten. The name is free when asked for; the file is put in place under the next free one
-// if it was taken meanwhile.
-QString imageFileName(const QString &folder, const QDateTime &when, int page, int imageFormat);
-QString outputFileName(const QString &folder, const QDateTime &when, int page,
-                       const QString &extension); // the same rule, any extension
-// Candidate n of that rule: n = 1 is the plain name, n > 1 the name with "_n".
+// The names a page saved at `when` may take: folder, one separator, yyyymmdd, "_", the time as
+// h*10000 + m*100 + s, "_", the page number and the extension, for candidate 1; candidate n > 1
+// gets "_n" before the extension. A file takes the first candidate at which nothing stands (a
+// file, a folder, a link), also when one was taken meanwhile: nothing is ever overwritten.
 std::function<QString(int)> outputFileRule(const QString &folder, const QDateTime &when, int page,
                                            const QString &extension);
 

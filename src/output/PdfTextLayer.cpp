@@ -475,11 +475,12 @@ private:
 // document could not be read or rewritten whole; what `to` holds is then of no use.
 bool rewrite(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QIODevice &to)
 {
-    const int own = ::dup(fromDescriptor);
-    FILE *from = own < 0 ? nullptr : ::fdopen(own, "rb");
+    // A descriptor of its own for the stream, which closes it; the caller's stays open.
+    const int duplicate = ::dup(fromDescriptor);
+    FILE *from = duplicate < 0 ? nullptr : ::fdopen(duplicate, "rb");
     if (!from) {
-        if (own >= 0)
-            ::close(own);
+        if (duplicate >= 0)
+            ::close(duplicate);
         return false;
     }
     // qpdf closes the file with the document.

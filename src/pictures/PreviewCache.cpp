@@ -112,18 +112,18 @@ QImage previewPicture(const QString &path, QSize size, PreviewCache *cache)
     // camera's thumbnail when it is that large, else the photo as its decoder reduces it (a JPEG
     // by eighths, so an eighth of it at least, for the same cost). A change of margins, rows, fit
     // or orientation is then served without reading the file again.
-    const QSize own = header->size;
+    const QSize whole = header->size;
     const auto covering = [&](double factor) {
-        const double cover = std::min(1.0, std::max({factor * size.width() / own.width(),
-                                                     factor * size.height() / own.height()}));
-        return QSize(std::max(1, int(std::ceil(own.width() * cover))),
-                     std::max(1, int(std::ceil(own.height() * cover))));
+        const double cover = std::min(1.0, std::max({factor * size.width() / whole.width(),
+                                                     factor * size.height() / whole.height()}));
+        return QSize(std::max(1, int(std::ceil(whole.width() * cover))),
+                     std::max(1, int(std::ceil(whole.height() * cover))));
     };
     if (!codec.decodeFileAtLeast(path, covering(2.0), true))
         return {};
     QImage picture = codec.image();
     // Formats read whole are kept no larger than an eighth of the picture or twice the size.
-    const QSize largest = covering(2.0).expandedTo(QSize(own.width() / 8, own.height() / 8));
+    const QSize largest = covering(2.0).expandedTo(QSize(whole.width() / 8, whole.height() / 8));
     if (picture.width() > largest.width() && picture.height() > largest.height())
         picture = picture.scaled(largest, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     cache->keep(path, picture, stamp);

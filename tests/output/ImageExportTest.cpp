@@ -4,6 +4,7 @@
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "output/ImageExport.h"
+#include "output/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,13 @@
 namespace {
 
 const QDateTime morning(QDate(2026, 3, 5), QTime(9, 30, 5));
+
+// The name a page of the morning's run would take now: the rule's first free candidate.
+QString imageFileName(const QString &folder, int page, int imageFormat)
+{
+    const auto rule = outputFileRule(folder, morning, page, imageFileExtension(imageFormat));
+    return rule(firstFreeCandidate(rule));
+}
 
 // Every card fills its whole cell, so a card's colour shows where its cell is.
 PrintSettings fillingCells(int orientation = 0, int format = 2)
@@ -77,18 +85,18 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(int, format);
         QFETCH(QString, name);
-        QCOMPARE(imageFileName(folder, morning, 3, format), name);
+        QCOMPARE(imageFileName(folder, 3, format), name);
     }
 
     void existingFilesAreNeverOverwritten()
     {
         QTemporaryDir dir;
-        const QString first = imageFileName(dir.path(), morning, 1, 2);
+        const QString first = imageFileName(dir.path(), 1, 2);
         QFile(first).open(QIODevice::WriteOnly);
-        const QString second = imageFileName(dir.path(), morning, 1, 2);
+        const QString second = imageFileName(dir.path(), 1, 2);
         QCOMPARE(second, dir.filePath(QStringLiteral("20260305_93005_1_2.jpg")));
         QFile(second).open(QIODevice::WriteOnly);
-        QCOMPARE(imageFileName(dir.path(), morning, 1, 2),
+        QCOMPARE(imageFileName(dir.path(), 1, 2),
                  dir.filePath(QStringLiteral("20260305_93005_1_3.jpg")));
     }
 
