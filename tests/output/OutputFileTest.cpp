@@ -35,12 +35,22 @@ QStringList everythingIn(const QString &folder)
                                   QDir::Name);
 }
 
-// Both kinds of file system: with files that have no name (ext4, tmpfs) and without (FUSE, FAT).
+// Both kinds of file system: with files that have no name (ext4, tmpfs) and without (FUSE, FAT);
+// each case given on both.
 void bothKinds()
 {
     QTest::addColumn<bool>("unnamed");
     QTest::newRow("unnamed files") << true;
     QTest::newRow("hidden temporary name") << false;
+}
+
+void bothKinds(std::initializer_list<const char *> cases)
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("what");
+    for (const bool unnamed : {true, false})
+        for (const char *what : cases)
+            QTest::addRow("%s, %s", what, unnamed ? "unnamed" : "temporary name") << unnamed << QString::fromLatin1(what);
 }
 
 OutputFile::Naming namingOf(bool unnamed)
@@ -55,16 +65,7 @@ class OutputFileTest : public QObject {
 private slots:
     // Whatever stands at a name (a file, a folder, a link to a file, a link to nothing) is left
     // as it was and the file takes the next name; nothing is written through a link.
-    void takenNamesAreSkipped_data()
-    {
-        QTest::addColumn<bool>("unnamed");
-        QTest::addColumn<QString>("what");
-        for (const bool unnamed : {true, false}) {
-            const char *kind = unnamed ? "unnamed" : "temporary name";
-            for (const char *what : {"file", "folder", "link", "dangling link"})
-                QTest::addRow("%s, %s", what, kind) << unnamed << QString::fromLatin1(what);
-        }
-    }
+    void takenNamesAreSkipped_data() { bothKinds({"file", "folder", "link", "dangling link"}); }
     void takenNamesAreSkipped()
     {
         QFETCH(bool, unnamed);
@@ -171,16 +172,7 @@ private slots:
     // A file put in place of another replaces it only once it is complete, keeping the old one's
     // permissions; the old one stays as it was when the new one could not be written whole, and
     // a link or a folder at the name is refused, nothing written through it.
-    void replacing_data()
-    {
-        QTest::addColumn<bool>("unnamed");
-        QTest::addColumn<QString>("what");
-        for (const bool unnamed : {true, false}) {
-            const char *kind = unnamed ? "unnamed" : "temporary name";
-            for (const char *what : {"whole", "too large", "link", "folder"})
-                QTest::addRow("%s, %s", what, kind) << unnamed << QString::fromLatin1(what);
-        }
-    }
+    void replacing_data() { bothKinds({"whole", "too large", "link", "folder"}); }
     void replacing()
     {
         QFETCH(bool, unnamed);
