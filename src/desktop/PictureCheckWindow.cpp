@@ -18,7 +18,7 @@ PictureCheckWindow::PictureCheckWindow(const QList<PictureProblem> &problems,
     setWindowTitle(QStringLiteral("打印前检查图片"));
     setModal(true);
 
-    auto *notice = new QLabel(QStringLiteral("下面 %1 行的图片不能完整打印：这些卡片只印出说明文字，或只有一部分图片。"
+    auto *notice = new QLabel(QStringLiteral("下面 %1 处不能完整打印：这些卡片只印出说明文字，或说明文字里有字会印成方框。"
                                              "双击一行可以在清单中选中它。")
                                   .arg(problems.size()),
                               this);
