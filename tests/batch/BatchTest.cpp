@@ -3,6 +3,7 @@
 #include "common/TestFiles.h"
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
+#include "common/Traced.h"
 
 #include "batch/BatchOptions.h"
 #include "output/SavedJob.h"
@@ -578,12 +579,15 @@ private slots:
         QFETCH(QString, format);
         if (::geteuid() != 0)
             QSKIP("a run without /proc needs root to set up");
+        if (sanitizerBuild)
+            QSKIP("a sanitizer build cannot run without /proc");
         Fixture fixture;
         const QString out = fixture.dir.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
         QVERIFY(openToEveryone({fixture.dir.path(), out}));
         const QStringList wrapped = withoutProc();
         QProcess process;
+        leaveLeaksUnchecked(process);
         process.start(wrapped.constFirst(), wrapped.mid(1) + QStringList{QStringLiteral("--quiet"),
                       QStringLiteral("--format"), format, fixture.list, out});
         QVERIFY(process.waitForFinished(120000));
@@ -609,6 +613,8 @@ private slots:
         QFETCH(bool, proc);
         if (!proc && ::geteuid() != 0)
             QSKIP("a run without /proc needs root to set up");
+        if (!proc && sanitizerBuild)
+            QSKIP("a sanitizer build cannot run without /proc");
         Fixture fixture;
         const QString out = fixture.dir.filePath(QStringLiteral("out"));
         const QString trace = fixture.dir.filePath(QStringLiteral("trace"));
@@ -623,6 +629,7 @@ private slots:
                                        QStringList{fixture.list, QStringLiteral("--save-job"), job},
                                        QStringList{fixture.list, QStringLiteral("--save-job"), job}}) {
             QProcess process;
+            leaveLeaksUnchecked(process);
             process.start(command.constFirst(), command.mid(1) + QStringList{QStringLiteral("--quiet")} + run);
             QVERIFY(process.waitForFinished(120000));
             QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
@@ -725,10 +732,13 @@ private slots:
         } else {
             if (::geteuid() != 0)
                 QSKIP("a run without /proc needs root to set up");
+            if (sanitizerBuild)
+                QSKIP("a sanitizer build cannot run without /proc");
             QVERIFY(openToEveryone({fixture.dir.path(), out, temporary.path()}));
             // Qt takes a runtime folder only from its own user, else makes one in TMPDIR.
             QCOMPARE(::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534), 0);
             const QStringList wrapped = withoutProc();
+            leaveLeaksUnchecked(process);
             process.start(wrapped.constFirst(), wrapped.mid(1) + arguments);
         }
         QVERIFY(process.waitForStarted());
@@ -829,6 +839,7 @@ private slots:
                 << QStringLiteral("-e") << QStringLiteral("inject=openat:signal=%1:when=%2").arg(signal).arg(twice ? "1..2" : "1")
                 << QStringLiteral(QUILLMERE_BATCH) << QStringLiteral("--quiet") << options;
         QProcess process;
+        leaveLeaksUnchecked(process);
         process.start(command.constFirst(), command.mid(1));
         QVERIFY(process.waitForFinished(60000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -1033,6 +1044,7 @@ private slots:
         file.close();
         const QString trace = dir.filePath(QStringLiteral("trace"));
         QProcess process;
+        leaveLeaksUnchecked(process);
         process.start(QStringLiteral("strace"),
                       {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-P"), path,
                        QStringLiteral("-e"), QStringLiteral("trace=read"), QStringLiteral("-e"),

@@ -2,6 +2,7 @@
 #include "common/TestFiles.h"
 #include "common/ProgressWindowLookup.h"
 #include "common/TestRegistry.h"
+#include "common/Traced.h"
 
 #include "core/AppState.h"
 #include "core/PictureTable.h"
@@ -194,6 +195,7 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("照片"));
         QVERIFY(TestFiles::writePicture(folder + QStringLiteral("/一.jpg"), {40, 30}, Qt::red));
         QProcess program;
+        leaveLeaksUnchecked(program);
         program.start(QStringLiteral("strace"),
                       {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-P"), folder,
                        QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
