@@ -1053,15 +1053,15 @@ private slots:
         QVERIFY(process.waitForStarted());
         // strace says when the batch command has stopped, and which process it is.
         QRegularExpressionMatch stopped;
-        for (int i = 0; i < 500 && !stopped.hasMatch(); ++i) {
+        for (int i = 0; i < 3000 && !stopped.hasMatch() && process.state() == QProcess::Running; ++i) {
             QFile log(trace);
             if (log.open(QIODevice::ReadOnly))
-                stopped = QRegularExpression(QStringLiteral("^(\\d+) --- stopped by SIGSTOP"), QRegularExpression::MultilineOption)
+                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"), QRegularExpression::MultilineOption)
                               .match(QString::fromUtf8(log.readAll()));
             if (!stopped.hasMatch())
                 QThread::msleep(20);
         }
-        QVERIFY(stopped.hasMatch());
+        QVERIFY2(stopped.hasMatch(), process.readAllStandardError().constData());
         QVERIFY(QFile::resize(path, qint64(300) * 1024 * 1024)); // sparse: zeros cost no disk
         ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
         QVERIFY(process.waitForFinished(60000));
