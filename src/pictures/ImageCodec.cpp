@@ -8,6 +8,7 @@
 #include "PngDecoder.h"
 #include "TiffProfile.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -567,13 +568,22 @@ bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
     if (!format)
         return false;
     QImageWriter writer(&device, format);
+    // Our pictures are sRGB, and so is everything drawn on a page: said in the file, with the
+    // profile our PDFs name too. Only the picture's description changes: its pixels are shared,
+    // not copied.
+    static const QColorSpace srgb = [] {
+        const QColorSpace ours = QColorSpace::fromIccProfile(ColourProfile::srgbProfile());
+        return ours.isValid() ? ours : QColorSpace(QColorSpace::SRgb);
+    }();
+    QImage tagged = m_image;
+    tagged.setColorSpace(srgb);
     if (type == Png) {
         // Qt leaves zlib at its default level, over a second for a 2100 × 2970 page of photos;
         // level 1 writes the same page four times faster and about a tenth larger. Qt maps its
         // 0 to 100 onto zlib's 0 to 9 as c × 9 / 91, so 11 is level 1.
         writer.setCompression(11);
     }
-    return writer.write(m_image);
+    return writer.write(tagged);
 }
 
 void ImageCodec::rotateRightInto(const QImage &source, QImage &target)

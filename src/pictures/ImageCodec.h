@@ -96,8 +96,9 @@ public:
     bool rotateRight();
 
     // The current picture written into a device in a format: a page goes to its file without a
-    // copy in memory. False for a format that is only read (Other, WebP, HEIF), an empty codec
-    // or a writer that failed.
+    // copy in memory. JPEG, PNG and TIFF files carry an sRGB profile, so that the next program
+    // reads the numbers as they were meant. False for a format that is only read (Other, WebP,
+    // HEIF), an empty codec or a writer that failed.
     bool encodeTo(QIODevice &device, PictureType type) const;
 
     // The picture turned a quarter clockwise into `target`, whose pixels are reused when it

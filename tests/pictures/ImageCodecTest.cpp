@@ -3,10 +3,12 @@
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
+#include "pictures/ColourProfile.h"
 #include "pictures/ImageCodec.h"
 #include "pictures/JpegDecoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -174,23 +176,26 @@ private slots:
     }
 
     // Each format written and read back, with the 300 dpi of the image-file run kept by every
-    // format that stores a resolution.
+    // format that stores a resolution, and the sRGB profile in every format that stores one, so
+    // the next program reads our numbers as we meant them.
     void roundTrip_data()
     {
         QTest::addColumn<ImageCodec::PictureType>("type");
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<bool>("keepsResolution");
-        QTest::newRow("bmp") << ImageCodec::Bmp << 0 << true;
-        QTest::newRow("gif") << ImageCodec::Gif << 12 << false; // dithered to a palette
-        QTest::newRow("jpeg") << ImageCodec::Jpeg << 6 << true;
-        QTest::newRow("png") << ImageCodec::Png << 0 << true;
-        QTest::newRow("tiff") << ImageCodec::Tiff << 0 << true;
+        QTest::addColumn<bool>("saysSrgb");
+        QTest::newRow("bmp") << ImageCodec::Bmp << 0 << true << false;
+        QTest::newRow("gif") << ImageCodec::Gif << 12 << false << false; // dithered to a palette
+        QTest::newRow("jpeg") << ImageCodec::Jpeg << 6 << true << true;
+        QTest::newRow("png") << ImageCodec::Png << 0 << true << true;
+        QTest::newRow("tiff") << ImageCodec::Tiff << 0 << true << true;
     }
     void roundTrip()
     {
         QFETCH(ImageCodec::PictureType, type);
         QFETCH(int, tolerance);
         QFETCH(bool, keepsResolution);
+        QFETCH(bool, saysSrgb);
 
         QImage original = gradient();
         original.setDotsPerMeterX(qRound(300 / 0.0254));
@@ -214,6 +219,9 @@ private slots:
             QCOMPARE(qRound(reader.image().dotsPerMeterX() * 0.0254), 300);
             QCOMPARE(qRound(reader.image().dotsPerMeterY() * 0.0254), 300);
         }
+        const QByteArray profile = QImage::fromData(bytes).colorSpace().iccProfile();
+        QVERIFY(!ColourProfile::srgbProfile().isEmpty());
+        QCOMPARE(profile == ColourProfile::srgbProfile(), saysSrgb);
     }
 
     // A page of many colours as GIF: the photo is dithered, but the white paper beside a line
