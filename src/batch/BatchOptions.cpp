@@ -3,6 +3,7 @@
 #include "core/TypedNumber.h"
 #include "output/ImageExport.h"
 #include "output/PrinterRun.h"
+#include "sources/FolderSearch.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -152,7 +153,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
                    imageFileExtension(defaults.imageFormat).mid(1), initial(&PS::optimisation)));
     parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）；用 --folder 或 --job 时不写。"));
     parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件或 PDF 文件的文件夹（不存在则创建）；用 --print-table、--check、--save-job 或 --printer 时不写。"));
-    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（jpg jpeg bmp gif），与桌面程序的“搜索”相同。"), QStringLiteral("文件夹"));
+    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（%1），与桌面程序的“搜索”相同。").arg(FolderSearch::pictureExtensionsText()), QStringLiteral("文件夹"));
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
     const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("只检查清单中的图片能否完整打印，不排版输出：把不能完整打印的行（行号、图片路径、原因）写到标准错误；全都能打印时退出码为 0，否则为 3。不用 --check 时，这个清单也在开始前写出。"));

@@ -501,7 +501,8 @@ void MainWindow::openPaths(const QStringList &paths)
         if (!info.exists()) {
             skipped << QStringLiteral("%1（找不到）").arg(path);
         } else if (!isList && !isJob && !isItem) {
-            skipped << QStringLiteral("%1（不是文件夹、图片（jpg jpeg bmp gif）、文本清单（txt）或作业文件（qmjob））").arg(path);
+            skipped << QStringLiteral("%1（不是文件夹、图片（%2）、文本清单（txt）或作业文件（qmjob））")
+                           .arg(path, FolderSearch::pictureExtensionsText());
         } else if (!single.isEmpty() || ((isList || isJob) && !items.isEmpty())) {
             const bool job = single.isEmpty() ? isJob : singleIsJob;
             skipped << QStringLiteral("%1（%2只能单独打开）")

@@ -5,6 +5,7 @@
 
 #include "FdDevice.h"
 #include "OutputFile.h"
+#include "pictures/ColourProfile.h"
 
 #include <QIODevice>
 #include <QGlyphRun>
@@ -471,7 +472,30 @@ private:
     bool m_failed = false;
 };
 
-// The document held by the descriptor with its maps rewritten, into `to`. False when the
+// The document's colours are sRGB, as everything we draw is (pictures are converted to sRGB when
+// they are read): an output intent says so with the profile, so that the next program reads the
+// numbers right, and a PDF/A or PDF/X check finds the intent it asks for.
+void addSrgbIntent(QPDF &pdf)
+{
+    const QByteArray icc = ColourProfile::srgbProfile();
+    if (icc.isEmpty())
+        return;
+    QPDFObjectHandle profile = QPDFObjectHandle::newStream(&pdf, std::string(icc.constData(), size_t(icc.size())));
+    profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
+    QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
+    intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
+    intent.replaceKey("/S", QPDFObjectHandle::newName("/GTS_PDFA1"));
+    intent.replaceKey("/OutputConditionIdentifier", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+    intent.replaceKey("/RegistryName", QPDFObjectHandle::newString("http://www.color.org"));
+    intent.replaceKey("/Info", QPDFObjectHandle::newString("sRGB IEC61966-2.1"));
+    intent.replaceKey("/DestOutputProfile", profile);
+    QPDFObjectHandle intents = QPDFObjectHandle::newArray();
+    intents.appendItem(pdf.makeIndirectObject(intent));
+    pdf.getRoot().replaceKey("/OutputIntents", intents);
+}
+
+// The document held by the descriptor with its maps rewritten, and its output intent added, into
+// `to`. False when the
 // document could not be read or rewritten whole; what `to` holds is then of no use.
 bool rewrite(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QIODevice &to)
 {
@@ -551,6 +575,8 @@ bool rewrite(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QI
         else
             font.replaceKey("/ToUnicode", QPDFObjectHandle::newStream(&pdf, cmap));
     }
+
+    addSrgbIntent(pdf);
 
     DevicePipeline out(to);
     QPDFWriter writer(pdf);

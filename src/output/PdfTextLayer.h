@@ -27,7 +27,8 @@ class QIODevice;
 // for nothing: it serves every such character alike.
 namespace PdfTextLayer {
 
-// Copies the PDF held by the descriptor (read from its start) into `to`, with the maps above.
+// Copies the PDF held by the descriptor (read from its start) into `to`, with the maps above and
+// an sRGB output intent (the profile of ColourProfile::srgbProfile): every colour we draw is sRGB.
 // `linesPerPage` holds, for each page in order, the lines drawn on it in drawing order. When the
 // maps cannot be made (a document the rewrite does not understand), the document is copied as
 // Qt wrote it: the text layer never costs the document. Empty when the copy was written, else

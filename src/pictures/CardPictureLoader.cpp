@@ -40,7 +40,8 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
     return picture;
 }
 
-std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int cellHeight)
+std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int cellHeight,
+                              ImageCodec::PictureHeader *read)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -48,6 +49,8 @@ std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int
     const auto header = ImageCodec::readHeader(path);
     if (!header || header->size.isEmpty())
         return std::nullopt;
+    if (read)
+        *read = *header;
     const bool isBmp = ImageCodec::pictureTypeOf(path) == ImageCodec::Bmp;
     return shrunkSize(header->size, info.size(), isBmp, level, cellWidth, cellHeight);
 }
@@ -150,8 +153,9 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
         break;
     }
     const Geometry &g = context.geometry;
+    ImageCodec::PictureHeader header{};
     const auto size = CardPictureLoader::ruleSize(path, g.level, truncToInt(g.cellWidth),
-                                                  truncToInt(g.cellHeight));
+                                                  truncToInt(g.cellHeight), &header);
     if (!size) {
         plan.unreadable = true;
         return plan;
@@ -180,6 +184,7 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
     }
     plan.pixels = QSize(std::min(size->width(), int(std::ceil(across))),
                         std::min(size->height(), int(std::ceil(down))));
+    plan.decodingBytes = ImageCodec::decodingBytes(header, plan.pixels);
     return plan;
 }
 

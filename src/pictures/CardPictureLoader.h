@@ -4,6 +4,7 @@
 #include "compose/DrawingSurface.h"
 #include "compose/PageLayout.h"
 #include "core/CardTemplate.h"
+#include "pictures/ImageCodec.h"
 
 #include <QFuture>
 #include <QHash>
@@ -26,8 +27,10 @@ class QThreadPool;
 namespace CardPictureLoader {
 
 // The picture's size as the rules count it, read from the file's header alone: its own size,
-// or the shrunk size. None when the path holds no picture that can be read.
-std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int cellHeight);
+// or the shrunk size. None when the path holds no picture that can be read. The header read
+// goes to `header` when asked for.
+std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int cellHeight,
+                              ImageCodec::PictureHeader *header = nullptr);
 
 // The shrunk size of a w × h picture for a cell, or the picture's own size when the rules leave
 // it alone. Exposed for the rules' own sake: sizes only, no files.
@@ -42,10 +45,11 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
 // loading each card just before it is drawn.
 //
 // The pictures held ahead are bounded by their bytes, whatever the number of cores: at fit
-// modes that draw pictures at their own size a 12-megapixel photo takes 48 MB decoded. Each
-// card's header is read before it is handed to a worker, so its decoded size is known; a card
-// that would go over the budget waits until the cards before it are drawn, but one card is
-// always read ahead, however large.
+// modes that draw pictures at their own size a 12-megapixel photo takes 48 MB decoded, and a
+// 12-megapixel HEIC photo takes as much however small it is drawn, since it is decoded whole.
+// Each card's header is read before it is handed to a worker, so what its decode takes is known
+// (ImageCodec::decodingBytes); a card that would go over the budget waits until the cards before
+// it are drawn, but one card is always read ahead, however large.
 class CardPictureSource {
 public:
     // The threads pictures are decoded on: a pool of their own. Qt's painting spreads some of
@@ -91,12 +95,10 @@ public:
         bool unreadable = false; // something, but no picture that can be read
         QSize size;              // the picture's size for the rules
         QSize pixels;            // the size to decode to; empty when it is drawn nowhere
+        qint64 decodingBytes = 0; // what decoding it to that size takes
         bool thumbnailWillDo = false;
         PreviewCache *cache = nullptr;
-        qint64 bytes() const // decoded pictures come in 32-bit colour
-        {
-            return pixels.isEmpty() ? 0 : qint64(pixels.width()) * pixels.height() * 4;
-        }
+        qint64 bytes() const { return pixels.isEmpty() ? 0 : decodingBytes; }
     };
 
     struct Loaded {

@@ -1,10 +1,14 @@
 #include "ImageCodec.h"
 
+#include "ColourProfile.h"
 #include "GifWriter.h"
+#include "HeifDecoder.h"
 #include "JpegDecoder.h"
 #include "PictureStructure.h"
 #include "PngDecoder.h"
+#include "TiffProfile.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -19,9 +23,21 @@
 
 namespace {
 
+// Whether the small picture a camera or phone stores beside a photo serves instead of it: at least
+// `atLeast`, and of the photo's proportions (some cameras pad a 4:3 thumbnail of a 3:2 photo with
+// black bars). Sizes as the thumbnail and the photo are both stored, or both shown.
+bool thumbnailServes(QSize thumbnail, QSize photo, QSize atLeast)
+{
+    if (thumbnail.isEmpty() || photo.isEmpty() || thumbnail.width() < atLeast.width()
+        || thumbnail.height() < atLeast.height())
+        return false;
+    const double whole = double(photo.width()) / photo.height();
+    const double small = double(thumbnail.width()) / thumbnail.height();
+    return std::abs(whole - small) <= 0.02 * whole;
+}
+
 // The EXIF thumbnail of a JPEG (stored the way the photo is stored), in 32-bit colour, when it
-// is at least `atLeast` and of the photo's proportions (some cameras pad a 4:3 thumbnail of a
-// 3:2 photo with black bars); otherwise none. The EXIF block is at most 64 KiB near the start.
+// serves; otherwise none. The EXIF block is at most 64 KiB near the start.
 QImage exifThumbnail(QIODevice &device, QSize stored, QSize atLeast)
 {
     if (!stored.isValid())
@@ -36,14 +52,39 @@ QImage exifThumbnail(QIODevice &device, QSize stored, QSize atLeast)
         thumbnail = QImage::fromData(QByteArray(reinterpret_cast<const char *>(exif->data),
                                                 int(exif->size)));
     exif_data_unref(exif);
-    if (thumbnail.isNull() || thumbnail.width() < atLeast.width()
-        || thumbnail.height() < atLeast.height())
-        return QImage();
-    const double photo = double(stored.width()) / stored.height();
-    const double small = double(thumbnail.width()) / thumbnail.height();
-    if (std::abs(photo - small) > 0.02 * photo)
+    if (!thumbnailServes(thumbnail.size(), stored, atLeast))
         return QImage();
     return thumbnail.convertToFormat(QImage::Format_RGB32);
+}
+
+// The turn an EXIF block's orientation asks for, as Qt's readers name it: a WebP keeps its EXIF
+// block in a chunk that Qt's reader passes over. The block may come with or without the "Exif"
+// header that JPEG puts before it.
+QImageIOHandler::Transformations exifTurn(QByteArray exif)
+{
+    if (exif.isEmpty())
+        return QImageIOHandler::TransformationNone;
+    if (!exif.startsWith(QByteArrayLiteral("Exif\0\0")))
+        exif.prepend(QByteArrayLiteral("Exif\0\0"));
+    ExifData *data = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(exif.constData()),
+                                             static_cast<unsigned int>(exif.size()));
+    if (!data)
+        return QImageIOHandler::TransformationNone;
+    int orientation = 1;
+    if (ExifEntry *entry = exif_data_get_entry(data, EXIF_TAG_ORIENTATION);
+        entry && entry->format == EXIF_FORMAT_SHORT && entry->components == 1)
+        orientation = exif_get_short(entry->data, exif_data_get_byte_order(data));
+    exif_data_unref(data);
+    switch (orientation) {
+    case 2: return QImageIOHandler::TransformationMirror;
+    case 3: return QImageIOHandler::TransformationRotate180;
+    case 4: return QImageIOHandler::TransformationFlip;
+    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6: return QImageIOHandler::TransformationRotate90;
+    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8: return QImageIOHandler::TransformationRotate270;
+    default: return QImageIOHandler::TransformationNone;
+    }
 }
 
 ImageCodec::PictureType typeOfFormat(const QByteArray &format)
@@ -59,6 +100,8 @@ ImageCodec::PictureType typeOfFormat(const QByteArray &format)
         return ImageCodec::Png;
     if (f == "tiff" || f == "tif")
         return ImageCodec::Tiff;
+    if (f == "webp")
+        return ImageCodec::Webp;
     return ImageCodec::Other;
 }
 
@@ -70,6 +113,8 @@ const char *formatName(ImageCodec::PictureType type)
     case ImageCodec::Jpeg: return "jpeg";
     case ImageCodec::Png: return "png";
     case ImageCodec::Tiff: return "tiff";
+    case ImageCodec::Webp:
+    case ImageCodec::Heif:
     case ImageCodec::Other: break;
     }
     return nullptr;
@@ -164,6 +209,7 @@ PictureStructure::Format structureOf(ImageCodec::PictureType type)
     case ImageCodec::Png: return PictureStructure::Format::Png;
     case ImageCodec::Gif: return PictureStructure::Format::Gif;
     case ImageCodec::Bmp: return PictureStructure::Format::Bmp;
+    case ImageCodec::Webp: return PictureStructure::Format::Webp;
     default: return PictureStructure::Format::Other;
     }
 }
@@ -192,6 +238,7 @@ struct Reading {
     ImageCodec::Outcome outcome = ImageCodec::Outcome::Damaged;
     QImage image;
     ImageCodec::PictureType type = ImageCodec::Other;
+    ColourDescription colour; // what the file says its numbers mean
 };
 
 // A decoded picture at the size asked for, in 32-bit colour.
@@ -247,7 +294,7 @@ Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request
             return reading;
     }
     JpegDecoder::Outcome outcome = JpegDecoder::Outcome::Damaged;
-    QImage image = JpegDecoder::decode(device, scaled, jpegLimits(), &outcome);
+    QImage image = JpegDecoder::decode(device, scaled, jpegLimits(), &outcome, &reading.colour.icc);
     reading.outcome = fromJpeg(outcome);
     if (image.isNull())
         return reading;
@@ -274,20 +321,58 @@ Reading readPng(QIODevice &device, const Request &request)
             reading.outcome = ImageCodec::Outcome::Decoded;
         return reading;
     }
-    reading.image = finished(PngDecoder::decode(device, allocationLimitBytes()), request);
+    reading.image = finished(PngDecoder::decode(device, allocationLimitBytes(), &reading.colour.icc),
+                             request);
     if (!reading.image.isNull())
         reading.outcome = ImageCodec::Outcome::Decoded;
     return reading;
 }
 
+ImageCodec::Outcome fromHeif(HeifDecoder::Outcome outcome)
+{
+    switch (outcome) {
+    case HeifDecoder::Outcome::Decoded: return ImageCodec::Outcome::Decoded;
+    case HeifDecoder::Outcome::OverLimits: return ImageCodec::Outcome::TooLarge;
+    case HeifDecoder::Outcome::Damaged: break;
+    }
+    return ImageCodec::Outcome::Damaged;
+}
+
+// libheif decodes the picture whole and turned as the file says; it is resampled afterwards.
+Reading readHeif(QIODevice &device, const Request &request)
+{
+    Reading reading;
+    if (request.verdictOnly) {
+        reading.outcome = fromHeif(HeifDecoder::verify(device, allocationLimitBytes()));
+        return reading;
+    }
+    HeifDecoder::ThumbnailServes serves;
+    if (request.thumbnailWillDo && request.shownSize.isValid())
+        serves = [&](QSize thumbnail, QSize picture) {
+            return thumbnailServes(thumbnail, picture, request.shownSize);
+        };
+    HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
+    reading.image = finished(HeifDecoder::decode(device, allocationLimitBytes(), &outcome,
+                                                 &reading.colour, serves),
+                             request);
+    reading.outcome = fromHeif(outcome);
+    return reading;
+}
+
 // Every other format through Qt's reader, which holds the whole picture first: its header's
 // claim (and a GIF's screen, which the reader allocates) is checked before it allocates anything.
+// Qt's reader keeps only the profiles its colour spaces can read, and takes no turn from a WebP's
+// EXIF block: both are read here.
 Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureType type,
                   const Request &request)
 {
     Reading reading;
     const qint64 start = device.pos();
     const PictureStructure::Walk walk = PictureStructure::walk(device, structureOf(type));
+    if (type == ImageCodec::Tiff && !request.verdictOnly)
+        reading.colour.icc = TiffProfile::read(device);
+    else
+        reading.colour.icc = walk.iccProfile;
     if (!device.seek(start))
         return reading;
     const QSize stored = storedSize(reader, type);
@@ -299,18 +384,28 @@ Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureTy
     if (!walk.whole)
         return reading;
     QImage image;
-    if (!reader.read(&image) || image.isNull()) // turned by the reader itself
+    if (!reader.read(&image) || image.isNull()) // turned by the reader itself, as far as it can
         return reading;
     reading.outcome = ImageCodec::Outcome::Decoded;
-    if (!request.verdictOnly)
-        reading.image = finished(image, request);
+    if (request.verdictOnly)
+        return reading;
+    if (reader.transformation() == QImageIOHandler::TransformationNone)
+        image = transformed(image, exifTurn(walk.exif));
+    reading.image = finished(image, request);
     return reading;
 }
 
-// The one way every decode and every verdict goes.
+// The one way every decode and every verdict goes. Formats are told by the data; the picture
+// comes out in sRGB, whatever its file said of its colours.
 Reading readPicture(QIODevice &device, const Request &request)
 {
     Reading reading;
+    if (HeifDecoder::recognises(device)) {
+        reading = readHeif(device, request);
+        reading.type = ImageCodec::Heif;
+        ColourProfile::toSrgb(reading.image, reading.colour);
+        return reading;
+    }
     QImageReader reader(&device);
     prepare(reader);
     reading.type = typeOfFormat(reader.format()); // known only before reading
@@ -325,6 +420,7 @@ Reading readPicture(QIODevice &device, const Request &request)
     default: reading = readOther(reader, device, type, request); break;
     }
     reading.type = type;
+    ColourProfile::toSrgb(reading.image, reading.colour);
     return reading;
 }
 
@@ -357,6 +453,10 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    if (HeifDecoder::recognises(file)) {
+        const std::optional<QSize> size = HeifDecoder::size(file, allocationLimitBytes());
+        return size ? std::optional(PictureHeader{*size, Heif}) : std::nullopt;
+    }
     QImageReader reader(&file);
     prepare(reader);
     const PictureType type = typeOfFormat(reader.format());
@@ -366,7 +466,13 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     }
     QSize size = storedSize(reader, type);
     if (size.isValid()) {
-        if (turnsQuarter(reader.transformation()))
+        QImageIOHandler::Transformations turn = reader.transformation();
+        if (type == Webp && turn == QImageIOHandler::TransformationNone) {
+            const qint64 start = file.pos();
+            turn = exifTurn(PictureStructure::walk(file, PictureStructure::Format::Webp).exif);
+            file.seek(start);
+        }
+        if (turnsQuarter(turn))
             size.transpose();
     } else {
         // A decoder that tells no size before decoding: the picture itself tells it, within
@@ -377,6 +483,15 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
         size = picture.size();
     }
     return PictureHeader{size, type};
+}
+
+qint64 ImageCodec::decodingBytes(const PictureHeader &header, QSize pixels)
+{
+    const QSize decoded = header.type == Jpeg && !pixels.isEmpty()
+        ? JpegDecoder::scaledSize(header.size, pixels)
+        : header.size;
+    return std::max(qint64(decoded.width()) * decoded.height(), qint64(pixels.width()) * pixels.height())
+        * 4;
 }
 
 ImageCodec::Outcome ImageCodec::verify(QIODevice &device, QSize size)
@@ -453,13 +568,22 @@ bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
     if (!format)
         return false;
     QImageWriter writer(&device, format);
+    // Our pictures are sRGB, and so is everything drawn on a page: said in the file, with the
+    // profile our PDFs name too. Only the picture's description changes: its pixels are shared,
+    // not copied.
+    static const QColorSpace srgb = [] {
+        const QColorSpace ours = QColorSpace::fromIccProfile(ColourProfile::srgbProfile());
+        return ours.isValid() ? ours : QColorSpace(QColorSpace::SRgb);
+    }();
+    QImage tagged = m_image;
+    tagged.setColorSpace(srgb);
     if (type == Png) {
         // Qt leaves zlib at its default level, over a second for a 2100 × 2970 page of photos;
         // level 1 writes the same page four times faster and about a tenth larger. Qt maps its
         // 0 to 100 onto zlib's 0 to 9 as c × 9 / 91, so 11 is level 1.
         writer.setCompression(11);
     }
-    return writer.write(m_image);
+    return writer.write(tagged);
 }
 
 void ImageCodec::rotateRightInto(const QImage &source, QImage &target)

@@ -9,14 +9,19 @@
 
 class QIODevice;
 
-// Decodes, turns and encodes one picture: BMP, JPEG, GIF, PNG and TIFF.
+// Decodes, turns and encodes one picture: reads BMP, JPEG, GIF, PNG, TIFF, WebP and HEIF (HEIC,
+// AVIF), writes BMP, JPEG, GIF, PNG and TIFF.
 // A value: each user owns its own instance (decoding runs on worker threads), nothing is shared.
 // The current picture is a QImage; after a failed decode the codec is empty (width 0), never
 // left holding the picture before.
+//
+// Every picture decoded is in sRGB: a file's ICC profile (or HEIF's colour description, or for a
+// CMYK JPEG without a profile the press profile) is applied to the pixels at the size they are
+// decoded to (ColourProfile). A picture without one is taken as sRGB and left as it is.
 class ImageCodec {
     Q_GADGET
 public:
-    enum PictureType { Bmp, Gif, Jpeg, Png, Tiff, Other };
+    enum PictureType { Bmp, Gif, Jpeg, Png, Tiff, Webp, Heif, Other };
     Q_ENUM(PictureType)
 
     // What a file's header says, without decoding its pixels.
@@ -32,6 +37,11 @@ public:
     // Size and format from the header alone; none for a path that is not a regular file or
     // holds no picture that can be read.
     static std::optional<PictureHeader> readHeader(const QString &path);
+
+    // The bytes a decode of the picture to `pixels` (as shown) takes while it runs: a JPEG at the
+    // eighth of its size that its decoder reduces it to, every other format whole (a 12-megapixel
+    // HEIC photo takes 48 MB however small it is drawn), at four bytes a pixel.
+    static qint64 decodingBytes(const PictureHeader &header, QSize pixels);
 
     // How decoding the data ends, and so why a picture will not print.
     enum class Outcome {
@@ -51,9 +61,10 @@ public:
     // was found. EXIF orientation is applied. A path that is not a regular file (a FIFO, a
     // device, a folder) is not opened. A picture whose header claims more pixels than Qt's
     // allocation limit allows is refused before any pixel memory is taken. JPEG is decoded by
-    // libjpeg-turbo with a limit on its scans (JpegDecoder), PNG by libpng (PngDecoder). What
-    // follows a picture's end is left alone; a picture whose data stops before its end is
-    // refused (PictureStructure).
+    // libjpeg-turbo with a limit on its scans (JpegDecoder), PNG by libpng (PngDecoder), HEIF by
+    // libheif (HeifDecoder), whose own limit comes from the same allocation limit. What follows a
+    // picture's end is left alone; a picture whose data stops before its end is refused
+    // (PictureStructure).
     bool decodeFile(const QString &path, PictureType type = Other);
     // Decodes to exactly the given size (as shown, after the EXIF turn), in 32-bit colour
     // (RGB32, or premultiplied ARGB32 with transparency) whatever the file's pixel format; a
@@ -61,9 +72,10 @@ public:
     // resampling. An empty size decodes the whole picture as the decoder gives it.
     //
     // With thumbnailWillDo, a JPEG's EXIF thumbnail (the small picture a camera stores beside the
-    // photo) serves instead when it is at least that size and of the photo's proportions: it is
-    // read in no time, where the photo takes its whole file. Only for looking at on the screen,
-    // since a photo edited afterwards may keep its old thumbnail.
+    // photo), or a HEIF file's thumbnail picture, serves instead when it is at least that size and
+    // of the photo's proportions: it is read in no time, where the photo takes its whole file.
+    // Only for looking at on the screen, since a photo edited afterwards may keep its old
+    // thumbnail.
     bool decodeFileScaled(const QString &path, QSize size, bool thumbnailWillDo = false);
     // At least that size in both directions, as it comes cheapest and without the last resample:
     // a JPEG as its decoder reduces it (by eighths), a thumbnail as stored when it is large
@@ -84,7 +96,9 @@ public:
     bool rotateRight();
 
     // The current picture written into a device in a format: a page goes to its file without a
-    // copy in memory. False for Other, an empty codec or a writer that failed.
+    // copy in memory. JPEG, PNG and TIFF files carry an sRGB profile, so that the next program
+    // reads the numbers as they were meant. False for a format that is only read (Other, WebP,
+    // HEIF), an empty codec or a writer that failed.
     bool encodeTo(QIODevice &device, PictureType type) const;
 
     // The picture turned a quarter clockwise into `target`, whose pixels are reused when it

@@ -1,10 +1,14 @@
 #include "JpegDecoder.h"
 
+#include "ColourProfile.h"
+
 #include <QIODevice>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
+#include <optional>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 
 #include <jpeglib.h>
@@ -128,14 +132,43 @@ void attach(DeviceSource &source, QIODevice &device, j_decompress_ptr cinfo)
 }
 
 // The DCT scaling by M/8 that Qt's reader uses: the smallest that is no smaller than asked.
+int eighths(QSize stored, QSize atLeast)
+{
+    if (atLeast.isEmpty() || stored.isEmpty())
+        return 8;
+    const double factor = std::min(double(stored.width()) / atLeast.width(),
+                                   double(stored.height()) / atLeast.height());
+    return std::clamp(int(std::ceil(8 / factor)), 1, 8);
+}
+
 void scaleToAtLeast(j_decompress_ptr cinfo, QSize atLeast)
 {
-    if (atLeast.isEmpty() || cinfo->image_width == 0 || cinfo->image_height == 0)
-        return;
-    const double factor = std::min(double(cinfo->image_width) / atLeast.width(),
-                                   double(cinfo->image_height) / atLeast.height());
-    cinfo->scale_num = JDIMENSION(std::clamp(int(std::ceil(8 / factor)), 1, 8));
+    cinfo->scale_num = JDIMENSION(eighths(QSize(int(cinfo->image_width), int(cinfo->image_height)),
+                                          atLeast));
     cinfo->scale_denom = 8;
+}
+
+// What the decode hands back besides the picture; it lives in the caller's frame, since no object
+// with a destructor may live in the frame that libjpeg jumps out of.
+struct Colour {
+    QByteArray *iccProfile = nullptr; // where the profile goes; none when only checking
+    std::optional<ColourProfile::CmykRows> cmyk;
+};
+
+// The profile spread over the APP2 markers that jpeg_save_markers kept, into `colour`; a CMYK
+// picture gets its converter from it.
+void readColour(j_decompress_ptr cinfo, bool cmyk, Colour &colour)
+{
+    JOCTET *icc = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(cinfo, &icc, &length) && icc) {
+        *colour.iccProfile = QByteArray(reinterpret_cast<const char *>(icc), qsizetype(length));
+        std::free(icc);
+    }
+    if (cmyk) {
+        colour.cmyk.emplace(*colour.iccProfile);
+        colour.iccProfile->clear(); // already applied
+    }
 }
 
 // Whether the scaled picture is beyond what a QImage holds or the limit allows.
@@ -163,10 +196,10 @@ int dotsPerMeter(int density, int unit)
 }
 
 // The whole decode between setjmp and the last libjpeg call. No object with a destructor lives
-// in this frame: a longjmp out of libjpeg would skip it. `image` belongs to the caller; without
-// one, the picture is only checked: decoded at one eighth into a single row.
+// in this frame: a longjmp out of libjpeg would skip it. `image` and `colour` belong to the
+// caller; without a picture, the picture is only checked: decoded at one eighth into a single row.
 JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &limits,
-                                QImage *image)
+                                QImage *image, Colour &colour)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -190,12 +223,16 @@ JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDeco
     guard.maxScannedBlocks = limits.maxScannedBlocks;
     cinfo.progress = &guard.pub;
 
+    if (colour.iccProfile) // an ICC profile is split over as many APP2 markers as it needs
+        jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
 
     // CMYK and YCCK come out as CMYK and are turned into RGB below; everything else (grey,
     // YCbCr, RGB) libjpeg-turbo writes straight into the picture's rows.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : Rgb32;
+    if (image && colour.iccProfile)
+        readColour(&cinfo, cmyk, colour);
 
     scaleToAtLeast(&cinfo, atLeast);
     jpeg_calc_output_dimensions(&cinfo);
@@ -226,12 +263,7 @@ JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDeco
             continue;
         // Adobe's CMYK JPEGs store every ink inverted (255 is no ink), and so do the CMYK
         // JPEGs of other programs in practice; Qt's reader reads them all that way.
-        const JSAMPLE *in = row[0];
-        auto *out = reinterpret_cast<QRgb *>(image->scanLine(y));
-        for (qint64 x = 0; x < width; ++x, in += 4) {
-            const int k = in[3];
-            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
-        }
+        colour.cmyk->convert(row[0], image->scanLine(y), int(width));
     }
     jpeg_finish_decompress(&cinfo); // reads on to the end marker
 
@@ -245,10 +277,16 @@ JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDeco
 
 } // namespace
 
-QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limits, Outcome *outcome)
+QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limits, Outcome *outcome,
+                          QByteArray *iccProfile)
 {
     QImage image;
-    const Outcome result = decodeInto(device, atLeast, limits, &image);
+    QByteArray profile;
+    Colour colour;
+    colour.iccProfile = &profile;
+    const Outcome result = decodeInto(device, atLeast, limits, &image, colour);
+    if (iccProfile)
+        *iccProfile = result == Outcome::Decoded ? profile : QByteArray();
     if (outcome)
         *outcome = result;
     return result == Outcome::Decoded ? image : QImage();
@@ -256,5 +294,12 @@ QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limit
 
 JpegDecoder::Outcome JpegDecoder::verify(QIODevice &device, QSize atLeast, const Limits &limits)
 {
-    return decodeInto(device, atLeast, limits, nullptr);
+    Colour none;
+    return decodeInto(device, atLeast, limits, nullptr, none);
+}
+
+QSize JpegDecoder::scaledSize(QSize stored, QSize atLeast)
+{
+    const int n = eighths(stored, atLeast);
+    return QSize((stored.width() * n + 7) / 8, (stored.height() * n + 7) / 8);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
@@ -35,8 +36,17 @@ public:
     // Data that stops before the picture's end marker is damage, not a picture with grey below
     // it: a card with half a face is no card. A null picture for anything that libjpeg refuses,
     // more scans than the limit allows, or more memory.
+    //
+    // CMYK and YCCK come out converted to sRGB through the file's own CMYK profile, or the press
+    // profile (ColourProfile::CmykRows); the ICC profile of a grey or colour picture, gathered
+    // from all its APP2 markers, goes to `iccProfile` for the caller to convert the picture
+    // through once it has its final size.
     static QImage decode(QIODevice &device, QSize atLeast, const Limits &limits,
-                         Outcome *outcome = nullptr);
+                         Outcome *outcome = nullptr, QByteArray *iccProfile = nullptr);
+
+    // The size a picture stored at `stored` is decoded at for decode(…, atLeast, …): the
+    // smallest of libjpeg's eighths that is no smaller than asked.
+    static QSize scaledSize(QSize stored, QSize atLeast);
 
     // What decode(device, atLeast, limits) meets, found the cheapest way that still decodes: the
     // limit on the picture at `atLeast`, then the whole data decoded at one eighth, one row at a

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 quint32 bigEndian32(const QByteArray &b, int at)
@@ -134,6 +136,38 @@ bool bmpWhole(QIODevice &device)
     }
 }
 
+// "RIFF", the length of what follows, "WEBP", then chunks (a four-letter type, a length, the data
+// and a byte of padding to an even length) up to the end the RIFF length gives. A profile or an
+// EXIF block larger than any real one is passed over rather than read.
+PictureStructure::Walk webpWalk(QIODevice &device)
+{
+    PictureStructure::Walk walk;
+    const QByteArray head = device.read(12);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != QByteArrayLiteral("WEBP"))
+        return walk;
+    const qint64 end = 8 + qint64(littleEndian32(head, 4));
+    if (end > device.size())
+        return walk; // cut short
+    constexpr qint64 LargestKept = 16 * 1024 * 1024;
+    while (device.pos() + 8 <= end) {
+        const QByteArray chunk = device.read(8);
+        if (chunk.size() < 8)
+            return walk;
+        const qint64 length = littleEndian32(chunk, 4);
+        const qint64 next = device.pos() + length + (length & 1);
+        if (device.pos() + length > end)
+            return walk;
+        const QByteArray type = chunk.left(4);
+        QByteArray *kept = type == "ICCP" ? &walk.iccProfile : type == "EXIF" ? &walk.exif : nullptr;
+        if (kept && kept->isEmpty() && length <= LargestKept)
+            *kept = device.read(length);
+        if (!device.seek(std::min(next, end)))
+            return walk;
+    }
+    walk.whole = true;
+    return walk;
+}
+
 } // namespace
 
 PictureStructure::Walk PictureStructure::walk(QIODevice &device, Format format)
@@ -141,10 +175,21 @@ PictureStructure::Walk PictureStructure::walk(QIODevice &device, Format format)
     if (!device.seek(0))
         return {};
     switch (format) {
-    case Format::Png: return {pngWhole(device), QSize()};
+    case Format::Png: {
+        Walk png;
+        png.whole = pngWhole(device);
+        return png;
+    }
     case Format::Gif: return gifWalk(device);
-    case Format::Bmp: return {bmpWhole(device), QSize()};
+    case Format::Bmp: {
+        Walk bmp;
+        bmp.whole = bmpWhole(device);
+        return bmp;
+    }
+    case Format::Webp: return webpWalk(device);
     case Format::Other: break;
     }
-    return {true, QSize()};
+    Walk whole;
+    whole.whole = true;
+    return whole;
 }

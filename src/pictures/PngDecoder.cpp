@@ -50,7 +50,8 @@ bool toQtOrder(png_structp png, png_infop info)
 
 // The whole decode between setjmp and libpng's last call; no object with a destructor lives in
 // this frame. Without a picture, every row goes into `row` and is dropped.
-bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector<png_byte> &row)
+bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector<png_byte> &row,
+                QByteArray *iccProfile = nullptr)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leave, quiet);
     if (!png)
@@ -72,6 +73,12 @@ bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector
     if (qint64(width) * 4 > std::numeric_limits<int>::max()
         || (limitBytes > 0 && qint64(width) * height * 4 > limitBytes))
         png_error(png, "too large");
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (iccProfile && png_get_iCCP(png, info, &name, &compression, &profile, &length) && length > 0)
+        *iccProfile = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(length));
     const bool alpha = toQtOrder(png, info);
     const int passes = png_set_interlace_handling(png); // as many as toQtOrder asked for
     if (image) {
@@ -111,12 +118,15 @@ std::optional<QSize> PngDecoder::size(QIODevice &device)
     return QSize(int(width), int(height));
 }
 
-QImage PngDecoder::decode(QIODevice &device, qint64 limitBytes)
+QImage PngDecoder::decode(QIODevice &device, qint64 limitBytes, QByteArray *iccProfile)
 {
     QImage image;
     std::vector<png_byte> unused;
-    if (!device.seek(0) || !decodeInto(device, limitBytes, &image, unused))
+    QByteArray profile;
+    if (!device.seek(0) || !decodeInto(device, limitBytes, &image, unused, &profile))
         return QImage();
+    if (iccProfile)
+        *iccProfile = profile;
     return image;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
@@ -20,8 +21,9 @@ public:
     // transparency (an alpha channel or a transparent palette entry), 16-bit samples cut to 8.
     // Refused before any pixel memory is taken when it would be more than `limitBytes` (0: no
     // limit) at four bytes a pixel. Null for anything libpng refuses (a CRC error in an image
-    // chunk, broken compressed data, a file cut short).
-    static QImage decode(QIODevice &device, qint64 limitBytes);
+    // chunk, broken compressed data, a file cut short). The ICC profile of its iCCP chunk goes to
+    // `iccProfile` (libpng drops one whose colour space is not the picture's).
+    static QImage decode(QIODevice &device, qint64 limitBytes, QByteArray *iccProfile = nullptr);
 
     // Whether decode would give a picture, decoding row by row into one row.
     static bool verify(QIODevice &device, qint64 limitBytes);

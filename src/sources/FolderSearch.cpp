@@ -46,13 +46,26 @@ QString FolderSearch::refusal(const AppState &state)
     return QStringLiteral("正在打印或输出，请等它完成后再搜索。");
 }
 
+const QStringList &FolderSearch::pictureExtensions()
+{
+    // Every format the picture loading reads: a folder straight from a phone holds .HEIC files,
+    // and one from a scanner .tif.
+    static const QStringList extensions{
+        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("bmp"),
+        QStringLiteral("gif"),  QStringLiteral("png"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("heic"),
+        QStringLiteral("heif"), QStringLiteral("avif")};
+    return extensions;
+}
+
+QString FolderSearch::pictureExtensionsText()
+{
+    return pictureExtensions().join(QLatin1Char(' '));
+}
+
 bool FolderSearch::isPicture(const QString &fileName)
 {
-    const QStringView extension = extensionOf(fileName);
-    for (const auto accepted : {u"jpg", u"jpeg", u"bmp", u"gif"})
-        if (extension.compare(QStringView(accepted), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return pictureExtensions().contains(extensionOf(fileName), Qt::CaseInsensitive);
 }
 
 QString FolderSearch::captionOf(const QString &fileName)

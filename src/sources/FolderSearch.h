@@ -42,7 +42,10 @@ public:
     // Why a search cannot start now, or "" when it can.
     static QString refusal(const AppState &state);
 
-    static bool isPicture(const QString &fileName); // by extension: jpg, jpeg, bmp, gif
+    // The extensions searched for, letter case ignored, and as the messages list them.
+    static const QStringList &pictureExtensions();
+    static QString pictureExtensionsText();
+    static bool isPicture(const QString &fileName); // by its extension
     static QString captionOf(const QString &fileName);
     static QString categoryOf(const QString &path); // the name of the folder holding path
     static QString normalisedFolder(const QString &folder);

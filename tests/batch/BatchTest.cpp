@@ -1007,7 +1007,8 @@ private slots:
         QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
         QVERIFY(!QFileInfo::exists(out));
 
-        const Run printed = runBatch({QStringLiteral("--quiet"), list, out}, out);
+        // every row on one page
+        const Run printed = runBatch({QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("6x6"), list, out}, out);
         QCOMPARE(printed.exitCode, 0);
         QVERIFY2(printed.err.startsWith(expected.mid(0, expected.size() - 1).join(QLatin1Char('\n'))),
                  qPrintable(printed.err));

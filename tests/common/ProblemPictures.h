@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeifFiles.h"
 #include "pictures/GifWriter.h"
 
 #include <QBuffer>
@@ -170,6 +171,32 @@ inline QByteArray tiffBytes(QSize size, quint32 stripOffset = 0)
     return bytes;
 }
 
+// The JPEG with an ICC profile of these bytes in an APP2 marker right after its start, as
+// cameras and editors embed one (a profile of one marker).
+inline QByteArray withProfile(const QByteArray &jpeg, const QByteArray &icc)
+{
+    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + icc;
+    const int length = int(body.size()) + 2;
+    QByteArray segment("\xFF\xE2", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
+// A HEIF file whose picture claims 60000 × 60000 pixels (its ispe box), 14 GB decoded.
+inline QByteArray withHugeIspe(QByteArray heif)
+{
+    const qsizetype ispe = heif.indexOf("ispe");
+    Q_ASSERT(ispe > 0);
+    for (const qsizetype at : {ispe + 8, ispe + 12}) { // after the box's version and flags
+        heif[at] = 0;
+        heif[at + 1] = 0;
+        heif[at + 2] = char(0xEA);
+        heif[at + 3] = char(0x60);
+    }
+    return heif;
+}
+
 inline bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -233,6 +260,22 @@ inline QList<Row> make(const QString &folder)
     add("扫描两千遍.jpg", repeatedScanJpeg({1000, 1000}, 2000), tooLarge);
     add("数据中有假标记.jpg", withBogusMarker(encoded(noise({160, 120}), "JPEG", 90)), damaged);
     add("校验和错.png", withBadCrc(png), damaged);
+    // What phones and chat programs send: HEIC (also under a JPEG's name), AVIF, WebP.
+    const QByteArray heic = HeifFiles::encode(noise({64, 48}));
+    HeifFiles::Options av1;
+    av1.avif = true;
+    const QByteArray avif = HeifFiles::encode(noise({64, 48}), av1);
+    const QByteArray webp = encoded(noise({64, 48}), "webp");
+    add("手机照片.heic", heic, QString());
+    add("手机照片改名.jpg", heic, QString());
+    add("好的.avif", avif, QString());
+    add("好的.webp", webp, QString());
+    add("半张.heic", heic.left(heic.size() * 2 / 3), damaged);
+    add("半张.avif", avif.left(avif.size() * 2 / 3), damaged);
+    add("半张.webp", webp.left(webp.size() * 2 / 3), damaged);
+    add("宽高六万.heic", withHugeIspe(heic), tooLarge);
+    // A profile no program can use is no reason to hold a print up: it prints as without one.
+    add("配置文件损坏.jpg", withProfile(photo, QByteArray("acsp, but not a profile").repeated(20)), QString());
     return rows;
 }
 

@@ -263,6 +263,7 @@ private slots:
     {
         const QList<ProblemPictures::Row> rows = ProblemPictures::make(dir.filePath(QStringLiteral("检查")));
         state->settings.photoArea = {0, 0, 1, 0.8f}; // pictures are drawn, so read
+        state->settings.rows = state->settings.columns = 6; // every row on one page, one job
         window->table()->importBlock(TableText::parse(ProblemPictures::tableText(rows)));
         QStringList expected;
         for (qsizetype i = 0; i < rows.size(); ++i)

@@ -188,7 +188,7 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
-        QStringList launchables, icons, screenshots;
+        QStringList launchables, icons, screenshots, licences;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
@@ -198,18 +198,34 @@ private slots:
                 icons << xml.readElementText();
             else if (xml.name() == QLatin1String("image"))
                 screenshots << xml.readElementText();
+            else if (xml.name() == QLatin1String("project_license"))
+                licences << xml.readElementText();
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QCOMPARE(launchables.size(), 1);
         QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/applications/") + launchables.constFirst())));
         QCOMPARE(icons.size(), 1);
         QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icons.constFirst()))));
+        QCOMPARE(licences, QStringList{QStringLiteral("GPL-3.0-or-later")});
         QVERIFY(!screenshots.isEmpty());
         for (const QString &url : std::as_const(screenshots)) {
             QVERIFY2(url.startsWith(QLatin1String("https://")), qPrintable(url));
             const QString name = url.section(QLatin1Char('/'), -1);
             QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMERE_SOURCE_DIR "/docs/") + name), qPrintable(url));
         }
+    }
+
+    // Free software under the GPL, version 3 or later: the licence's text beside the sources, as
+    // Debian ships it, and its SPDX name in the package's copyright file.
+    void licence()
+    {
+        const QString text = readText(QStringLiteral(QUILLMERE_SOURCE_DIR "/LICENSE"));
+        QVERIFY(text.contains(QLatin1String("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007")));
+        QCOMPARE(text, readText(QStringLiteral("/usr/share/common-licenses/GPL-3")));
+        const QString copyright = readText(installed(QStringLiteral("share/doc/quillmere/copyright")));
+        QVERIFY(copyright.contains(QLatin1String("SPDX-License-Identifier: GPL-3.0-or-later")));
+        QVERIFY(copyright.contains(QLatin1String("License: GPL-3.0-or-later")));
+        QVERIFY(!copyright.contains(QLatin1String("reserved")));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "common/TestRegistry.h"
 
 #include "output/PdfTextLayer.h"
+#include "pictures/ColourProfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -109,11 +110,18 @@ private slots:
         const QList<QList<DrawnLine>> lines{{{QStringLiteral("王"), QPointF(10, 20), 12}}};
         QCOMPARE(PdfTextLayer::copyWithText(drawn.handle(), lines, copy), QString());
         copy.close();
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray copied = copy.readAll();
         if (text.isEmpty()) {
-            QVERIFY(copy.open(QIODevice::ReadOnly));
-            QCOMPARE(copy.readAll(), document);
+            QCOMPARE(copied, document);
         } else {
             QCOMPARE(pdfTextLines(copy.fileName()), text);
+            // its colours named sRGB, with the profile our image files carry
+            QVERIFY(copied.contains("/OutputIntents"));
+            QVERIFY(copied.contains("/S /GTS_PDFA1"));
+            QVERIFY(copied.contains("/N 3"));
+            QVERIFY(!ColourProfile::srgbProfile().isEmpty());
+            QVERIFY(copied.contains(ColourProfile::srgbProfile()));
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "PictureFiles.h"
+#include "common/HeifFiles.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
@@ -223,14 +224,16 @@ private slots:
         QTest::newRow("bmp 24 bit top-down")
             << PictureFiles::bmp(QSize(64, 64), 24, true, {}, {}, [=](int x, int) { return leftHalf(x) ? red : blue; })
             << QColor(red) << QColor(blue);
-        // C, M, Y, K from 0 to 255: full magenta and yellow is red; cyan and magenta, blue
+        // C, M, Y, K from 0 to 255: full magenta and yellow is a press's red; cyan and magenta,
+        // its blue (through the press profile, as ImageMagick converts them too)
         const auto inks = [](int x, int) {
             return leftHalf(x) ? QList<int>{0, 255, 255, 0} : QList<int>{255, 255, 0, 0};
         };
+        const QColor pressRed(0xED, 0x1C, 0x24), pressBlue(0x2E, 0x30, 0x92);
         QTest::newRow("jpeg cmyk") << PictureFiles::cmykJpeg(QSize(64, 64), false, inks)
-                                   << QColor(Qt::red) << QColor(Qt::blue);
+                                   << pressRed << pressBlue;
         QTest::newRow("jpeg ycck") << PictureFiles::cmykJpeg(QSize(64, 64), true, inks)
-                                   << QColor(Qt::red) << QColor(Qt::blue);
+                                   << pressRed << pressBlue;
         QImage grey(64, 64, QImage::Format_Grayscale8);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
@@ -274,6 +277,39 @@ private slots:
                      qPrintable(QStringLiteral("drawn %1 wide: %2 and %3").arg(side)
                                     .arg(drawnLeft.name(), drawnRight.name())));
         }
+    }
+
+    // What a card's picture takes while it is decoded, which the read-ahead counts: a JPEG only
+    // the eighth its decoder reduces it to, a HEIC photo (which libheif decodes whole) and a PNG
+    // their whole size, however small the card draws them. 400 × 300 drawn 40 × 30.
+    void decodingBytesAreCounted_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("counted");
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QTest::newRow("jpeg, at an eighth") << ProblemPictures::encoded(picture, "jpeg") << qint64(50 * 38 * 4);
+        QTest::newRow("heic, whole") << HeifFiles::encode(picture) << qint64(400 * 300 * 4);
+        QTest::newRow("png, whole") << ProblemPictures::encoded(picture, "png") << qint64(400 * 300 * 4);
+    }
+    void decodingBytesAreCounted()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, counted);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo"));
+        QVERIFY(writeFile(path, bytes));
+        CardPictureSource::Context context;
+        context.geometry.cellWidth = 40;
+        context.geometry.cellHeight = 30;
+        context.photoArea = {0, 0, 1, 1};
+        context.fitMode = 1; // the whole cell
+        const CardPictureSource::Plan plan = CardPictureSource::plan(path, context);
+        QCOMPARE(plan.pixels, QSize(40, 30));
+        QCOMPARE(plan.bytes(), counted);
+        const CardPictureSource::Loaded loaded = CardPictureSource::decode(path, plan);
+        QVERIFY(!loaded.unreadable);
+        QCOMPARE(loaded.picture.image.size(), QSize(40, 30));
     }
 
     // The pictures decoded ahead are bounded by their bytes, not by a count of cards: at the

@@ -3,10 +3,12 @@
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
+#include "pictures/ColourProfile.h"
 #include "pictures/ImageCodec.h"
 #include "pictures/JpegDecoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,7 @@ namespace {
 using CodecInMemory::decodeBytes;
 using CodecInMemory::encodeBytes;
 using PictureFiles::pngChunk;
+using PictureFiles::withExifOrientation;
 
 // Red rises to the right, green downwards: 64 × 48 distinct colours, more than a GIF palette
 // holds, so GIF output has to dither; no two places alike, so a turned or mirrored picture shows.
@@ -99,29 +102,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A JPEG with an APP1 EXIF segment holding only the Orientation tag, placed after Qt's JFIF
-// segment as cameras do: "Exif\0\0", then a big-endian TIFF structure with one directory entry.
-QByteArray withExifOrientation(const QByteArray &jpeg, quint16 orientation)
-{
-    QByteArray exif("Exif\0\0", 6);
-    exif += QByteArray("MM\0\x2A\0\0\0\x08", 8);         // byte order, magic, first IFD at 8
-    exif += QByteArray("\0\x01", 2);                    // one entry
-    exif += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, one value
-    exif += char(orientation >> 8);
-    exif += char(orientation & 0xFF);
-    exif += QByteArray(2 + 4, '\0');                    // value padding, no next IFD
-    const int length = int(exif.size()) + 2;
-    QByteArray segment("\xFF\xE1", 2);
-    segment += char(length >> 8);
-    segment += char(length & 0xFF);
-    segment += exif;
-
-    int at = 2; // after SOI, and after the JFIF APP0 segment when there is one
-    if (uchar(jpeg.at(2)) == 0xFF && uchar(jpeg.at(3)) == 0xE0)
-        at = 4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5)));
-    return jpeg.left(at) + segment + jpeg.mid(at);
 }
 
 // A BMP header that claims a picture of width × height, followed by a few bytes of pixels.
@@ -196,23 +176,26 @@ private slots:
     }
 
     // Each format written and read back, with the 300 dpi of the image-file run kept by every
-    // format that stores a resolution.
+    // format that stores a resolution, and the sRGB profile in every format that stores one, so
+    // the next program reads our numbers as we meant them.
     void roundTrip_data()
     {
         QTest::addColumn<ImageCodec::PictureType>("type");
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<bool>("keepsResolution");
-        QTest::newRow("bmp") << ImageCodec::Bmp << 0 << true;
-        QTest::newRow("gif") << ImageCodec::Gif << 12 << false; // dithered to a palette
-        QTest::newRow("jpeg") << ImageCodec::Jpeg << 6 << true;
-        QTest::newRow("png") << ImageCodec::Png << 0 << true;
-        QTest::newRow("tiff") << ImageCodec::Tiff << 0 << true;
+        QTest::addColumn<bool>("saysSrgb");
+        QTest::newRow("bmp") << ImageCodec::Bmp << 0 << true << false;
+        QTest::newRow("gif") << ImageCodec::Gif << 12 << false << false; // dithered to a palette
+        QTest::newRow("jpeg") << ImageCodec::Jpeg << 6 << true << true;
+        QTest::newRow("png") << ImageCodec::Png << 0 << true << true;
+        QTest::newRow("tiff") << ImageCodec::Tiff << 0 << true << true;
     }
     void roundTrip()
     {
         QFETCH(ImageCodec::PictureType, type);
         QFETCH(int, tolerance);
         QFETCH(bool, keepsResolution);
+        QFETCH(bool, saysSrgb);
 
         QImage original = gradient();
         original.setDotsPerMeterX(qRound(300 / 0.0254));
@@ -236,6 +219,9 @@ private slots:
             QCOMPARE(qRound(reader.image().dotsPerMeterX() * 0.0254), 300);
             QCOMPARE(qRound(reader.image().dotsPerMeterY() * 0.0254), 300);
         }
+        const QByteArray profile = QImage::fromData(bytes).colorSpace().iccProfile();
+        QVERIFY(!ColourProfile::srgbProfile().isEmpty());
+        QCOMPARE(profile == ColourProfile::srgbProfile(), saysSrgb);
     }
 
     // A page of many colours as GIF: the photo is dithered, but the white paper beside a line
@@ -442,6 +428,15 @@ private slots:
             << "bmp-with-gif-extension.gif" << encoded(gradient(), "bmp") << ImageCodec::Bmp;
         QTest::newRow("tiff named tif")
             << "tiff-with-tif-extension.tif" << encoded(gradient(), "tiff") << ImageCodec::Tiff;
+        HeifFiles::Options exact;
+        exact.lossless = true;
+        QTest::newRow("heic named jpg, as chat programs name it")
+            << "heic-with-jpeg-extension.jpg" << HeifFiles::encode(gradient(), exact) << ImageCodec::Heif;
+        exact.avif = true;
+        QTest::newRow("avif named heic")
+            << "avif-with-heic-extension.heic" << HeifFiles::encode(gradient(), exact) << ImageCodec::Heif;
+        QTest::newRow("webp named png")
+            << "webp-with-png-extension.png" << ProblemPictures::encoded(gradient(), "webp", 100) << ImageCodec::Webp;
     }
     void decodesByContent()
     {
@@ -462,7 +457,9 @@ private slots:
         QCOMPARE(codec.decodedType(), found);
         QCOMPARE(codec.image().size(), QSize(64, 48));
         QVERIFY(blockDifference(codec.image(), gradient()) <= 6);
-        QVERIFY(!encodeBytes(codec, codec.decodedType()).isEmpty());
+        // written back in its format, where the codec writes it (HEIF and WebP are only read)
+        const bool written = found != ImageCodec::Heif && found != ImageCodec::Webp;
+        QCOMPARE(!encodeBytes(codec, codec.decodedType()).isEmpty(), written);
 
         QVERIFY(decodeBytes(codec, bytes));
         QCOMPARE(codec.decodedType(), found);
@@ -604,22 +601,28 @@ private slots:
         QVERIFY(turned(codec.image(), QSize(10, 20)));
     }
 
-    // A camera's thumbnail serves the screen when it is large enough and of the photo's
-    // proportions; output always gets the photo itself.
+    // A camera's thumbnail (a JPEG's in its EXIF block, a HEIF file's as a picture of its own)
+    // serves the screen when it is large enough and of the photo's proportions; output always
+    // gets the photo itself.
     void exifThumbnail_data()
     {
+        QTest::addColumn<bool>("heif");
         QTest::addColumn<QSize>("thumbnail");
         QTest::addColumn<QSize>("asked");
         QTest::addColumn<bool>("forTheScreen");
         QTest::addColumn<bool>("fromTheThumbnail");
-        QTest::newRow("small on the screen") << QSize(160, 120) << QSize(40, 30) << true << true;
-        QTest::newRow("as large as the thumbnail") << QSize(160, 120) << QSize(160, 120) << true << true;
-        QTest::newRow("for output") << QSize(160, 120) << QSize(40, 30) << false << false;
-        QTest::newRow("larger than the thumbnail") << QSize(160, 120) << QSize(400, 300) << true << false;
-        QTest::newRow("padded to other proportions") << QSize(160, 160) << QSize(40, 30) << true << false;
+        QTest::newRow("small on the screen") << false << QSize(160, 120) << QSize(40, 30) << true << true;
+        QTest::newRow("as large as the thumbnail") << false << QSize(160, 120) << QSize(160, 120) << true << true;
+        QTest::newRow("for output") << false << QSize(160, 120) << QSize(40, 30) << false << false;
+        QTest::newRow("larger than the thumbnail") << false << QSize(160, 120) << QSize(400, 300) << true << false;
+        QTest::newRow("padded to other proportions") << false << QSize(160, 160) << QSize(40, 30) << true << false;
+        QTest::newRow("heic, small on the screen") << true << QSize(160, 120) << QSize(40, 30) << true << true;
+        QTest::newRow("heic, for output") << true << QSize(160, 120) << QSize(40, 30) << false << false;
+        QTest::newRow("heic, larger than the thumbnail") << true << QSize(160, 120) << QSize(400, 300) << true << false;
     }
     void exifThumbnail()
     {
+        QFETCH(bool, heif);
         QFETCH(QSize, thumbnail);
         QFETCH(QSize, asked);
         QFETCH(bool, forTheScreen);
@@ -630,7 +633,13 @@ private slots:
         small.fill(Qt::green);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("camera.jpg"));
-        QVERIFY(writeFile(path, TestFiles::withExifThumbnail(encoded(photo, "jpeg"), encoded(small, "jpeg"))));
+        if (heif) {
+            HeifFiles::Options options;
+            options.thumbnail = small.scaled(thumbnail * 2); // stored at half that size
+            QVERIFY(writeFile(path, HeifFiles::encode(photo, options)));
+        } else {
+            QVERIFY(writeFile(path, TestFiles::withExifThumbnail(encoded(photo, "jpeg"), encoded(small, "jpeg"))));
+        }
 
         QCOMPARE(ImageCodec::readHeader(path)->size, QSize(1200, 900));
         ImageCodec codec;
@@ -673,20 +682,17 @@ private slots:
     }
 
     // JPEG is decoded by libjpeg-turbo directly; what comes out is what Qt's reader gives for
-    // the same file, whole and reduced: colour, grey, progressive, CMYK and YCCK (inverted
-    // inks, as Adobe writes them), turned by EXIF. (A JPEG cut off in the middle, which Qt's
+    // the same file, whole and reduced: colour, grey, progressive, turned by EXIF. (CMYK and YCCK
+    // go through a CMYK profile, which Qt's reader does not: see ColourTest.) (A JPEG cut off in the middle, which Qt's
     // reader gives with grey below, is refused: see the trap table.)
     void jpegAsQtReadsIt_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("quarterTurn"); // Qt's reader is asked for the size as stored
         const QImage picture = gradient(64, 48);
-        const auto inks = [](int x, int y) { return QList<int>{x * 4, y * 5, 60, x < 32 ? 0 : 80}; };
         QTest::newRow("colour") << encoded(picture, "jpeg") << false;
         QTest::newRow("grey") << encoded(picture.convertToFormat(QImage::Format_Grayscale8), "jpeg") << false;
         QTest::newRow("progressive") << PictureFiles::progressiveJpeg(picture) << false;
-        QTest::newRow("cmyk") << PictureFiles::cmykJpeg(QSize(64, 48), false, inks) << false;
-        QTest::newRow("ycck") << PictureFiles::cmykJpeg(QSize(64, 48), true, inks) << false;
         QTest::newRow("exif turn") << withExifOrientation(encoded(picture, "jpeg"), 6) << true;
         QTest::newRow("exif mirror") << withExifOrientation(encoded(picture, "jpeg"), 2) << false;
     }

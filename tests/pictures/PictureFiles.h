@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HeifFiles.h"
 #include "common/ProblemPictures.h"
 
 #include <QBuffer>
@@ -129,7 +130,9 @@ inline QByteArray bmp(QSize size, int bitsPerPixel, bool topDown, const QList<QR
 
 // A four-ink JPEG as Adobe's programs write it: inverted inks (255 is none) and an Adobe marker;
 // `ycck` has libjpeg store it as YCCK. `inks` gives cyan, magenta, yellow and black, 0 to 255.
-inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>(int x, int y)> &inks)
+// `icc`, when given, is embedded in APP2 markers as a CMYK profile.
+inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>(int x, int y)> &inks,
+                           const QByteArray &icc = QByteArray())
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -146,6 +149,9 @@ inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>
     jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
     jpeg_set_quality(&cinfo, 95, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET *>(icc.constData()),
+                               unsigned(icc.size()));
     QByteArray row(size.width() * 4, '\0');
     while (cinfo.next_scanline < cinfo.image_height) {
         for (int x = 0; x < size.width(); ++x) {
@@ -161,6 +167,59 @@ inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>
     const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
     free(buffer);
     return bytes;
+}
+
+// An RGB JPEG (a grey one for a Grayscale8 picture) at quality 98 without chroma subsampling, so
+// that flat patches keep their colour, with `icc` embedded as its profile (split over APP2
+// markers as libjpeg splits it), whatever those bytes are.
+inline QByteArray jpegWithProfile(const QImage &picture, const QByteArray &icc)
+{
+    const bool grey = picture.format() == QImage::Format_Grayscale8;
+    const QImage pixels = grey ? picture : picture.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = JDIMENSION(pixels.width());
+    cinfo.image_height = JDIMENSION(pixels.height());
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 98, TRUE);
+    for (int c = 0; c < cinfo.num_components; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET *>(icc.constData()),
+                               unsigned(icc.size()));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW line = const_cast<JSAMPROW>(pixels.constScanLine(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
+    free(buffer);
+    return bytes;
+}
+
+// The JPEG with an EXIF block that names an orientation, as cameras write it: an APP1 segment
+// after SOI and any JFIF segment.
+inline QByteArray withExifOrientation(const QByteArray &jpeg, quint16 orientation)
+{
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + HeifFiles::exifWithOrientation(orientation);
+    const int length = int(exif.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    segment += exif;
+    int at = 2; // after SOI, and after the JFIF APP0 segment when there is one
+    if (uchar(jpeg.at(2)) == 0xFF && uchar(jpeg.at(3)) == 0xE0)
+        at = 4 + (uchar(jpeg.at(4)) << 8 | uchar(jpeg.at(5)));
+    return jpeg.left(at) + segment + jpeg.mid(at);
 }
 
 // Shared with the trap table of the check before printing.

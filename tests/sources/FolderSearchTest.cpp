@@ -56,11 +56,16 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(TestFiles::make(root(), {
-            QStringLiteral("photos/img10.jpg"), QStringLiteral("photos/e.png"),
+            QStringLiteral("photos/img10.jpg"), QStringLiteral("photos/e.psd"),
             QStringLiteral("photos/c.gif"), QStringLiteral("photos/img2.jpg"),
             QStringLiteral("photos/B.JPEG"), QStringLiteral("photos/f.txt"),
             QStringLiteral("photos/a.jpg"), QStringLiteral("photos/photo.backup.jpg"),
             QStringLiteral("photos/d.bmp"), QStringLiteral("photos/jpg.txt"),
+            // a folder from a phone, a scanner and a chat program
+            QStringLiteral("phone/IMG_0002.HEIC"), QStringLiteral("phone/IMG_0010.heic"),
+            QStringLiteral("phone/a.png"), QStringLiteral("phone/b.webp"), QStringLiteral("phone/c.AVIF"),
+            QStringLiteral("phone/d.tif"), QStringLiteral("phone/e.TIFF"), QStringLiteral("phone/f.heif"),
+            QStringLiteral("phone/IMG_0003.MOV"), QStringLiteral("phone/g.heic.txt"),
             QStringLiteral("photos/sub10/y.jpg"), QStringLiteral("photos/sub10/notes.txt"),
             QStringLiteral("photos/sub2/x.jpg"), QStringLiteral("photos/sub2/deeper/w.gif"),
             QStringLiteral("photos/Sub1/z.jpg"), QStringLiteral("photos/.thumbs/t.jpg"),
@@ -95,6 +100,13 @@ private slots:
         QTest::newRow("link loop and a second name: each folder once")
             << QStringLiteral("/loop") << true << QStringLiteral("/loop")
             << QStringList{QStringLiteral("loop/a/p.jpg|a|p"), QStringLiteral("loop/a/b/q.jpg|b|q")};
+        QTest::newRow("a phone's folder: every format that prints, in any letter case")
+            << QStringLiteral("/phone") << false << QStringLiteral("/phone")
+            << QStringList{QStringLiteral("phone/a.png|phone|a"), QStringLiteral("phone/b.webp|phone|b"),
+                           QStringLiteral("phone/c.AVIF|phone|c"), QStringLiteral("phone/d.tif|phone|d"),
+                           QStringLiteral("phone/e.TIFF|phone|e"), QStringLiteral("phone/f.heif|phone|f"),
+                           QStringLiteral("phone/IMG_0002.HEIC|phone|IMG_0002"),
+                           QStringLiteral("phone/IMG_0010.heic|phone|IMG_0010")};
         QTest::newRow("folder that is not there")
             << QStringLiteral("/nothere") << true << QStringLiteral("/nothere") << QStringList();
     }
@@ -279,7 +291,14 @@ private slots:
         QTest::newRow("case ignored") << "/p/B.JpEg" << true << "B" << "p";
         QTest::newRow("last point counts") << "/p/photo.backup.bmp" << true << "photo.backup" << "p";
         QTest::newRow("not the last extension") << "/p/x.jpg.txt" << false << "x.jpg" << "p";
-        QTest::newRow("png is not searched for") << "/p/x.png" << false << "x" << "p";
+        QTest::newRow("png") << "/p/x.png" << true << "x" << "p";
+        QTest::newRow("a phone's HEIC") << "/p/IMG_0001.HEIC" << true << "IMG_0001" << "p";
+        QTest::newRow("heif") << "/p/x.heif" << true << "x" << "p";
+        QTest::newRow("avif") << "/p/x.Avif" << true << "x" << "p";
+        QTest::newRow("webp") << "/p/x.webp" << true << "x" << "p";
+        QTest::newRow("tif") << "/p/x.tif" << true << "x" << "p";
+        QTest::newRow("tiff") << "/p/x.TIFF" << true << "x" << "p";
+        QTest::newRow("a camera's raw file is not searched for") << "/p/x.cr2" << false << "x" << "p";
         QTest::newRow("no point: all extension") << "/p/GIF" << true << "" << "p";
         QTest::newRow("in the root folder") << "/a.gif" << true << "a" << "";
     }

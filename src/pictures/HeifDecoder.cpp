@@ -1,0 +1,260 @@
+#include "HeifDecoder.h"
+
+#include <QIODevice>
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// libheif reads through these, a piece at a time, from the device's start: a picture inside
+// another file decodes as a file does.
+int64_t position(void *device)
+{
+    return static_cast<QIODevice *>(device)->pos();
+}
+
+int readBytes(void *data, size_t size, void *device)
+{
+    const qint64 wanted = qint64(size);
+    return static_cast<QIODevice *>(device)->read(static_cast<char *>(data), wanted) == wanted ? 0 : -1;
+}
+
+int seekTo(int64_t to, void *device)
+{
+    auto *d = static_cast<QIODevice *>(device);
+    return to >= 0 && to <= d->size() && d->seek(to) ? 0 : -1;
+}
+
+heif_reader_grow_status waitForSize(int64_t target, void *device)
+{
+    return target <= static_cast<QIODevice *>(device)->size() ? heif_reader_grow_status_size_reached
+                                                             : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader deviceReader{1, position, readBytes, seekTo, waitForSize};
+
+struct Free {
+    void operator()(heif_context *context) const { heif_context_free(context); }
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image *image) const { heif_image_release(image); }
+    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
+};
+using Context = std::unique_ptr<heif_context, Free>;
+using Handle = std::unique_ptr<heif_image_handle, Free>;
+using Image = std::unique_ptr<heif_image, Free>;
+using Options = std::unique_ptr<heif_decoding_options, Free>;
+
+void initialise()
+{
+    static const bool once = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// libheif limits each side of a picture (and of each tile of one), not its bytes: the longest side
+// of a panorama four times as wide as high that fills the byte limit at four bytes a pixel, the
+// square root of the limit (16384 pixels for 256 MB), at most libheif's own default.
+int sideLimit(qint64 limitBytes)
+{
+    if (limitBytes <= 0)
+        return 0;
+    return int(std::min(32768.0, std::floor(std::sqrt(double(limitBytes)))));
+}
+
+bool withinLimit(QSize size, qint64 limitBytes)
+{
+    return limitBytes <= 0 || qint64(size.width()) * size.height() * 4 <= limitBytes;
+}
+
+HeifDecoder::Outcome outcomeOf(const heif_error &error)
+{
+    if (error.code == heif_error_Ok)
+        return HeifDecoder::Outcome::Decoded;
+    if (error.code == heif_error_Memory_allocation_error
+        || error.subcode == heif_suberror_Security_limit_exceeded)
+        return HeifDecoder::Outcome::OverLimits;
+    return HeifDecoder::Outcome::Damaged;
+}
+
+struct Opened {
+    Context context;
+    Handle primary;
+    HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
+};
+
+Opened open(QIODevice &device, qint64 limitBytes)
+{
+    initialise();
+    Opened opened;
+    if (!device.seek(0))
+        return opened;
+    opened.context.reset(heif_context_alloc());
+    if (!opened.context)
+        return opened;
+    if (const int side = sideLimit(limitBytes))
+        heif_context_set_maximum_image_size_limit(opened.context.get(), side);
+    heif_error error = heif_context_read_from_reader(opened.context.get(), &deviceReader, &device, nullptr);
+    if (error.code == heif_error_Ok) {
+        heif_image_handle *primary = nullptr;
+        error = heif_context_get_primary_image_handle(opened.context.get(), &primary);
+        opened.primary.reset(primary);
+    }
+    opened.outcome = outcomeOf(error);
+    if (opened.outcome == HeifDecoder::Outcome::Decoded && !opened.primary)
+        opened.outcome = HeifDecoder::Outcome::Damaged;
+    return opened;
+}
+
+// As shown: libheif reports the size with the file's turn applied.
+QSize sizeOf(const heif_image_handle *handle)
+{
+    return QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+}
+
+ColourDescription colourOf(const heif_image_handle *handle)
+{
+    ColourDescription colour;
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size > 0 && size <= size_t(16 * 1024 * 1024)) {
+            colour.icc.resize(qsizetype(size));
+            if (heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code != heif_error_Ok)
+                colour.icc.clear();
+        }
+    }
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
+        ColourDescription::Nclx description;
+        description.primaries = int(nclx->color_primaries);
+        description.transfer = int(nclx->transfer_characteristics);
+        const float xy[8] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                             nclx->color_primary_green_x, nclx->color_primary_green_y,
+                             nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                             nclx->color_primary_white_x, nclx->color_primary_white_y};
+        std::copy(std::begin(xy), std::end(xy), description.xy);
+        colour.nclx = description;
+        heif_nclx_color_profile_free(nclx);
+    }
+    return colour;
+}
+
+// One picture of the file decoded whole, 8 bits a sample, with every turn and mirror applied.
+// Data that libheif's codec only warns about is damage: a card with a broken part is no card.
+QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outcome)
+{
+    Options options(heif_decoding_options_alloc());
+    if (!options) {
+        *outcome = HeifDecoder::Outcome::OverLimits;
+        return QImage();
+    }
+    options->convert_hdr_to_8bit = 1;
+    options->strict_decoding = 1;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    heif_image *decoded = nullptr;
+    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                               alpha ? heif_chroma_interleaved_RGBA
+                                                     : heif_chroma_interleaved_RGB,
+                                               options.get());
+    const Image image(decoded);
+    *outcome = outcomeOf(error);
+    if (*outcome != HeifDecoder::Outcome::Decoded)
+        return QImage();
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0) {
+        *outcome = HeifDecoder::Outcome::Damaged;
+        return QImage();
+    }
+    // Copied into a picture of our own before libheif's is released.
+    const QImage wrapped(pixels, width, height, stride,
+                         alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (result.isNull())
+        *outcome = HeifDecoder::Outcome::OverLimits;
+    return result;
+}
+
+} // namespace
+
+bool HeifDecoder::recognises(QIODevice &device)
+{
+    const QByteArray head = device.peek(64);
+    if (head.size() < 12)
+        return false;
+    const heif_filetype_result type =
+        heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
+    return type == heif_filetype_yes_supported || type == heif_filetype_yes_unsupported;
+}
+
+std::optional<QSize> HeifDecoder::size(QIODevice &device, qint64 limitBytes)
+{
+    const Opened opened = open(device, limitBytes);
+    if (opened.outcome != Outcome::Decoded)
+        return std::nullopt;
+    const QSize size = sizeOf(opened.primary.get());
+    return size.isEmpty() ? std::nullopt : std::optional(size);
+}
+
+QImage HeifDecoder::decode(QIODevice &device, qint64 limitBytes, Outcome *outcome,
+                           ColourDescription *colour, const ThumbnailServes &serves)
+{
+    Outcome ignored = Outcome::Damaged;
+    if (!outcome)
+        outcome = &ignored;
+    const Opened opened = open(device, limitBytes);
+    *outcome = opened.outcome;
+    if (opened.outcome != Outcome::Decoded)
+        return QImage();
+    const heif_image_handle *primary = opened.primary.get();
+    const QSize size = sizeOf(primary);
+    if (size.isEmpty()) {
+        *outcome = Outcome::Damaged;
+        return QImage();
+    }
+    if (!withinLimit(size, limitBytes)) {
+        *outcome = Outcome::OverLimits;
+        return QImage();
+    }
+    if (serves) {
+        const int count = heif_image_handle_get_number_of_thumbnails(primary);
+        std::vector<heif_item_id> ids(size_t(std::max(0, count)));
+        if (count > 0)
+            heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+        for (const heif_item_id id : ids) {
+            heif_image_handle *found = nullptr;
+            if (heif_image_handle_get_thumbnail(primary, id, &found).code != heif_error_Ok)
+                continue;
+            const Handle thumbnail(found);
+            if (!serves(sizeOf(thumbnail.get()), size))
+                continue;
+            Outcome decoded = Outcome::Damaged;
+            QImage image = decodeHandle(thumbnail.get(), &decoded);
+            if (decoded != Outcome::Decoded)
+                continue; // the picture itself may still be whole
+            if (colour)
+                *colour = colourOf(thumbnail.get());
+            return image;
+        }
+    }
+    QImage image = decodeHandle(primary, outcome);
+    if (colour && !image.isNull())
+        *colour = colourOf(primary);
+    return image;
+}
+
+HeifDecoder::Outcome HeifDecoder::verify(QIODevice &device, qint64 limitBytes)
+{
+    Outcome outcome = Outcome::Damaged;
+    decode(device, limitBytes, &outcome);
+    return outcome;
+}

@@ -1,0 +1,338 @@
+#include "PictureFiles.h"
+#include "common/HeifFiles.h"
+#include "common/TestRegistry.h"
+
+#include "pictures/ColourProfile.h"
+#include "pictures/ImageCodec.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <lcms2.h>
+
+namespace {
+
+// Eight patches of 16 × 16 in two rows of four, no two alike: every turn and mirror of the
+// picture shows, and a colour conversion shows in every patch.
+constexpr int Patch = 16;
+const QRgb patchColours[8] = {qRgb(220, 40, 40),   qRgb(60, 190, 70),  qRgb(40, 70, 210),
+                              qRgb(128, 128, 128), qRgb(200, 150, 120), qRgb(40, 190, 200),
+                              qRgb(230, 210, 60),  qRgb(30, 30, 30)};
+// The same patches in inks (cyan, magenta, yellow, black, 0 to 255).
+const int patchInks[8][4] = {{0, 200, 200, 0},  {200, 0, 200, 0}, {200, 200, 0, 0},  {0, 0, 0, 128},
+                             {30, 80, 110, 10}, {180, 20, 0, 0},  {0, 30, 200, 0},   {60, 50, 50, 200}};
+
+int patchAt(int x, int y)
+{
+    return (y / Patch) * 4 + x / Patch;
+}
+
+QImage patches()
+{
+    QImage image(4 * Patch, 2 * Patch, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, patchColours[patchAt(x, y)]);
+    return image;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A tool the tests name, as a user would run it; its complaint when it fails.
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return program + QStringLiteral(" did not finish");
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
+               + QString::fromUtf8(process.readAllStandardError());
+    return QString();
+}
+
+const QString srgbProfile = QStringLiteral("/usr/share/color/icc/colord/sRGB.icc");
+
+// ImageMagick's conversion to sRGB, through lcms2 as ours is, but by another program from the
+// file as written: the reference each picture is held to. `assigned` is the profile a picture
+// without one is taken to have.
+QString imageMagickToSrgb(const QString &in, const QString &out, const QString &assigned = QString())
+{
+    QStringList arguments{in};
+    if (!assigned.isEmpty())
+        arguments << QStringLiteral("-profile") << assigned;
+    arguments << QStringLiteral("-intent") << QStringLiteral("Relative")
+              << QStringLiteral("-black-point-compensation") << QStringLiteral("-profile") << srgbProfile
+              << out;
+    return run(QStringLiteral("convert"), arguments);
+}
+
+// Display P3 (P3 primaries, D65, sRGB's curve), which no Debian package ships: made with lcms2.
+QByteArray displayP3()
+{
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    const cmsFloat64Number p[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve *curve = cmsBuildParametricToneCurve(nullptr, 4, p);
+    cmsToneCurve *curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(qsizetype(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// CIEDE2000 between two sRGB colours, through lcms2's Lab.
+double deltaE2000(QRgb a, QRgb b)
+{
+    static cmsHTRANSFORM toLab = [] {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL,
+                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(lab);
+        return t;
+    }();
+    const quint8 rgb[6] = {quint8(qRed(a)), quint8(qGreen(a)), quint8(qBlue(a)),
+                           quint8(qRed(b)), quint8(qGreen(b)), quint8(qBlue(b))};
+    cmsCIELab lab[2];
+    cmsDoTransform(toLab, rgb, lab, 2);
+    return cmsCIE2000DeltaE(&lab[0], &lab[1], 1, 1, 1);
+}
+
+// The largest CIEDE2000 between the middles of matching patches; the pictures must be of one
+// size (so turned alike). -1 when they are not.
+double worstPatch(const QImage &actual, const QImage &reference, QString *where)
+{
+    if (actual.size() != reference.size())
+        return -1;
+    double worst = 0;
+    for (int y = Patch / 2; y < reference.height(); y += Patch) {
+        for (int x = Patch / 2; x < reference.width(); x += Patch) {
+            const double e = deltaE2000(actual.pixel(x, y), reference.pixel(x, y));
+            if (e > worst) {
+                worst = e;
+                *where = QStringLiteral("(%1, %2): %3 for %4").arg(x).arg(y)
+                             .arg(QColor(actual.pixel(x, y)).name(), QColor(reference.pixel(x, y)).name());
+            }
+        }
+    }
+    return worst;
+}
+
+QString colordProfile(const char *name)
+{
+    return QStringLiteral("/usr/share/color/icc/colord/") + QLatin1String(name);
+}
+
+QString ghostscriptProfile(const char *name)
+{
+    return QStringLiteral("/usr/share/color/icc/ghostscript/") + QLatin1String(name);
+}
+
+} // namespace
+
+// Every phone photo prints as the phone shows it: tagged pictures are converted to sRGB, each
+// held to ImageMagick's conversion of the same file (or, for formats it does not read here, of
+// the same patches tagged alike), within a CIEDE2000 of 2 in every patch; turned pictures come
+// the right way up, as Qt's reader turns a JPEG with the same EXIF orientation.
+class ColourTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(patches().save(dir.filePath(QStringLiteral("patches.png"))));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("p3.icc")), displayP3()));
+    }
+
+    void toSrgb_data()
+    {
+        QTest::addColumn<QString>("kind");    // how the file is made
+        QTest::addColumn<QString>("profile"); // the profile it carries, "" for none
+        QTest::addColumn<QString>("assumed"); // the profile the reference takes it to have
+        const QString p3 = dir.filePath(QStringLiteral("p3.icc"));
+        const QString adobe = colordProfile("AdobeRGB1998.icc");
+        QTest::newRow("jpeg without a profile: as it is") << "jpeg" << "" << "";
+        QTest::newRow("jpeg, Display P3") << "jpeg" << p3 << "";
+        QTest::newRow("jpeg, Adobe RGB") << "jpeg" << adobe << "";
+        QTest::newRow("jpeg, ProPhoto") << "jpeg" << colordProfile("ProPhotoRGB.icc") << "";
+        QTest::newRow("jpeg, damaged profile: as without") << "damaged" << adobe << "";
+        QTest::newRow("grey jpeg, grey profile") << "grey" << QStringLiteral("/usr/share/color/icc/Gray.icc") << "";
+        QTest::newRow("cmyk jpeg, its own profile") << "cmyk" << ghostscriptProfile("ps_cmyk.icc") << "";
+        QTest::newRow("cmyk jpeg without: the press profile")
+            << "cmyk" << "" << ColourProfile::pressProfilePath();
+        QTest::newRow("ycck jpeg without: the press profile")
+            << "ycck" << "" << ColourProfile::pressProfilePath();
+        QTest::newRow("png, Adobe RGB (iCCP)") << "png" << adobe << "";
+        QTest::newRow("tiff, Adobe RGB") << "tiff" << adobe << "";
+        QTest::newRow("webp, Adobe RGB (ICCP)") << "webp" << adobe << "";
+        QTest::newRow("heic, Adobe RGB (prof)") << "heic" << adobe << "";
+        QTest::newRow("heic, Display P3 (nclx)") << "heic-nclx" << "" << p3;
+        QTest::newRow("avif, Display P3 (nclx)") << "avif-nclx" << "" << p3;
+    }
+    void toSrgb()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, profile);
+        QFETCH(QString, assumed);
+        const QString source = dir.filePath(QStringLiteral("patches.png"));
+        const QString file = dir.filePath(QStringLiteral("picture-%1").arg(qHash(QString::fromUtf8(QTest::currentDataTag()))));
+        const QString tagged = dir.filePath(QStringLiteral("tagged.png"));
+        const QString reference = dir.filePath(QStringLiteral("reference.png"));
+        const QByteArray icc = profile.isEmpty() ? QByteArray() : readFile(profile);
+        QVERIFY(profile.isEmpty() || !icc.isEmpty());
+        QString referenceFrom = file; // what ImageMagick converts: the file itself
+        QString complaint;
+        if (kind == QLatin1String("jpeg") || kind == QLatin1String("grey")) {
+            const QImage picture = kind == QLatin1String("grey")
+                                       ? patches().convertToFormat(QImage::Format_Grayscale8)
+                                       : patches();
+            QVERIFY(writeFile(file, PictureFiles::jpegWithProfile(picture, icc)));
+        } else if (kind == QLatin1String("damaged")) {
+            // the profile cut in the middle of its tags: no program can use it
+            QVERIFY(writeFile(file, PictureFiles::jpegWithProfile(patches(), icc.left(icc.size() / 2))));
+        } else if (kind == QLatin1String("cmyk") || kind == QLatin1String("ycck")) {
+            QVERIFY(writeFile(file, PictureFiles::cmykJpeg(QSize(4 * Patch, 2 * Patch), kind == QLatin1String("ycck"),
+                                                           [](int x, int y) {
+                                                               const int *ink = patchInks[patchAt(x, y)];
+                                                               return QList<int>{ink[0], ink[1], ink[2], ink[3]};
+                                                           },
+                                                           icc)));
+        } else if (kind == QLatin1String("png") || kind == QLatin1String("tiff")) {
+            complaint = run(QStringLiteral("convert"), {source, QStringLiteral("-profile"), profile,
+                                                        kind + QLatin1Char(':') + file});
+        } else if (kind == QLatin1String("webp")) {
+            complaint = run(QStringLiteral("convert"), {source, QStringLiteral("-profile"), profile, tagged});
+            if (complaint.isEmpty())
+                complaint = run(QStringLiteral("cwebp"), {QStringLiteral("-quiet"), QStringLiteral("-lossless"),
+                                                          QStringLiteral("-metadata"), QStringLiteral("icc"),
+                                                          tagged, QStringLiteral("-o"), file});
+            referenceFrom = tagged;
+        } else { // heic, heic-nclx, avif-nclx: made with libheif, lossless
+            HeifFiles::Options options;
+            options.lossless = true;
+            options.avif = kind.startsWith(QLatin1String("avif"));
+            options.icc = icc;
+            if (kind.endsWith(QLatin1String("nclx")))
+                options.nclxPrimaries = 12; // P3, as phones tag it
+            const QByteArray bytes = HeifFiles::encode(patches(), options);
+            QVERIFY(!bytes.isEmpty());
+            QVERIFY(writeFile(file, bytes));
+            referenceFrom = profile.isEmpty() ? source : tagged;
+            if (!profile.isEmpty())
+                complaint = run(QStringLiteral("convert"), {source, QStringLiteral("-profile"), profile, tagged});
+        }
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+        // Untagged, or tagged with what no program can use: the numbers as they are.
+        const bool asTheyAre = kind == QLatin1String("damaged") || (kind == QLatin1String("jpeg") && profile.isEmpty());
+        if (!asTheyAre) {
+            complaint = imageMagickToSrgb(referenceFrom, reference, assumed);
+            QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+        }
+        const QImage expected = asTheyAre ? patches() : QImage(reference).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!expected.isNull());
+
+        ImageCodec codec;
+        QVERIFY(codec.decodeFile(file));
+        QString where;
+        const double worst = worstPatch(codec.image(), expected, &where);
+        QVERIFY2(worst >= 0 && worst <= 2, qPrintable(QStringLiteral("ΔE2000 %1 at %2").arg(worst).arg(where)));
+        // and at the size a card draws it: converted after it is reduced
+        QVERIFY(codec.decodeFileScaled(file, QSize(2 * Patch, Patch)));
+        const QImage small = expected.scaled(2 * Patch, Patch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY2(deltaE2000(codec.image().pixel(Patch / 4, Patch / 4), small.pixel(Patch / 4, Patch / 4)) <= 2,
+                 qPrintable(QColor(codec.image().pixel(Patch / 4, Patch / 4)).name()));
+    }
+
+    // A phone stores the photo as taken and names the turn: HEIF in its irot and imir boxes
+    // (and again in an EXIF block, which must not turn it a second time), WebP in its EXIF
+    // chunk. The reference is Qt's reader turning a JPEG of the same patches with that EXIF
+    // orientation.
+    void rightWayUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("heic, orientation %d, EXIF saying it again", orientation) << "heic" << orientation;
+        QTest::newRow("avif, turned a quarter") << "avif" << 6;
+        QTest::newRow("webp, EXIF orientation 6") << "webp" << 6;
+        QTest::newRow("webp, EXIF orientation 7") << "webp" << 7;
+        QTest::newRow("heic named .jpg, by heif-enc") << "heif-enc" << 1;
+    }
+    void rightWayUp()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, orientation);
+        const QByteArray jpeg = PictureFiles::jpegWithProfile(patches(), QByteArray());
+        const QByteArray turnedJpeg = PictureFiles::withExifOrientation(jpeg, quint16(orientation));
+        QBuffer buffer;
+        buffer.setData(turnedJpeg);
+        QImageReader qt(&buffer);
+        qt.setAutoTransform(true);
+        const QImage expected = qt.read().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!expected.isNull());
+
+        const QString file = dir.filePath(kind == QLatin1String("heif-enc") ? QStringLiteral("IMG_0001.jpg")
+                                                                           : QStringLiteral("turned"));
+        QString complaint;
+        if (kind == QLatin1String("heic") || kind == QLatin1String("avif")) {
+            HeifFiles::Options options;
+            options.lossless = true;
+            options.avif = kind == QLatin1String("avif");
+            options.orientation = orientation;
+            // Phones repeat the turn in EXIF; a file without a turn says one that is not meant.
+            options.exifOrientation = orientation == 1 ? 6 : orientation;
+            QVERIFY(writeFile(file, HeifFiles::encode(patches(), options)));
+        } else if (kind == QLatin1String("webp")) {
+            const QString source = dir.filePath(QStringLiteral("turned-source.jpg"));
+            QVERIFY(writeFile(source, turnedJpeg));
+            complaint = run(QStringLiteral("cwebp"), {QStringLiteral("-quiet"), QStringLiteral("-lossless"),
+                                                      QStringLiteral("-metadata"), QStringLiteral("exif"),
+                                                      source, QStringLiteral("-o"), file});
+        } else {
+            complaint = run(QStringLiteral("heif-enc"), {QStringLiteral("-L"), QStringLiteral("-p"),
+                                                         QStringLiteral("chroma=444"),
+                                                         QStringLiteral("--matrix_coefficients=0"),
+                                                         dir.filePath(QStringLiteral("patches.png")),
+                                                         QStringLiteral("-o"), file});
+        }
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+
+        const auto header = ImageCodec::readHeader(file);
+        QVERIFY(header);
+        QCOMPARE(header->size, expected.size());
+        ImageCodec codec;
+        QVERIFY(codec.decodeFile(file));
+        QString where;
+        const double worst = worstPatch(codec.image(), expected, &where);
+        QVERIFY2(worst >= 0 && worst <= 2, qPrintable(QStringLiteral("ΔE2000 %1 at %2 (size %3 x %4)")
+                                                          .arg(worst).arg(where)
+                                                          .arg(codec.width()).arg(codec.height())));
+    }
+};
+
+QUILLMERE_TEST(ColourTest)
+#include "ColourTest.moc"
