@@ -6,6 +6,7 @@
 #include "XlsxReader.h"
 #include "core/TableText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,7 +57,8 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
     Workbook book;
     if (head.startsWith("PK\x03\x04")) {
         file.close();
-        std::shared_ptr<ZipArchive> archive = ZipArchive::open(path, fault);
+        // Its pictures' paths name it whole, wherever the program was started.
+        std::shared_ptr<ZipArchive> archive = ZipArchive::open(QDir::cleanPath(info.absoluteFilePath()), fault);
         if (!archive)
             return std::nullopt;
         if (archive->entry(QStringLiteral("content.xml")) && !archive->entry(QStringLiteral("xl/workbook.xml"))) {

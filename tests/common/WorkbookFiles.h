@@ -179,6 +179,35 @@ inline bool writeXlsx(const QString &path, const QList<Sheet> &sheets, const Mem
     return writeZip(path, xlsxMembers(sheets, extra));
 }
 
+// A roster as WPS saves it: number, name and the photo placed in the cell beside them
+// (=DISPIMG with xl/cellimages.xml), photo i being pictures[i] ("xl/media/image<i>.<suffix>").
+inline bool writeWpsRoster(const QString &path, const QStringList &names, const QList<QByteArray> &pictures,
+                           const QString &suffix = QStringLiteral("png"))
+{
+    Sheet sheet{QStringLiteral("名单"), {{"序号", "姓名", "照片"}}, {}, {}};
+    QString images = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<etc:cellImages "
+                                    "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+                                    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                                    "xmlns:etc=\"http://www.wps.cn/officeDocument/2017/etCustomData\">");
+    Members relations;
+    Members media;
+    for (int i = 0; i < names.size(); ++i) {
+        sheet.rows.append({QString::number(i + 1), names.at(i),
+                           QStringLiteral("#s:=_xlfn.DISPIMG(\"ID_%1\",1)").arg(i)});
+        images += QStringLiteral("<etc:cellImage><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%1\" name=\"ID_%1\"/><xdr:cNvPicPr/>"
+                                 "</xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId%1\"/></xdr:blipFill></xdr:pic></etc:cellImage>")
+                      .arg(i);
+        const QString member = QStringLiteral("media/image%1.%2").arg(i).arg(suffix);
+        relations.append({QStringLiteral("rId%1").arg(i), member.toUtf8()});
+        media.append({QStringLiteral("xl/") + member, pictures.at(i)});
+    }
+    images += QStringLiteral("</etc:cellImages>");
+    return writeXlsx(path, {sheet},
+                     media + Members{{QStringLiteral("xl/cellimages.xml"), images.toUtf8()},
+                                     {QStringLiteral("xl/_rels/cellimages.xml.rels"), relationships(relations)}});
+}
+
 // An .ods of one table, its rows given as table:table-row elements' content (cells in ODF).
 inline QByteArray odsContent(const QStringList &tables)
 {
