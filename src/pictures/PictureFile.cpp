@@ -38,10 +38,11 @@ Stamp stamp(const QString &path)
         return {info.size(), info.lastModified()};
     if (info.exists())
         return {};
-    const Opened opened = open(path);
-    if (!opened.device)
+    const auto parts = WorkbookPicture::split(path);
+    if (!parts)
         return {};
-    return {opened.size, opened.modified};
+    const qint64 size = WorkbookPicture::sizeOf(*parts);
+    return size < 0 ? Stamp{} : Stamp{size, QFileInfo(parts->workbook).lastModified()};
 }
 
 } // namespace PictureFile

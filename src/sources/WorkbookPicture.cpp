@@ -53,6 +53,14 @@ bool holds(const Parts &parts)
     return archive && archive->entry(parts.member).has_value();
 }
 
+qint64 sizeOf(const Parts &parts)
+{
+    QString fault;
+    const std::shared_ptr<ZipArchive> archive = ZipArchive::open(parts.workbook, &fault);
+    const auto entry = archive ? archive->entry(parts.member) : std::nullopt;
+    return entry ? entry->size : -1;
+}
+
 Opened open(const Parts &parts)
 {
     Opened opened;

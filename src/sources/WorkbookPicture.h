@@ -42,6 +42,8 @@ struct Opened {
 };
 // Whether the workbook holds the member, without reading it.
 bool holds(const Parts &parts);
+// The member's unpacked size, -1 when it is not there, without reading it.
+qint64 sizeOf(const Parts &parts);
 
 // The member opened for reading, no larger than a picture may be.
 Opened open(const Parts &parts);
