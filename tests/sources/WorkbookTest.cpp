@@ -194,6 +194,19 @@ private slots:
         QCOMPARE(read.rows, expected);
     }
 
+    // Hidden rows and columns are read as if shown.
+    void hiddenRowsAndColumnsRead()
+    {
+        Members members = xlsxMembers({{QStringLiteral("表"), {{"姓名", "学号"}, {"甲", "1"}, {"乙", "2"}}, {}, {}}});
+        for (auto &[name, bytes] : members)
+            if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+                bytes.replace("<sheetData>", "<cols><col min=\"2\" max=\"2\" hidden=\"1\"/></cols><sheetData>")
+                    .replace("<row r=\"3\">", "<row r=\"3\" hidden=\"1\">");
+        QVERIFY(writeZip(at("hidden.xlsx"), members));
+        const WorkbookImport read = WorkbookImport::read(at("hidden.xlsx"), QString(), nullptr);
+        QCOMPARE(read.rows, (QList<QStringList>{{"姓名", "学号"}, {"甲", "1"}, {"乙", "2"}}));
+    }
+
     // The first sheet that holds cells opens by itself; when several do, the user is asked (or,
     // with nobody to ask, told their names), and a sheet can be named or numbered.
     void sheetChoice()
