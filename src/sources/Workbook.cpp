@@ -102,7 +102,17 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
             *fault = QStringLiteral("文件超过 %1 MB").arg(WorkbookLimits::TextFileBytes >> 20);
             return std::nullopt;
         }
-        book.m_text = TableText::parse(TableText::decodeBytes(bytes));
+        const QString text = TableText::decodeBytes(bytes);
+        // Every cell the reading makes ends at a separator or a line end: counted before any
+        // cell is made, so that a line of millions of commas is refused, not laid out.
+        qint64 ends = 0;
+        for (const QChar c : text)
+            ends += c == QLatin1Char(',') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ? 1 : 0;
+        if (ends > WorkbookLimits::Cells) {
+            *fault = QStringLiteral("超过 %1 个单元格").arg(WorkbookLimits::Cells);
+            return std::nullopt;
+        }
+        book.m_text = TableText::parse(text);
         if (book.m_text.size() > WorkbookLimits::Rows + 1
             || qint64(book.m_text.size()) * book.m_text.first().size() > WorkbookLimits::Cells) {
             *fault = QStringLiteral("超过 %1 行或 %2 个单元格").arg(WorkbookLimits::Rows).arg(WorkbookLimits::Cells);

@@ -451,7 +451,9 @@ private slots:
                             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>&b;</t></si></sst>";
             return members;
         }()));
+        QVERIFY(writeBytes(at("commas.csv"), "a\r\n" + QByteArray(WorkbookLimits::Cells + 1, ',')));
         QTest::newRow("not a workbook") << at("noise.xlsx") << "不是表格文件";
+        QTest::newRow("a line of commas") << at("commas.csv") << QStringLiteral("超过 %1 个单元格").arg(WorkbookLimits::Cells);
         QTest::newRow("cut short") << at("cut.xlsx") << "损坏";
         QTest::newRow("OpenDocument with a password") << at("protected.ods") << "密码";
         QTest::newRow("xls with a password (LibreOffice)") << fixture("protected.xls") << "密码";
