@@ -151,12 +151,13 @@ BatchParse parseBatchOptions(const QStringList &arguments)
                          "用 --save-job 保存，用 --job 运行，桌面程序也能打开和保存。")
               .arg(initial(&PS::rowSpacing), defaultFont.name, QString::number(defaultFont.size),
                    imageFileExtension(defaults.imageFormat).mid(1), initial(&PS::optimisation)));
-    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单（表格文本）；用 --folder 或 --job 时不写。"));
+    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单：表格文本，或表格文件（xlsx ods xls csv tsv，单元格里的照片也一起打印）；用 --folder 或 --job 时不写。"));
     parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件或 PDF 文件的文件夹（不存在则创建）；用 --print-table、--check、--save-job 或 --printer 时不写。"));
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（%1），与桌面程序的“搜索”相同。").arg(FolderSearch::pictureExtensionsText()), QStringLiteral("文件夹"));
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
     const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
     const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("只检查清单中的图片能否完整打印，不排版输出：把不能完整打印的行（行号、图片路径、原因）写到标准错误；全都能打印时退出码为 0，否则为 3。不用 --check 时，这个清单也在开始前写出。"));
+    const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("清单是表格文件时：读哪张工作表，写名称或序号（从 1 数）。只有一张工作表有内容时不用写。"), QStringLiteral("工作表"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本号。"));
     const QCommandLineOption location(QStringLiteral("location"), QStringLiteral("图片位置所在的列（从 1 数，%1），默认 %2。").arg(range(columnNumbers), defaultRoles.locationColumn), QStringLiteral("列"), defaultRoles.locationColumn);
@@ -191,7 +192,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
     const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("运行保存的作业文件（.qmjob）：清单、列的用途、分类、页眉页脚、打印设置和卡片都取自它，不写清单文件。同时给出的其它选项代替作业中的值（如 --grid 3x3、--format pdf、--printer）；卡片的照片区和文字区仍按作业中的比例，除非给出 --photo-area、--text-area。作业写文件时要给出输出文件夹，送打印机时不写。"), QStringLiteral("作业文件"));
     const QCommandLineOption saveJob(QStringLiteral("save-job"), QStringLiteral("不排版输出，而把清单和其它选项描述的作业保存到这个作业文件（没有 .qmjob 扩展名时自动加上；已有的文件被替换）。清单中在作业文件所在文件夹里的图片路径保存为相对路径。作业可用 --job 运行，也可在桌面程序中用“打开作业…”打开。不写输出文件夹。"), QStringLiteral("作业文件"));
-    parser.addOptions({help, version, job, saveJob, folder, subfolders, printTable, check, location, category, caption, group, paper, landscape, margins,
+    parser.addOptions({help, version, job, saveJob, folder, subfolders, sheet, printTable, check, location, category, caption, group, paper, landscape, margins,
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
                        footerFont, optimise, format, printer, copies, wait, listPrinters, photoArea,
@@ -233,6 +234,8 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     QList<Conflict> conflicts{
         {&printer, &format, QStringLiteral("送打印机时不写文件，--format 只用于写文件")},
         {&job, &folder, QStringLiteral("作业里已有清单")},
+        {&sheet, &folder, QStringLiteral("--sheet 只用于表格文件")},
+        {&sheet, &job, QStringLiteral("--sheet 只用于表格文件")},
     };
     const QCommandLineOption *const actions[] = {&saveJob, &listPrinters, &printTable, &check};
     for (int i = 0; i < int(std::size(actions)); ++i)
@@ -258,6 +261,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     PrintSettings &s = o.settings;
     o.searchFolder = parser.value(folder);
     o.subfolders = parser.isSet(subfolders);
+    o.sheet = parser.value(sheet);
     o.printTable = parser.isSet(printTable);
     o.check = parser.isSet(check);
     o.listPrinters = parser.isSet(listPrinters);

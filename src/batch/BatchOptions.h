@@ -12,6 +12,7 @@
 // settings, which start from the settings window's defaults, or from a saved job.
 struct BatchOptions {
     QString listFile;      // the list, unless the pictures come from a folder search or a job
+    QString sheet;         // --sheet: the workbook's sheet, by name or number; "" for the only one
     QString jobFile;       // --job: list, roles, texts, settings and card from this job file
     std::optional<SavedJob> job; // what it holds, read when the options are
     QString saveJobFile;   // --save-job: the job is written there instead of being run

@@ -15,6 +15,8 @@
 #include "output/RunGeometry.h"
 #include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
+#include "sources/Workbook.h"
+#include "sources/WorkbookImport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -181,6 +183,22 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         // Between two folders a stop signal ends the search.
         FolderSearch(state, table, [] { return StopSignals::received() == 0; })
             .runFolderSearch(folder, options.subfolders, true);
+        return true;
+    }
+    if (Workbook::isWorkbookName(options.listFile) || !options.sheet.isEmpty()) {
+        const WorkbookImport read = WorkbookImport::read(options.listFile, options.sheet, nullptr);
+        if (read.outcome != WorkbookImport::Outcome::Read) {
+            err << read.message;
+            if (read.outcome == WorkbookImport::Outcome::ChoiceNeeded)
+                err << QStringLiteral("用 --sheet 名称或 --sheet 序号选一张。");
+            err << '\n';
+            return false;
+        }
+        table.importBlock(read.rows);
+        // Pictures the sheet held went into a column of their own: say which, when it is not the
+        // one the pictures are printed from.
+        if (read.pictures > 0 && JobCutter::columnIndex(options.roles.locationColumn) != read.pictureColumn && !options.quiet)
+            err << QStringLiteral("%1（用 --location %2 打印这些照片）").arg(read.summary()).arg(read.pictureColumn + 1) << '\n';
         return true;
     }
     QFile list(options.listFile);

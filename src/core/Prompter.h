@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Button identifiers of a message box, and the answer of a box that closed itself.
 namespace TimedBoxResult {
@@ -37,6 +38,14 @@ public:
 
     // A folder chosen (folders only shown), or "" when the user cancelled.
     virtual QString chooseFolder(const QString &title) = 0;
+
+    // One of `items` chosen (its index), or -1 when the user cancelled. A prompter that cannot
+    // ask answers -1.
+    virtual int chooseFromList(const QString & /*title*/, const QString & /*question*/,
+                               const QStringList & /*items*/)
+    {
+        return -1;
+    }
 
     // A file name to save to, or "" when the user cancelled: the chooser opens on `start` (a file
     // or a folder; "" for the folder used last) and adds `suffix` ("qmjob") to a name typed

@@ -134,6 +134,11 @@ QString oneLine(QString cell)
 
 namespace TableText {
 
+QString trimmedCell(QStringView text)
+{
+    return trimmed(text);
+}
+
 QList<QStringList> parse(const QString &text)
 {
     QList<QStringList> rows = firstLine(text).contains(QLatin1Char('\t'))

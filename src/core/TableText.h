@@ -21,6 +21,10 @@ namespace TableText {
 //   row of one empty cell.
 QList<QStringList> parse(const QString &text);
 
+// A cell's text without the white space at its ends (space, tab, CR, LF, VT, FF), as every
+// imported cell is kept, from the clipboard, a list file or a workbook.
+QString trimmedCell(QStringView text);
+
 // The titles line, then one line per row, cells joined by a tab, lines by LF, nothing after the
 // last; without rows, one line of empty cells follows the titles. Rows are cut or padded to the
 // titles' count. A tab or line break inside a cell would break the table, so each becomes one

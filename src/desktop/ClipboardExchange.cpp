@@ -4,6 +4,8 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 #include "core/TableText.h"
+#include "sources/Workbook.h"
+#include "sources/WorkbookImport.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -99,4 +101,33 @@ std::optional<QString> ClipboardExchange::readListFile(const QString &path)
         return std::nullopt;
     }
     return TableText::decodeBytes(file.readAll());
+}
+
+void ClipboardExchange::importWorkbook()
+{
+    if (refusedWhileBusy())
+        return;
+    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开表格文件"), Workbook::fileFilter());
+    if (!path.isEmpty())
+        openWorkbook(path);
+}
+
+bool ClipboardExchange::openWorkbook(const QString &path)
+{
+    if (refusedWhileBusy())
+        return false;
+    const WorkbookImport read = WorkbookImport::read(path, QString(), &m_prompter);
+    if (read.outcome == WorkbookImport::Outcome::Refused) {
+        if (m_status)
+            m_status(read.message);
+        m_prompter.showTimedBox(QStringLiteral("无法打开表格文件"), read.message, 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        return false;
+    }
+    if (read.outcome != WorkbookImport::Outcome::Read)
+        return false;
+    m_table.importBlock(read.rows);
+    if (m_status)
+        m_status(QStringLiteral("已打开“%1”的%2。").arg(QFileInfo(path).fileName(), read.summary()));
+    return true;
 }

@@ -30,6 +30,14 @@ public:
     // or other work runs.
     bool openListFile(const QString &path);
 
+    // "打开表格文件…": a workbook the user chooses, opened as openWorkbook opens it.
+    void importWorkbook();
+    // A workbook (.xlsx, .ods, .xls, .csv, .tsv) fills the table as a paste of its sheet would,
+    // its pictures in the path column; when several sheets hold cells the user is asked which.
+    // One that cannot be used is named with its fault and the table stays as it was. False then,
+    // or when the user chose no sheet or other work runs.
+    bool openWorkbook(const QString &path);
+
 private:
     bool refusedWhileBusy();
     void importText(const QString &text);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QStandardPaths>
 
 int DialogPrompter::showTimedBox(const QString &caption, const QString &message, int timeoutMs,
@@ -16,6 +17,13 @@ int DialogPrompter::showTimedBox(const QString &caption, const QString &message,
 QString DialogPrompter::chooseFileToOpen(const QString &title, const QString &filter)
 {
     return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
+}
+
+int DialogPrompter::chooseFromList(const QString &title, const QString &question, const QStringList &items)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(nullptr, title, question, items, 0, false, &ok);
+    return ok ? int(items.indexOf(chosen)) : -1;
 }
 
 namespace {

@@ -8,6 +8,7 @@ public:
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override;
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
+    int chooseFromList(const QString &title, const QString &question, const QStringList &items) override;
     // Opens in the folder chosen last, at first in the user's documents folder.
     QString chooseFolder(const QString &title) override;
     // Without a start, opens in the folder of the file chosen last, at first in the user's

@@ -22,6 +22,7 @@
 #include "output/JobCutter.h"
 #include "output/SavedJob.h"
 #include "sources/FolderSearch.h"
+#include "sources/Workbook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,6 +122,7 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     connect(m_listView, &PictureListView::copyRequested, this, [this] { m_clipboard->exportToClipboard(); });
     connect(m_listView, &PictureListView::saveJobRequested, this, &MainWindow::saveJob);
     connect(m_listView, &PictureListView::openJobRequested, this, &MainWindow::openJob);
+    connect(m_listView, &PictureListView::openWorkbookRequested, this, [this] { m_clipboard->importWorkbook(); });
     addActions(m_listView->shortcutActions());
 
     buildPrintGroup(central);
@@ -417,9 +419,10 @@ bool MainWindow::fileDragEvent(QEvent *event)
         return true;
     }
     drag->accept();
-    // A job file opens as from the command line: alone, the other paths named as not opened.
+    // A job file or a workbook opens as from the command line: alone, the other paths named as
+    // not opened.
     const bool holdsJob = std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) {
-        return SavedJob::isJobFileName(path) && QFileInfo(path).isFile();
+        return (SavedJob::isJobFileName(path) || Workbook::isWorkbookName(path)) && QFileInfo(path).isFile();
     });
     // The search runs after the drop has ended: the file manager waits for the drop to finish.
     QMetaObject::invokeMethod(
@@ -486,10 +489,12 @@ void MainWindow::openPaths(const QStringList &paths)
         setStatusText(refused);
         return;
     }
-    // The first path that can be opened decides: a list file or a job file replaces the whole
-    // table with its own columns, so it opens alone; folders and pictures come in together.
+    // The first path that can be opened decides: a list file, a workbook or a job file replaces
+    // the whole table with its own columns, so it opens alone; folders and pictures come in
+    // together.
+    enum class Single { List, Workbook, Job };
     QString single;
-    bool singleIsJob = false;
+    Single singleKind = Single::List;
     QStringList items;
     QStringList skipped;
     for (const QString &given : paths) {
@@ -497,27 +502,33 @@ void MainWindow::openPaths(const QStringList &paths)
         const QString path = QDir::cleanPath(info.absoluteFilePath());
         const bool isList = info.isFile() && info.suffix().compare(u"txt", Qt::CaseInsensitive) == 0;
         const bool isJob = info.isFile() && SavedJob::isJobFileName(info.fileName());
+        const bool isWorkbook = info.isFile() && Workbook::isWorkbookName(info.fileName());
         const bool isItem = info.isDir() || (info.isFile() && FolderSearch::isPicture(info.fileName()));
+        const Single kind = isJob ? Single::Job : isWorkbook ? Single::Workbook : Single::List;
         if (!info.exists()) {
             skipped << QStringLiteral("%1（找不到）").arg(path);
-        } else if (!isList && !isJob && !isItem) {
-            skipped << QStringLiteral("%1（不是文件夹、图片（%2）、文本清单（txt）或作业文件（qmjob））")
+        } else if (!isList && !isJob && !isWorkbook && !isItem) {
+            skipped << QStringLiteral("%1（不是文件夹、图片（%2）、文本清单（txt）、表格文件（xlsx ods xls csv）或作业文件（qmjob））")
                            .arg(path, FolderSearch::pictureExtensionsText());
-        } else if (!single.isEmpty() || ((isList || isJob) && !items.isEmpty())) {
-            const bool job = single.isEmpty() ? isJob : singleIsJob;
+        } else if (!single.isEmpty() || ((isList || isJob || isWorkbook) && !items.isEmpty())) {
+            const Single which = single.isEmpty() ? kind : singleKind;
             skipped << QStringLiteral("%1（%2只能单独打开）")
-                           .arg(path, job ? QStringLiteral("作业文件") : QStringLiteral("文本清单"));
-        } else if (isList || isJob) {
+                           .arg(path, which == Single::Job        ? QStringLiteral("作业文件")
+                                      : which == Single::Workbook ? QStringLiteral("表格文件")
+                                                                  : QStringLiteral("文本清单"));
+        } else if (isList || isJob || isWorkbook) {
             single = path;
-            singleIsJob = isJob;
+            singleKind = kind;
         } else {
             items << path;
         }
     }
 
     QPointer<MainWindow> self(this);
-    if (singleIsJob) {
+    if (!single.isEmpty() && singleKind == Single::Job) {
         openJobFile(single);
+    } else if (!single.isEmpty() && singleKind == Single::Workbook) {
+        m_clipboard->openWorkbook(single);
     } else if (!single.isEmpty()) {
         m_clipboard->openListFile(single);
     } else if (items.size() == 1 && QFileInfo(items.constFirst()).isDir()) {

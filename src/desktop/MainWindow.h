@@ -54,8 +54,9 @@ public:
 
     // "quillmere PATH…": a folder is searched as "搜索" searches the folder chosen in the tree, a
     // list file (.txt) is imported as "导入Tessaly文本" imports it (without its question: the user
-    // chose the file already), pictures and several paths come in as a drop brings them. Paths
-    // that cannot be opened are named in one message afterwards.
+    // chose the file already), a workbook opens as "打开表格文件…" opens it, pictures and several
+    // paths come in as a drop brings them. Paths that cannot be opened are named in one message
+    // afterwards.
     void openPaths(const QStringList &paths);
 
     // Every status text of the program goes here and replaces the previous one.

@@ -28,6 +28,7 @@ signals:
     void copyRequested();               // "复制表格"
     void saveJobRequested();            // "保存作业…"
     void openJobRequested();            // "打开作业…"
+    void openWorkbookRequested();       // "打开表格文件…"
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -1,6 +1,7 @@
 #include "CardPictureLoader.h"
 
 #include "ImageCodec.h"
+#include "PictureFile.h"
 #include "PictureInspector.h"
 #include "PreviewCache.h"
 #include "compose/CardDrawing.h"
@@ -8,7 +9,6 @@
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 
-#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -43,8 +43,8 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
 std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int cellHeight,
                               ImageCodec::PictureHeader *read)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const PictureFile::Stamp file = PictureFile::stamp(path);
+    if (file.size < 0)
         return std::nullopt;
     const auto header = ImageCodec::readHeader(path);
     if (!header || header->size.isEmpty())
@@ -52,7 +52,7 @@ std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int
     if (read)
         *read = *header;
     const bool isBmp = ImageCodec::pictureTypeOf(path) == ImageCodec::Bmp;
-    return shrunkSize(header->size, info.size(), isBmp, level, cellWidth, cellHeight);
+    return shrunkSize(header->size, file.size, isBmp, level, cellWidth, cellHeight);
 }
 
 } // namespace CardPictureLoader

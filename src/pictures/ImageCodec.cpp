@@ -4,13 +4,12 @@
 #include "GifWriter.h"
 #include "HeifDecoder.h"
 #include "JpegDecoder.h"
+#include "PictureFile.h"
 #include "PictureStructure.h"
 #include "PngDecoder.h"
 #include "TiffProfile.h"
 
 #include <QColorSpace>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
@@ -118,13 +117,6 @@ const char *formatName(ImageCodec::PictureType type)
     case ImageCodec::Other: break;
     }
     return nullptr;
-}
-
-// Only regular files are opened: opening a FIFO for reading blocks until someone writes, and a
-// device may never end. QFileInfo follows symbolic links, so a link to a photo still reads.
-bool isRegularFile(const QString &path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 // libtiff's warnings and errors go to standard error unless told otherwise, and Qt's TIFF plugin
@@ -448,11 +440,10 @@ ImageCodec::PictureType ImageCodec::pictureTypeOf(const QString &path)
 
 std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &path)
 {
-    if (!isRegularFile(path))
+    const PictureFile::Opened opened = PictureFile::open(path);
+    if (!opened.device)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    QIODevice &file = *opened.device;
     if (HeifDecoder::recognises(file)) {
         const std::optional<QSize> size = HeifDecoder::size(file, allocationLimitBytes());
         return size ? std::optional(PictureHeader{*size, Heif}) : std::nullopt;
@@ -520,12 +511,10 @@ bool ImageCodec::decodeFileAtLeast(const QString &path, QSize size, bool thumbna
 bool ImageCodec::decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact)
 {
     clear();
-    if (!isRegularFile(path))
+    const PictureFile::Opened opened = PictureFile::open(path);
+    if (!opened.device)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const Reading reading = readPicture(file, Request{size, thumbnailWillDo, exact, false});
+    const Reading reading = readPicture(*opened.device, Request{size, thumbnailWillDo, exact, false});
     if (reading.outcome != Outcome::Decoded || reading.image.isNull())
         return false;
     m_image = reading.image;

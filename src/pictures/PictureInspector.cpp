@@ -1,6 +1,8 @@
 #include "PictureInspector.h"
 
 #include "ImageCodec.h"
+#include "PictureFile.h"
+#include "sources/WorkbookPicture.h"
 
 #include <QFile>
 
@@ -14,8 +16,13 @@ PictureInspector::Place PictureInspector::locate(const QString &path)
     // stat follows links, as opening does; its error tells a folder that may not be entered
     // (EACCES) from nothing being there, which QFileInfo does not.
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == EACCES ? Place::NoAccess : Place::Missing;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno == EACCES)
+            return Place::NoAccess;
+        // A regular file on the way: a picture inside a workbook, or nothing.
+        const auto parts = errno == ENOTDIR ? WorkbookPicture::split(path) : std::nullopt;
+        return parts && WorkbookPicture::holds(*parts) ? Place::File : Place::Missing;
+    }
     return S_ISREG(status.st_mode) ? Place::File : Place::NotAFile;
 }
 
@@ -27,10 +34,10 @@ PictureInspector::Verdict PictureInspector::inspect(const QString &path, QSize s
     case Place::NoAccess: return Verdict::NoAccess;
     case Place::File: break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const PictureFile::Opened file = PictureFile::open(path);
+    if (!file.device)
         return Verdict::Unreadable;
-    switch (ImageCodec::verify(file, size)) {
+    switch (ImageCodec::verify(*file.device, size)) {
     case ImageCodec::Outcome::Decoded: return Verdict::Decodes;
     case ImageCodec::Outcome::NotAPicture: return Verdict::NotAPicture;
     case ImageCodec::Outcome::Damaged: return Verdict::Damaged;

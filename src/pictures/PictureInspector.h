@@ -10,7 +10,7 @@ class PictureInspector {
 public:
     // Where a path leads, from the file system alone.
     enum class Place {
-        File,     // a regular file, or a link to one
+        File,     // a regular file, or a link to one, or a picture inside a workbook
         Missing,  // nothing at the path
         NotAFile, // a folder, a device, a FIFO
         NoAccess, // a folder on the way may not be entered: whether anything is there is unknown

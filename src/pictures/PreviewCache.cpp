@@ -1,8 +1,7 @@
 #include "PreviewCache.h"
 
 #include "ImageCodec.h"
-
-#include <QFileInfo>
+#include "PictureFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +9,10 @@
 
 PreviewCache::Stamp PreviewCache::stampOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const PictureFile::Stamp file = PictureFile::stamp(path);
+    if (file.size < 0)
         return {};
-    return {info.lastModified(), info.size()};
+    return {file.modified, file.size};
 }
 
 QImage PreviewCache::find(const QString &path, QSize size)

@@ -4,6 +4,7 @@
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 #include "common/Traced.h"
+#include "common/WorkbookFiles.h"
 
 #include "batch/BatchOptions.h"
 #include "output/SavedJob.h"
@@ -1267,6 +1268,74 @@ private slots:
         const QStringList pages = TestFiles::pageHashes(byHand);
         QVERIFY(!pages.isEmpty());
         QCOMPARE(TestFiles::pageHashes(fromJob), pages);
+    }
+
+    // A roster workbook with its photos in the cells prints as the same list of photo files
+    // does, also as a job saved beside it and moved with it; its sheet is chosen with --sheet.
+    void workbookWithPhotos()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("班级"));
+        QVERIFY(QDir().mkpath(folder));
+        QStringList names, lines{QStringLiteral("序号\t姓名\t照片\t图片名全称")};
+        QList<QByteArray> photos;
+        for (int i = 0; i < 5; ++i) {
+            names << QStringLiteral("学生%1").arg(i);
+            photos << WorkbookFiles::png(QColor::fromHsv(i * 60, 200, 200), QSize(300 + 40 * i, 400));
+            const QString file = QStringLiteral("%1/%2.png").arg(folder).arg(i);
+            QFile photo(file);
+            QVERIFY(photo.open(QIODevice::WriteOnly) && photo.write(photos.last()) == photos.last().size());
+            lines << QStringLiteral("%1\t%2\t\t%3").arg(i + 1).arg(names.last(), file);
+        }
+        QVERIFY(WorkbookFiles::writeWpsRoster(folder + QStringLiteral("/名单.xlsx"), names, photos));
+        QFile list(dir.filePath(QStringLiteral("名单.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(lines.join(QLatin1Char('\n')).toUtf8());
+        list.close();
+
+        const QStringList roles{QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("2x2"),
+                                QStringLiteral("--caption"), QStringLiteral("2")};
+        const QString fromFiles = dir.filePath(QStringLiteral("文件"));
+        Run run = runBatch(roles + QStringList{QStringLiteral("--location"), QStringLiteral("4"), list.fileName(), fromFiles}, fromFiles);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QStringList pages = TestFiles::pageHashes(fromFiles);
+        QCOMPARE(pages.size(), 2);
+
+        // The photos' column is named, with the option that prints them.
+        const QString fromWorkbook = dir.filePath(QStringLiteral("表格"));
+        run = runBatch(QStringList{QStringLiteral("--print-table"), folder + QStringLiteral("/名单.xlsx")}, fromWorkbook);
+        QVERIFY2(run.err.contains(QStringLiteral("照片 5 张在第 4 列“图片名全称”（用 --location 4 打印这些照片）")), qPrintable(run.err));
+        run = runBatch(roles + QStringList{QStringLiteral("--location"), QStringLiteral("4"), folder + QStringLiteral("/名单.xlsx"), fromWorkbook},
+                       fromWorkbook);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));
+        QCOMPARE(TestFiles::pageHashes(fromWorkbook), pages);
+
+        // Saved as a job beside the workbook, moved with it, run there.
+        run = runBatch(roles + QStringList{QStringLiteral("--location"), QStringLiteral("4"), QStringLiteral("名单.xlsx"),
+                                           QStringLiteral("--save-job"), QStringLiteral("作业")}, folder, folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QFile job(folder + QStringLiteral("/作业.qmjob"));
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        QVERIFY(job.readAll().contains("\"名单.xlsx/xl/media/image0.png\""));
+        const QString moved = dir.filePath(QStringLiteral("另一处"));
+        QVERIFY(QDir().rename(folder, moved));
+        const QString fromJob = dir.filePath(QStringLiteral("作业输出"));
+        run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--job"), moved + QStringLiteral("/作业.qmjob"), fromJob}, fromJob);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(TestFiles::pageHashes(fromJob), pages);
+
+        // Two sheets with cells: --sheet chooses, its absence names them.
+        const QString book = dir.filePath(QStringLiteral("两个班.xlsx"));
+        QVERIFY(WorkbookFiles::writeXlsx(book, {{QStringLiteral("一班"), {{"姓名"}, {"甲"}}, {}, {}},
+                                                {QStringLiteral("二班"), {{"姓名"}, {"乙"}}, {}, {}}}));
+        run = runBatch({QStringLiteral("--print-table"), book}, dir.path());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("1 一班、2 二班")) && run.err.contains(QStringLiteral("--sheet")), qPrintable(run.err));
+        QProcess table;
+        table.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--print-table"), QStringLiteral("--sheet"), QStringLiteral("二班"), book});
+        QVERIFY(table.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(table.readAllStandardOutput()), QStringLiteral("姓名\n乙\n"));
     }
 
     void help()

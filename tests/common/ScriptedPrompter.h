@@ -23,6 +23,8 @@ public:
     QStringList folderTitles;
     QStringList savedFiles; // names chosen to save to, in order; when used up, cancelled
     QStringList saveStarts; // where each save chooser opened
+    QList<int> choices; // chosen list items, in order; when used up, the question is cancelled
+    QList<QStringList> lists; // the lists offered
 
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override
@@ -35,6 +37,12 @@ public:
     {
         fileTitles << title + QLatin1Char('|') + filter;
         return files.isEmpty() ? QString() : files.takeFirst();
+    }
+
+    int chooseFromList(const QString &, const QString &, const QStringList &items) override
+    {
+        lists << items;
+        return choices.isEmpty() ? -1 : choices.takeFirst();
     }
 
     QString chooseFolder(const QString &title) override

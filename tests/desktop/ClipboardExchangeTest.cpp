@@ -1,17 +1,22 @@
 #include "common/ScriptedPrompter.h"
 #include "common/TestRegistry.h"
+#include "common/WorkbookFiles.h"
 
 #include "core/AppState.h"
 #include "core/GbkText.h"
 #include "core/PictureTable.h"
 #include "desktop/MainWindow.h"
 #include "desktop/PictureListView.h"
+#include "pictures/ImageCodec.h"
+#include "sources/ZipArchive.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -190,6 +195,98 @@ private slots:
         QVERIFY(prompter.calls.isEmpty());
         QCOMPARE(window->table()->columnCount(), 4);
         QCOMPARE(window->statusText(), QStringLiteral("正在搜索或输出，请等它完成后再导入。"));
+    }
+
+    // A roster workbook with its photos in the cells, opened from the table menu, from the
+    // command line or by a drop: the table as a paste of the sheet, each photo's path in a column
+    // "图片名全称" after the last, decoding to that row's photo; the status says where they went.
+    void openWorkbook_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("table menu") << "menu";
+        QTest::newRow("command line") << "paths";
+        QTest::newRow("drop") << "drop";
+    }
+    void openWorkbook()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("名单.xlsx"));
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+        QVERIFY(WorkbookFiles::writeWpsRoster(book, {"王小明", "李四", "张三"},
+                                              {WorkbookFiles::png(colours[0]), WorkbookFiles::png(colours[1]),
+                                               WorkbookFiles::png(colours[2])}));
+        if (how == QLatin1String("menu")) {
+            prompter.files = {book};
+            menu(QStringLiteral("打开表格文件…"));
+            QVERIFY(prompter.fileTitles.value(0).contains(QStringLiteral("*.xlsx *.xlsm *.ods *.xls *.csv *.tsv")));
+        } else if (how == QLatin1String("paths")) {
+            window->openPaths({book});
+        } else {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(book)});
+            QWidget *viewport = window->listView()->viewport();
+            const QPoint at = viewport->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(viewport, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(viewport, &drop);
+            QVERIFY(drop.isAccepted());
+        }
+        const PictureTable &table = *window->table();
+        QTRY_COMPARE(table.rowCount(), 3);
+        QCOMPARE(titlesOf(table), (QStringList{"序号", "姓名", "照片", "图片名全称"}));
+        QCOMPARE(table.cellText(1, 1), QStringLiteral("李四"));
+        for (int row = 0; row < 3; ++row) {
+            ImageCodec codec;
+            QVERIFY(codec.decodeFile(table.cellText(row, 3)));
+            QCOMPARE(codec.image().pixelColor(5, 5), colours.at(row));
+        }
+        QVERIFY(prompter.calls.isEmpty());
+        QCOMPARE(window->statusText(),
+                 QStringLiteral("已打开“名单.xlsx”的工作表“名单”：3 行，照片 3 张在第 4 列“图片名全称”。"));
+    }
+
+    // Several sheets with cells: the window asks which, by their names; no answer changes nothing.
+    void chooseSheet()
+    {
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("两个班.xlsx"));
+        QVERIFY(WorkbookFiles::writeXlsx(book, {{QStringLiteral("一班"), {{"姓名"}, {"甲"}}, {}, {}},
+                                                {QStringLiteral("二班"), {{"姓名"}, {"乙"}, {"丙"}}, {}, {}}}));
+        prompter.files = {book, book};
+        prompter.choices = {1};
+        menu(QStringLiteral("打开表格文件…"));
+        QCOMPARE(prompter.lists, (QList<QStringList>{{"一班", "二班"}}));
+        QCOMPARE(window->table()->rowCount(), 2);
+        QCOMPARE(window->table()->cellText(1, 0), QStringLiteral("丙"));
+        menu(QStringLiteral("打开表格文件…")); // cancelled
+        QCOMPARE(window->table()->rowCount(), 2);
+    }
+
+    // A workbook that cannot be used is named with its fault, and the table stays as it was.
+    void refusedWorkbookLeavesTheTable()
+    {
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("坏的.xlsx"));
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 but nothing after it");
+        file.close();
+        QGuiApplication::clipboard()->setText(QStringLiteral("甲\t乙\r\n1\t2\r\n"));
+        prompter.answers = {TimedBoxResult::Ok};
+        QVERIFY(click(u"按钮_从剪贴板导入"));
+        const QList<QStringList> before = window->table()->rows();
+        prompter.files = {book};
+        menu(QStringLiteral("打开表格文件…"));
+        QCOMPARE(window->table()->rows(), before);
+        QCOMPARE(titlesOf(*window->table()), (QStringList{"甲", "乙"}));
+        QCOMPARE(prompter.calls.size(), 2);
+        QCOMPARE(prompter.calls.at(1).caption, QStringLiteral("无法打开表格文件"));
+        QVERIFY2(prompter.calls.at(1).message.contains(QStringLiteral("“%1”：文件已损坏").arg(book)),
+                 qPrintable(prompter.calls.at(1).message));
+        QCOMPARE(window->statusText(), prompter.calls.at(1).message);
     }
 };
 

@@ -275,7 +275,8 @@ private slots:
         QCOMPARE(items, (QStringList{QStringLiteral("删除当前行"), QStringLiteral("删除空白列"),
                                      QStringLiteral("-"), QStringLiteral("粘贴到表格"),
                                      QStringLiteral("复制表格"), QStringLiteral("-"),
-                                     QStringLiteral("保存作业…"), QStringLiteral("打开作业…")}));
+                                     QStringLiteral("保存作业…"), QStringLiteral("打开作业…"),
+                                     QStringLiteral("打开表格文件…")}));
         QCOMPARE(menuItem(menu, QStringLiteral("保存作业…"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(menuItem(menu, QStringLiteral("打开作业…"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 

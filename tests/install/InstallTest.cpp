@@ -134,7 +134,10 @@ private slots:
         QVERIFY(categories.contains(QStringLiteral("Graphics")));
         QVERIFY(categories.contains(QStringLiteral("Printing")));
         const QStringList types = entryValue(entry, QStringLiteral("MimeType")).split(QLatin1Char(';'));
-        QVERIFY(types.contains(QStringLiteral("application/x-quillmere-job")));
+        // Workbooks open with it from a file manager too.
+        for (const char *type : {"application/x-quillmere-job", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                                 "application/vnd.oasis.opendocument.spreadsheet", "application/vnd.ms-excel", "text/csv"})
+            QVERIFY2(types.contains(QLatin1String(type)), type);
     }
 
     // The job files' type as file managers learn it: the MIME database made from what is

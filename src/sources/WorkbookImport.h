@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Prompter;
+
+// A workbook read into the block the picture table imports, as the window and the batch command
+// both read it: the first sheet that holds cells, or the one asked for; when several hold cells
+// and none is asked for, the prompter asks which (the batch command has none: it is told so).
+struct WorkbookImport {
+    enum class Outcome {
+        Read,
+        Refused,      // message names the file and the fault
+        ChoiceNeeded, // several sheets hold cells and nobody could be asked
+        Cancelled,    // the user chose no sheet
+    } outcome = Outcome::Refused;
+    QList<QStringList> rows; // the titles first
+    QString sheet;           // the sheet read
+    QStringList sheetsWithCells;
+    int pictures = 0;
+    int pictureColumn = -1; // from 0
+    QString message;
+
+    // `wanted`: a sheet's name, or its number among all the sheets (from 1); "" for the first
+    // that holds cells.
+    static WorkbookImport read(const QString &path, const QString &wanted, Prompter *prompter);
+
+    // "工作表“一班”：40 行，照片 38 张在第 5 列“图片名全称”" — what the status line says after.
+    QString summary() const;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+struct zip;
+
+// A zip container (.xlsx, .ods) read through libzip: its directory and the members in it, each
+// member bounded before anything of it is read. One archive is used by one thread at a time; the
+// archives opened for the pictures of a workbook are kept a while (up to a few, while the file is
+// unchanged), since the check before printing opens the same workbook for every picture in it.
+class ZipArchive {
+public:
+    struct Entry {
+        quint64 index = 0;
+        qint64 size = 0;       // unpacked
+        qint64 packedSize = 0;
+        bool encrypted = false;
+    };
+
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    // The archive of a file, or none with the reason in Chinese ("不是 zip 文件", …). Given back to
+    // the keep when the last holder lets it go.
+    static std::shared_ptr<ZipArchive> open(const QString &path, QString *fault);
+
+    QString path() const { return m_path; }
+    qint64 entryCount() const;
+    std::optional<Entry> entry(const QString &name) const;
+    QString nameAt(quint64 index) const;
+
+    // Why a member may not be read with `limit` bytes at most, or "" when it may: beyond the
+    // limit, protected by a password, or packed like a zip bomb.
+    static QString refusal(const Entry &entry, qint64 limit);
+
+    zip *handle() const { return m_zip; }
+
+    // The archives kept for reuse are let go (the tests' files change under the same names).
+    static void forgetKept();
+
+private:
+    ZipArchive(zip *archive, const QString &path, qint64 modified, qint64 fileSize);
+    static void giveBack(ZipArchive *archive);
+
+    zip *m_zip;
+    QString m_path;
+    qint64 m_modified; // the file's stamp when it was opened: a changed file is opened again
+    qint64 m_fileSize;
+};
