@@ -165,7 +165,7 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
     fit.photoArea = context.photoArea;
     fit.fitMode = context.fitMode;
     const PictureFit drawn = pictureFit(QSizeF(*size) / g.picturePixelsPerUnit,
-                                        CellRect{0, 0, g.cellWidth, g.cellHeight}, fit);
+                                        CellRect{0, 0, g.cellWidth, g.cellHeight, g.bleedX, g.bleedY}, fit);
     if (drawn.isEmpty())
         return plan;
     // The device pixels the picture fills, in its own orientation; a picture cropped to fill

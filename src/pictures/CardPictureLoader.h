@@ -63,6 +63,8 @@ public:
         double devicePixelsPerUnit = 1;  // device pixels that one unit fills
         bool thumbnailsWillDo = false;   // for the screen: a camera's EXIF thumbnail may serve
         PreviewCache *cache = nullptr;   // for the screen: pictures read before may serve
+        float bleedX = 0;                // how far a picture cropped to fill runs past its cell
+        float bleedY = 0;
 
         // A run's: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
@@ -73,7 +75,7 @@ public:
                            double devicePixelsPerUnit)
         {
             return {level, layout.cellWidth, layout.cellHeight, picturePixelsPerUnit,
-                    devicePixelsPerUnit, false, nullptr};
+                    devicePixelsPerUnit, false, nullptr, layout.bleedX, layout.bleedY};
         }
     };
 
