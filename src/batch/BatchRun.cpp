@@ -267,7 +267,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     }
 
     const PrintSettings &s = options.settings;
-    JobCutter::TableCutter cutter(table, options.roles, mode, s.rows, s.columns);
+    JobCutter::TableCutter cutter(table, options.roles, mode, s);
     const int jobCount = cutter.jobCount();
     ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount, options.waitSeconds);
     ProgressReport *observer = &progress;

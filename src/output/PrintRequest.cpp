@@ -99,8 +99,7 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
         return;
     }
 
-    const PrintSettings &s = m_state.settings;
-    JobCutter::TableCutter cutter(m_table, m_roles, mode, s.rows, s.columns);
+    JobCutter::TableCutter cutter(m_table, m_roles, mode, m_state.settings);
     while (!cutter.atEnd()) {
         if (!byCategory) {
             if (m_state.settings.confirmed == 0) {
