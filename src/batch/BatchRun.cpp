@@ -242,15 +242,21 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         [](int, int) { return StopSignals::received() == 0; });
     if (const int code = stopped(err, options.check ? QStringLiteral("检查没有做完。") : nothingWritten))
         return code;
-    for (const PictureProblem &problem : problems)
+    int warnings = 0;
+    for (const PictureProblem &problem : problems) {
         err << QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason) << '\n';
+        warnings += problem.warning ? 1 : 0;
+    }
     if (options.check) {
-        err << (problems.isEmpty()
-                    ? QStringLiteral("检查了 %1 行：图片都能完整打印。").arg(table.rowCount())
-                    : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印。").arg(table.rowCount()).arg(problems.size()))
+        // Warnings do not hold a print up: a list of them alone passes.
+        const qsizetype failing = problems.size() - warnings;
+        err << (failing == 0 ? QStringLiteral("检查了 %1 行：图片都能完整打印").arg(table.rowCount())
+                             : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印").arg(table.rowCount()).arg(failing))
+            << (warnings == 0 ? QStringLiteral("。")
+                              : QStringLiteral("；%1 张图片分辨率不足，印出来会模糊。").arg(warnings))
             << '\n';
         err.flush();
-        return problems.isEmpty() ? 0 : 3;
+        return failing == 0 ? 0 : 3;
     }
 
     const bool toPrinter = options.output == BatchOptions::Output::Printer;

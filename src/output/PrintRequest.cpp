@@ -8,6 +8,8 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Initialising = QStringLiteral("打印程序正在初始化....");
@@ -170,7 +172,12 @@ bool PrintRequest::picturesWillPrint()
         [this](int checked, int total) { return m_host.checkingPictures(checked, total) && !m_state.quitting; });
     if (m_state.quitting)
         return false;
-    return problems.isEmpty() || m_host.printDespiteProblems(problems);
+    if (std::all_of(problems.begin(), problems.end(), [](const PictureProblem &p) { return p.warning; })) {
+        if (!problems.isEmpty())
+            m_host.pictureWarnings(problems);
+        return true;
+    }
+    return m_host.printDespiteProblems(problems);
 }
 
 bool PrintRequest::dispatchJob(const PrintJob &job)

@@ -65,6 +65,7 @@ public:
         PreviewCache *cache = nullptr;   // for the screen: pictures read before may serve
         float bleedX = 0;                // how far a picture cropped to fill runs past its cell
         float bleedY = 0;
+        double unitsPerInch = 254;       // of the surface's unit, for the resolution on paper
 
         // A run's: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
@@ -75,7 +76,8 @@ public:
                            double devicePixelsPerUnit)
         {
             return {level, layout.cellWidth, layout.cellHeight, picturePixelsPerUnit,
-                    devicePixelsPerUnit, false, nullptr, layout.bleedX, layout.bleedY};
+                    devicePixelsPerUnit, false, nullptr, layout.bleedX, layout.bleedY,
+                    25.4 * layout.unitsPerMillimetre()};
         }
     };
 
@@ -93,6 +95,9 @@ public:
         bool unreadable = false; // something, but no picture that can be read
         QSize size;              // the picture's size for the rules
         QSize pixels;            // the size to decode to; empty when it is drawn nowhere
+        // The picture's pixels per inch on paper where it is drawn, the fewer of across and down
+        // (a part cropped away does not count); 0 when it is drawn nowhere.
+        double dotsPerInch = 0;
         bool thumbnailWillDo = false;
         PreviewCache *cache = nullptr;
         qint64 bytes() const // decoded pictures come in 32-bit colour

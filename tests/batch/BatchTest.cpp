@@ -334,6 +334,24 @@ private slots:
         }
     }
 
+    // Pictures too small for their cards are warnings: --check names them and still passes.
+    void checkWarnsOfFewPixels()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("小.png"));
+        QVERIFY(TestFiles::writePicture(picture, {60, 40}, Qt::red)); // 37.2 mm across: 40 dpi
+        const QString list = dir.filePath(QStringLiteral("清单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t张三\n").arg(picture).toUtf8());
+        file.close();
+        const Run checked = runBatch({QStringLiteral("--check"), list}, QString());
+        QCOMPARE(checked.exitCode, 0);
+        QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("第 1 行 %1：分辨率不足：约 40 dpi").arg(picture),
+                              QStringLiteral("检查了 1 行：图片都能完整打印；1 张图片分辨率不足，印出来会模糊。")}));
+    }
+
     // The same folder search as the desktop program: a folder's pictures before its subfolders,
     // in name order, the holding folder as category; the table goes out as table text and comes
     // back in as a list.

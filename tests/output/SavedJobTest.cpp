@@ -257,7 +257,7 @@ private slots:
         job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}, {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
         for (int i = 0; i < 5; ++i) {
             const QString picture = original + QStringLiteral("/照片/%1班/学生%2.png").arg(i % 2 + 1).arg(i);
-            QVERIFY(TestFiles::writePicture(picture, {30, 40}, Qt::blue));
+            QVERIFY(TestFiles::writePicture(picture, {300, 400}, Qt::blue)); // enough pixels for its card
             job.rows.append({QString::number(i + 1), picture, QStringLiteral("%1班").arg(i % 2 + 1), QString()});
         }
         job.settings = PrintSettings::windowDefaults();
