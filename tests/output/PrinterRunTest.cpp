@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <cups/cups.h>
+
 namespace {
 
 const QDateTime morning(QDate(2026, 3, 5), QTime(9, 30, 5));
@@ -675,6 +677,62 @@ private slots:
         QVERIFY2(std::abs(measured.width() - photo.width() / 10.0) <= 0.05
                      && std::abs(measured.height() - photo.height() / 10.0) <= 0.05,
                  qPrintable(QStringLiteral("%1 × %2 mm").arg(measured.width()).arg(measured.height())));
+    }
+
+    // A printer document of photos at their exact size asks CUPS not to scale it (whatever the
+    // queue or its instance would do); one of rows and columns leaves the printer's choice alone.
+    void exactSizeIsNotScaled_data()
+    {
+        QTest::addColumn<int>("photoWidth");
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<QString>("scaling");
+        QTest::newRow("一寸") << 250 << "" << "none";
+        QTest::newRow("一寸 on an instance that fits to the page") << 250 << "/fit" << "none";
+        QTest::newRow("rows and columns") << 0 << "" << "";
+    }
+    void exactSizeIsNotScaled()
+    {
+        const QString printer = TestPrinter::name();
+        if (printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        QFETCH(int, photoWidth);
+        QFETCH(QString, instance);
+        QFETCH(QString, scaling);
+        QTemporaryDir dir;
+        // The instance, as `lpoptions -p PDF/fit -o fit-to-page=true -o print-scaling=fit` makes
+        // it, in the tests' own home.
+        QFile options(QDir::homePath() + QStringLiteral("/.cups/lpoptions"));
+        const QByteArray before = options.open(QIODevice::ReadOnly) ? options.readAll() : QByteArray();
+        options.close();
+        const auto restore = qScopeGuard([&] {
+            if (options.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                options.write(before);
+        });
+        QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/.cups")));
+        QVERIFY(options.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        options.write(before + QStringLiteral("Dest %1/fit fit-to-page=true print-scaling=fit\n").arg(printer).toUtf8());
+        options.close();
+        PrintSettings s = cardsFillingCells();
+        s.printerName = printer + instance;
+        s.photoWidth = photoWidth;
+        s.photoHeight = 350;
+        const PrintOutcome outcome = printJob(solidJob(dir, 2), s, nullptr);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
+                         outcome.printerJob);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        QVERIFY2(response, cupsLastErrorString());
+        const auto release = qScopeGuard([&] { ippDelete(response); });
+        ipp_attribute_t *asked = ippFindAttribute(response, "print-scaling", IPP_TAG_ZERO);
+        QCOMPARE(asked ? QString::fromUtf8(ippGetString(asked, 0, nullptr)) : QString(), scaling);
+        ipp_attribute_t *fit = ippFindAttribute(response, "fit-to-page", IPP_TAG_ZERO);
+        QCOMPARE(fit != nullptr, !scaling.isEmpty());
+        if (fit)
+            QVERIFY(!ippGetBoolean(fit, 0));
     }
 };
 
