@@ -2,6 +2,7 @@
 
 #include "BatchOptions.h"
 #include "compose/DefaultCard.h"
+#include "compose/ExactCard.h"
 #include "compose/RunObserver.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
@@ -224,6 +225,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     applyDefaultCard(options, JobCutter::buildCaption(table, 0,
                                                       JobCutter::captionColumnList(options.roles.captionColumns),
                                                       mode == JobCutter::TableCutter::Mode::ByPage));
+    if (options.settings.exactPhotoSize() && !exactGrid(options.settings).fits()) {
+        err << notEvenOneCard(options.settings) << '\n';
+        return 1;
+    }
     if (!options.saveJobFile.isEmpty())
         return saveJob(options, table, err);
     if (table.rowCount() == 0) {
