@@ -1,5 +1,6 @@
 #include "BatchOptions.h"
 
+#include "core/PhotoSizes.h"
 #include "core/TypedNumber.h"
 #include "output/ImageExport.h"
 #include "output/PrinterRun.h"
@@ -189,6 +190,12 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption listPrinters(QStringLiteral("list-printers"), QStringLiteral("列出本机的打印机（默认打印机带“*”），不做其它事。"));
     const QCommandLineOption photoArea(QStringLiteral("photo-area"), QStringLiteral("照片区在格子中的位置：左,上,宽,高（格子宽高的比例，如 0,0,1,0.9；每个数 %1）。默认照片在上、说明文字条在下。").arg(range(areas)), QStringLiteral("左,上,宽,高"));
     const QCommandLineOption textArea(QStringLiteral("text-area"), QStringLiteral("文字区在格子中的位置，写法同上。"), QStringLiteral("左,上,宽,高"));
+    QStringList presetNames;
+    for (const PhotoSize &size : PhotoSizes::presets())
+        presetNames << size.displayName();
+    const QCommandLineOption photoSize(QStringLiteral("photo-size"), QStringLiteral("照片按这个尺寸印出：%1，或 宽x高（毫米，精确到 0.1 毫米，如 25x35）。每张卡片是这个尺寸的照片，下面是说明文字；每页的行数和列数按纸张、页边距和间距自动算出，能放多少放多少，居中排列。不能与 --grid、--photo-area、--text-area 一起用。").arg(presetNames.join(QLatin1Char(' '))), QStringLiteral("尺寸"));
+    const QCommandLineOption cutMarks(QStringLiteral("cut-marks"), QStringLiteral("印出裁切线：在页边距和间距里，每张卡片的边上各有一段 0.1 毫米粗、3 毫米长的线；间距为 0 时相邻卡片共用一条。照片打印方式为 5 且间距至少 2 毫米时，照片向间距里多印 1 毫米。"));
+    const QCommandLineOption copiesEach(QStringLiteral("copies-each"), QStringLiteral("每行的卡片连续印几张（%1），默认 %2；清单中有“份数”一栏时，每行按该栏（空的或不是数字的印 1 张，0 不印）。").arg(range(SettingsTable::of(&PS::copiesEach)), initial(&PS::copiesEach)), QStringLiteral("张数"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("不显示进度，只显示结果。"));
     const QCommandLineOption job(QStringLiteral("job"), QStringLiteral("运行保存的作业文件（.qmjob）：清单、列的用途、分类、页眉页脚、打印设置和卡片都取自它，不写清单文件。同时给出的其它选项代替作业中的值（如 --grid 3x3、--format pdf、--printer）；卡片的照片区和文字区仍按作业中的比例，除非给出 --photo-area、--text-area。作业写文件时要给出输出文件夹，送打印机时不写。"), QStringLiteral("作业文件"));
     const QCommandLineOption saveJob(QStringLiteral("save-job"), QStringLiteral("不排版输出，而把清单和其它选项描述的作业保存到这个作业文件（没有 .qmjob 扩展名时自动加上；已有的文件被替换）。清单中在作业文件所在文件夹里的图片路径保存为相对路径。作业可用 --job 运行，也可在桌面程序中用“打开作业…”打开。不写输出文件夹。"), QStringLiteral("作业文件"));
@@ -196,7 +203,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
                        headerDistance, footerDistance, grid, rowSpacing, columnSpacing, fit,
                        captionAlign, headerAlign, footerAlign, header, footer, bodyFont, headerFont,
                        footerFont, optimise, format, printer, copies, wait, listPrinters, photoArea,
-                       textArea, quiet});
+                       textArea, photoSize, cutMarks, copiesEach, quiet});
 
     BatchParse result;
     if (!parser.parse(arguments)) {
@@ -245,6 +252,8 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         for (const QCommandLineOption *where : {&printer, &format, &copies, &wait})
             conflicts.append({drawsNothing, where, QStringLiteral("用 %1 时不排版输出").arg(optionName(drawsNothing))});
     conflicts.append({&saveJob, &wait, QStringLiteral("作业文件不保存等待的时间")});
+    for (const QCommandLineOption *card : {&grid, &photoArea, &textArea})
+        conflicts.append({&photoSize, card, QStringLiteral("照片尺寸定了卡片的样子，每页的行数和列数也由它算出")});
     for (const Conflict &c : conflicts) {
         if (parser.isSet(*c.first) && parser.isSet(*c.second)) {
             result.message = QStringLiteral("%1 不能与 %2 一起用：%3。").arg(optionName(c.first), optionName(c.second), c.why);
@@ -339,6 +348,14 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     o.quiet = parser.isSet(quiet);
     if (parser.isSet(landscape))
         s.orientation = 1;
+    if (parser.isSet(cutMarks))
+        s.cutMarks = 1;
+    // Rows and columns given beside a job of a photo size go back to rows and columns, the card
+    // laid out for them.
+    if (parser.isSet(grid) && s.exactPhotoSize()) {
+        s.photoWidth = s.photoHeight = 0;
+        o.photoAreaGiven = o.textAreaGiven = false;
+    }
 
     // The values, the first wrong one told: of the wrong form with what the option takes, beyond
     // its setting's range with that range as the settings window tells it.
@@ -433,6 +450,28 @@ BatchParse parseBatchOptions(const QStringList &arguments)
             take(*option, wholeNumber(parser.value(*option)), SettingsTable::of(member), s.*member);
     if (parser.isSet(wait))
         take(wait, wholeNumber(parser.value(wait)), waits, o.waitSeconds);
+    if (parser.isSet(copiesEach))
+        take(copiesEach, wholeNumber(parser.value(copiesEach)), SettingsTable::of(&PS::copiesEach), s.copiesEach);
+    if (parser.isSet(photoSize)) {
+        const QString value = parser.value(photoSize);
+        const QStringList sides = value.split(QRegularExpression(QStringLiteral("[xX×*]")));
+        if (const PhotoSize *preset = PhotoSizes::named(value)) {
+            s.photoWidth = preset->width;
+            s.photoHeight = preset->height;
+        } else if (sides.size() != 2) {
+            badValue(photoSize);
+        } else {
+            int width = 0, height = 0;
+            if (take(photoSize, millimetres(sides.at(0)), SettingsTable::of(&PS::photoWidth), width)
+                && take(photoSize, millimetres(sides.at(1)), SettingsTable::of(&PS::photoHeight), height)) {
+                if (width <= 0 || height <= 0)
+                    badValue(photoSize);
+                s.photoWidth = width;
+                s.photoHeight = height;
+            }
+        }
+        o.photoAreaGiven = o.textAreaGiven = false; // the card of the size, laid out for the list
+    }
     for (auto [option, member] : {std::pair{&bodyFont, &PS::bodyFont}, std::pair{&headerFont, &PS::headerFont},
                                   std::pair{&footerFont, &PS::footerFont}}) {
         if (!parser.isSet(*option))

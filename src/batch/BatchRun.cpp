@@ -2,6 +2,7 @@
 
 #include "BatchOptions.h"
 #include "compose/DefaultCard.h"
+#include "compose/ExactCard.h"
 #include "compose/RunObserver.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
@@ -242,6 +243,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     applyDefaultCard(options, JobCutter::buildCaption(table, 0,
                                                       JobCutter::captionColumnList(options.roles.captionColumns),
                                                       mode == JobCutter::TableCutter::Mode::ByPage));
+    if (options.settings.exactPhotoSize() && !exactGrid(options.settings).fits()) {
+        err << notEvenOneCard(options.settings) << '\n';
+        return 1;
+    }
     if (!options.saveJobFile.isEmpty())
         return saveJob(options, table, err);
     if (table.rowCount() == 0) {
@@ -260,15 +265,21 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         [](int, int) { return StopSignals::received() == 0; });
     if (const int code = stopped(err, options.check ? QStringLiteral("检查没有做完。") : nothingWritten))
         return code;
-    for (const PictureProblem &problem : problems)
+    int warnings = 0;
+    for (const PictureProblem &problem : problems) {
         err << QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason) << '\n';
+        warnings += problem.warning ? 1 : 0;
+    }
     if (options.check) {
-        err << (problems.isEmpty()
-                    ? QStringLiteral("检查了 %1 行：图片都能完整打印。").arg(table.rowCount())
-                    : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印。").arg(table.rowCount()).arg(problems.size()))
+        // Warnings do not hold a print up: a list of them alone passes.
+        const qsizetype failing = problems.size() - warnings;
+        err << (failing == 0 ? QStringLiteral("检查了 %1 行：图片都能完整打印").arg(table.rowCount())
+                             : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印").arg(table.rowCount()).arg(failing))
+            << (warnings == 0 ? QStringLiteral("。")
+                              : QStringLiteral("；%1 张图片分辨率不足，印出来会模糊。").arg(warnings))
             << '\n';
         err.flush();
-        return problems.isEmpty() ? 0 : 3;
+        return failing == 0 ? 0 : 3;
     }
 
     const bool toPrinter = options.output == BatchOptions::Output::Printer;
@@ -285,7 +296,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     }
 
     const PrintSettings &s = options.settings;
-    JobCutter::TableCutter cutter(table, options.roles, mode, s.rows, s.columns);
+    JobCutter::TableCutter cutter(table, options.roles, mode, s);
     const int jobCount = cutter.jobCount();
     ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount, options.waitSeconds);
     ProgressReport *observer = &progress;

@@ -7,6 +7,7 @@
 #include "core/Precision.h"
 
 #include <QFontMetrics>
+#include <QPen>
 
 #include <cmath>
 
@@ -78,6 +79,16 @@ void CanvasSurface::drawPicture(const CardPicture &picture, const PictureFit &fi
     if (picture.image.isNull() || fit.isEmpty())
         return;
     paintPicture(m_painter, picture.image, QRectF(fit.target), fit);
+}
+
+void CanvasSurface::drawLine(const QLineF &line, double width)
+{
+    m_painter.save();
+    // A line a pixel wide falls on whole pixels, solid black, not on two half-grey ones.
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+    m_painter.drawLine(line);
+    m_painter.restore();
 }
 
 void CanvasSurface::endPage()

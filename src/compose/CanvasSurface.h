@@ -36,6 +36,7 @@ public:
     }
     double devicePixelsPerUnit() const override { return m_pixelsPerUnit; }
     void drawPicture(const CardPicture &picture, const PictureFit &fit) override;
+    void drawLine(const QLineF &line, double width) override;
     void endPage() override;
 
     const QImage &image() const { return m_image; }

@@ -88,6 +88,21 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
         p.height = float(std::max(1.0, ph));
         break;
     case FitMode::CropToFill: {
+        // Past the card's own edges into the spacing, where the cut marks ask for it: the sides
+        // of the photo area that are sides of the card.
+        const CardRect &area = settings.photoArea;
+        if (area.left <= 0) {
+            p.left -= cell.bleedX;
+            p.width += cell.bleedX;
+        }
+        if (double(area.left) + area.width >= 1)
+            p.width += cell.bleedX;
+        if (area.top <= 0) {
+            p.top -= cell.bleedY;
+            p.height += cell.bleedY;
+        }
+        if (double(area.top) + area.height >= 1)
+            p.height += cell.bleedY;
         // Scaled to cover the area, cut to whole units; the middle as large as the area shows.
         // In double precision: a picture a pixel wide covers a card only thousands of times as
         // high as itself.

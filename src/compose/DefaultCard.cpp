@@ -1,6 +1,7 @@
 #include "DefaultCard.h"
 
 #include "CanvasSurface.h"
+#include "ExactCard.h"
 #include "PageLayout.h"
 #include "TextLines.h"
 #include "core/Precision.h"
@@ -34,6 +35,14 @@ DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firs
                               int lineHeight)
 {
     DefaultCard result;
+    if (settings.exactPhotoSize()) {
+        // The photo at its size, the caption strip below it; none for a card without a caption.
+        const int lines = captionLineCount(firstCaption);
+        result.captionHeight = lines > 0 ? captionHeight(lineHeight, lines) : 0;
+        result.cell = QSize(settings.photoWidth, settings.photoHeight + result.captionHeight);
+        result.card = exactCardTemplate(settings.photoHeight, result.captionHeight);
+        return result;
+    }
     result.cell = cardCellSize(settings);
     result.captionHeight = captionHeight(lineHeight, captionLineCount(firstCaption));
     result.card = defaultCardTemplate(result.cell.width(), result.cell.height(),

@@ -31,6 +31,8 @@ struct DefaultCard {
     CardTemplate card;    // all zero for a cell of no size
 };
 
+// With a photo size, the card is that photo above the caption strip (exactCardTemplate), the
+// strip left out when the first caption is empty.
 DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption);
 // The same with the caption line height given (tenths of a millimetre).
 DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption,

@@ -4,6 +4,7 @@
 #include "core/FontSpec.h"
 
 #include <QFont>
+#include <QLineF>
 #include <QSizeF>
 #include <QString>
 
@@ -54,6 +55,10 @@ public:
     // The part of the picture the fit names, turned when it says so, stretched into its
     // rectangle.
     virtual void drawPicture(const CardPicture &picture, const PictureFit &fit) = 0;
+
+    // A straight black line `width` units wide, its ends square where the line ends: the marks
+    // where to cut.
+    virtual void drawLine(const QLineF &line, double width) = 0;
 
     virtual void endPage() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "CardDrawing.h"
 #include "CardPicture.h"
+#include "CutMarks.h"
 #include "DrawingSurface.h"
 #include "PageLayout.h"
 #include "RunObserver.h"
@@ -36,6 +37,7 @@ int composePages(DrawingSurface &surface, const PageLayout &layout, const PrintJ
         ++page;
         writeHeaderFooter(surface, HeaderFooterKind::Header, job.header, page, layout, settings,
                           clock);
+        const int first = k;
         for (int row = 0; row < layout.rows && k < cards; ++row) {
             for (int column = 0; column < layout.columns && k < cards; ++column) {
                 const CellRect cell = cellRect(layout, row, column);
@@ -49,6 +51,9 @@ int composePages(DrawingSurface &surface, const PageLayout &layout, const PrintJ
                 }
             }
         }
+        if (layout.cutMarks)
+            for (const QLineF &mark : cutMarks(layout, k - first))
+                surface.drawLine(mark, CutMarkWidth * layout.unitsPerMillimetre());
         writeHeaderFooter(surface, HeaderFooterKind::Footer, job.footer, page, layout, settings,
                           clock);
         surface.endPage();

@@ -1,5 +1,7 @@
 #include "PageLayout.h"
 
+#include "CardDrawing.h"
+#include "ExactCard.h"
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
@@ -51,10 +53,13 @@ PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
     layout.usableWidth = layout.paperWidth - layout.marginLeft - layout.marginRight;
     layout.usableHeight = layout.paperHeight - layout.marginTop - layout.marginBottom;
 
-    double cellWidth = (double(layout.usableWidth) - double(layout.columns - 1) * layout.columnSpacing)
-        / layout.columns;
-    double cellHeight = (double(layout.usableHeight) - double(layout.rows - 1) * layout.rowSpacing)
-        / layout.rows;
+    const bool exact = in.cardWidth > 0 && in.cardHeight > 0;
+    double cellWidth = exact ? in.cardWidth
+                             : (double(layout.usableWidth) - double(layout.columns - 1) * layout.columnSpacing)
+            / layout.columns;
+    double cellHeight = exact ? in.cardHeight
+                              : (double(layout.usableHeight) - double(layout.rows - 1) * layout.rowSpacing)
+            / layout.rows;
     // Spacings or margins that leave no room give cells of no size, drawn as nothing, rather
     // than negative cells that would turn the grid inside out.
     cellWidth = std::max(0.0, cellWidth);
@@ -70,6 +75,13 @@ PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
         layout.originX = layout.marginLeft;
         layout.originY = layout.marginTop;
     }
+    if (exact) {
+        layout.originX += in.blockLeft;
+        layout.originY += in.blockTop;
+    }
+    layout.bleedX = float(in.bleedX);
+    layout.bleedY = float(in.bleedY);
+    layout.cutMarks = in.cutMarks;
     layout.cellsPerPage = layout.rows * layout.columns;
     const int cards = std::max(0, cardCount);
     layout.pageCount = cards / layout.cellsPerPage + (cards % layout.cellsPerPage != 0 ? 1 : 0);
@@ -83,10 +95,15 @@ CellRect cellRect(const PageLayout &layout, int row, int column)
     cell.top = float(layout.originY + row * (double(layout.cellHeight) + layout.rowSpacing));
     cell.width = layout.cellWidth;
     cell.height = layout.cellHeight;
+    cell.bleedX = layout.bleedX;
+    cell.bleedY = layout.bleedY;
     return cell;
 }
 
-LayoutInput layoutInput(const PrintSettings &s, RunKind kind)
+namespace {
+
+// The settings' paper, margins, grid and spacings, in the run's unit.
+LayoutInput gridInput(const PrintSettings &s, RunKind kind)
 {
     LayoutInput in;
     in.paperWidth = s.paperWidth;
@@ -110,4 +127,42 @@ LayoutInput layoutInput(const PrintSettings &s, RunKind kind)
             *length /= 10;
     }
     return in;
+}
+
+// A picture cropped to fill runs a millimetre past its card where the cut marks show the
+// cut and the spacing leaves room for it: at least 2 mm, a millimetre for each of two neighbours.
+constexpr int BleedTenths = 10;
+constexpr int SpacingForBleed = 2 * BleedTenths;
+
+} // namespace
+
+LayoutInput layoutInput(const PrintSettings &s, RunKind kind)
+{
+    LayoutInput in = gridInput(s, kind);
+    const double scale = kind == RunKind::Preview ? 10.0 : 1.0;
+    in.cutMarks = s.cutMarks != 0;
+    if (in.cutMarks && FitMode(s.fitMode) == FitMode::CropToFill) {
+        in.bleedX = s.columnSpacing >= SpacingForBleed ? BleedTenths / scale : 0.0;
+        in.bleedY = s.rowSpacing >= SpacingForBleed ? BleedTenths / scale : 0.0;
+    }
+    const std::optional<ExactCard> card = exactCard(s);
+    if (!card)
+        return in;
+    // A size that not even one card fits is refused where it is chosen; a run that gets it
+    // anyway draws one card from the margin corner.
+    const ExactGrid grid = exactGrid(s);
+    in.rows = std::max(1, grid.rows);
+    in.columns = std::max(1, grid.columns);
+    in.cardWidth = card->width / scale;
+    in.cardHeight = card->height() / scale;
+    // From the margins as the run has them: the preview's are whole millimetres.
+    in.blockLeft = (s.marginLeft + grid.left) / scale - in.marginLeft;
+    in.blockTop = (s.marginTop + grid.top) / scale - in.marginTop;
+    return in;
+}
+
+QSize pageGrid(const PrintSettings &settings)
+{
+    const LayoutInput in = layoutInput(settings, RunKind::ImageFiles);
+    return effectiveGrid(in.rows, in.columns);
 }

@@ -33,21 +33,30 @@ struct PageLayout {
     int columnSpacing = 0;
     float cellWidth = 0; // whole units on the printer, single precision on the canvases
     float cellHeight = 0;
-    int originX = 0;
-    int originY = 0;
+    double originX = 0;
+    double originY = 0;
     int cellsPerPage = 25;
     int pageCount = 0;
+    // Crop to fill runs this far past a card's sides into the spacings, so that a cut a little
+    // off leaves no white edge: across (left and right) and down (top and bottom).
+    float bleedX = 0;
+    float bleedY = 0;
+    bool cutMarks = false; // marks where to cut, at the edges of the cards printed
 
     // The printer applies the margins itself; the canvases count from the paper's corner.
     bool countsFromPaperCorner() const { return kind != RunKind::Printer; }
+    double unitsPerMillimetre() const { return unit == LayoutUnit::TenthMillimetre ? 10.0 : 1.0; }
 };
 
-// The rectangle of one cell in surface coordinates.
+// The rectangle of one cell in surface coordinates, and how far a picture cropped to fill may
+// run past it (PageLayout).
 struct CellRect {
     float left = 0;
     float top = 0;
     float width = 0;
     float height = 0;
+    float bleedX = 0;
+    float bleedY = 0;
 };
 
 // What a run supplies to the layout, in its own unit.
@@ -64,6 +73,16 @@ struct LayoutInput {
     int columns = 0;
     int rowSpacing = 0;
     int columnSpacing = 0;
+    // Photos at their exact size: every cell is a card of this size, rows and columns are the
+    // grid chosen for it, and the block of cards starts this far from the margin corner. A card
+    // of no size: the rows and columns share out the room.
+    double cardWidth = 0;
+    double cardHeight = 0;
+    double blockLeft = 0;
+    double blockTop = 0;
+    double bleedX = 0;
+    double bleedY = 0;
+    bool cutMarks = false;
 };
 
 // A grid with no rows or columns (0, or a negative count typed into the settings) is the
@@ -75,5 +94,11 @@ PageLayout computeLayout(const LayoutInput &input, RunKind kind, int cardCount);
 CellRect cellRect(const PageLayout &layout, int row, int column);
 
 // The layout input of a run from the settings record: the paper exchanged for landscape, and on
-// the preview's millimetre canvas every length divided by 10.
+// the preview's millimetre canvas every length divided by 10. With a photo size, the grid is the
+// one chosen for it on the paper in tenths of a millimetre, so every run and the preview lay the
+// same cards out.
 LayoutInput layoutInput(const PrintSettings &settings, RunKind kind);
+
+// The rows and columns of every page: those chosen for the photo size when there is one,
+// otherwise the settings' own (effectiveGrid). Width = columns, height = rows.
+QSize pageGrid(const PrintSettings &settings);

@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QPen>
 
 PrinterSurface::PrinterSurface(QPagedPaintDevice &device, int marginLeft, int marginTop)
     : m_device(device)
@@ -79,6 +80,16 @@ void PrinterSurface::drawPicture(const CardPicture &picture, const PictureFit &f
     paintPicture(m_painter, picture.image,
                  QRectF(deviceX(t.x()), deviceY(t.y()), t.width() * m_dotsPerUnit, t.height() * m_dotsPerUnit),
                  fit);
+}
+
+void PrinterSurface::drawLine(const QLineF &line, double width)
+{
+    if (!readyToDraw())
+        return;
+    m_painter.save();
+    m_painter.setPen(QPen(Qt::black, width * m_dotsPerUnit, Qt::SolidLine, Qt::FlatCap));
+    m_painter.drawLine(QLineF(deviceX(line.x1()), deviceY(line.y1()), deviceX(line.x2()), deviceY(line.y2())));
+    m_painter.restore();
 }
 
 void PrinterSurface::endPage()

@@ -61,6 +61,7 @@ public:
     // that, and a 1200 dpi printer would otherwise get sixteen times the data.
     static double pictureDotsPerUnit(double dotsPerUnit) { return std::min(dotsPerUnit, 300 / 254.0); }
     void drawPicture(const CardPicture &picture, const PictureFit &fit) override;
+    void drawLine(const QLineF &line, double width) override;
     void endPage() override;
 
 private:

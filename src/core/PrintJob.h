@@ -10,6 +10,9 @@ struct PrintJob {
     QStringList captions; // parallel to paths
     QString header;
     QString footer;
+    // A job of rows rather than cards (the settings window's): how many cards each row prints,
+    // -1 for as many as the settings say. Empty in a job of cards, as every run prints it.
+    QList<int> copies;
 
     bool isEmpty() const { return paths.isEmpty(); }
     bool operator==(const PrintJob &) const = default;

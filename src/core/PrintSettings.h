@@ -13,6 +13,7 @@ constexpr int Length = 12000;      // margins and the header and footer distance
 constexpr int Spacing = 100000;    // row and column spacings, either way
 constexpr int Count = 1000;        // rows and columns; 0 or less counts as 5 × 5
 constexpr int Copies = 999;
+constexpr int CopiesEach = 99;     // cards of one row, one after the other; 0 or less prints one
 constexpr int FitModes = 7;        // fit modes 0 to 6
 constexpr int FontSize = 512;      // points: the largest size the font dialog takes
 // Card areas as fractions of the cell, either way: a cell is at least a tenth of a millimetre,
@@ -52,6 +53,15 @@ struct PrintSettings {
     int toImageFiles = 0;
     int imageFormat = 0;   // 1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG
     int optimisation = 0;  // 0 none, 1..5 = 50K..250K
+    // The photo area's size on paper, in tenths of a millimetre: with both sides given, every
+    // card is laid out at that size and the page takes as many cards as fit; with either 0, the
+    // rows and columns make the grid.
+    int photoWidth = 0;
+    int photoHeight = 0;
+    int cutMarks = 0;      // 1: marks where to cut at the edges of the cards printed
+    int copiesEach = 0;    // cards printed of each row, one after the other; 0 or fewer print one
+
+    bool exactPhotoSize() const { return photoWidth > 0 && photoHeight > 0; }
 
     // The values the settings window stores when it is confirmed untouched: the settings table's
     // initial values (A4 portrait, margins 20/18/5/15 mm, header and footer 11 and 14 mm from the

@@ -73,6 +73,14 @@ const Setting Settings[] = {
      .maximum = CardFraction, .area = &PS::photoArea},
     {.key = "textArea", .name = u"文字区", .unit = U::Fraction, .minimum = -CardFraction,
      .maximum = CardFraction, .area = &PS::textArea},
+    {.key = "photoWidth", .name = u"照片宽度", .unit = U::Millimetres, .minimum = 0, .maximum = PaperSide,
+     .number = &PS::photoWidth, .addedLater = true},
+    {.key = "photoHeight", .name = u"照片高度", .unit = U::Millimetres, .minimum = 0, .maximum = PaperSide,
+     .number = &PS::photoHeight, .addedLater = true},
+    {.key = "cutMarks", .name = u"裁切线", .unit = U::Flag, .minimum = 0, .maximum = 1,
+     .number = &PS::cutMarks, .addedLater = true},
+    {.key = "copiesEach", .name = u"每张打印份数", .unit = U::Count, .minimum = 0, .maximum = CopiesEach,
+     .initial = 1, .number = &PS::copiesEach, .lowerTakenAsMinimum = true, .addedLater = true},
 };
 
 const Setting Roles[] = {

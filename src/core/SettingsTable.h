@@ -44,6 +44,9 @@ struct Setting {
     // 0 or fewer print 5 × 5, copies of 0 or fewer print one), so only the maximum is told there.
     bool lowerTakenAsMinimum = false;
     int maxEntries = 1; // Columns: how many entries the list may hold
+    // Added to job files after their first version: a file written before lacks it, and opens
+    // with the initial value.
+    bool addedLater = false;
 
     QString displayName() const { return QString::fromUtf16(name); }
     bool within(double value) const { return value >= minimum && value <= maximum; }

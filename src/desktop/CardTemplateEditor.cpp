@@ -227,13 +227,19 @@ bool CardTemplateEditor::anAreaHasNoSize() const
         || m_text->height() == 0;
 }
 
+DefaultCard CardTemplateEditor::defaultCard(const PreviewInput &input) const
+{
+    return ::layOutDefaultCard(input.settings, input.caption, m_lineHeight(input.settings.bodyFont));
+}
+
 void CardTemplateEditor::layOutDefaultCard(const PreviewInput &input)
 {
-    if (anAreaHasNoSize())
+    // A card of a photo size is the rule's alone, whatever the areas show (a card without a
+    // caption has a text area of no height).
+    if (!input.settings.exactPhotoSize() && anAreaHasNoSize())
         return;
     writeAllSizeBoxes();
-    const DefaultCard card = ::layOutDefaultCard(input.settings, input.caption,
-                                                 m_lineHeight(input.settings.bodyFont));
+    const DefaultCard card = defaultCard(input);
     if (card.cell.isEmpty())
         return; // margins and spacings leave no room for a card
     hide();
@@ -249,7 +255,8 @@ void CardTemplateEditor::layOutDefaultCard(const PreviewInput &input)
 
 void CardTemplateEditor::showCardPreview(const PreviewInput &input)
 {
-    if (double(m_template.photoArea.width) - 0.00001 < -Tolerance) {
+    // With a photo size the card is laid out by its rule: there is no arrangement to keep.
+    if (input.settings.exactPhotoSize() || double(m_template.photoArea.width) - 0.00001 < -Tolerance) {
         layOutDefaultCard(input);
         return;
     }
@@ -292,7 +299,12 @@ void CardTemplateEditor::finishPreview(const PreviewInput &input, QSize cell)
         : QSize(truncToInt(double(ratio) * PreviewHeight), PreviewHeight);
     resize(card);
     m_photo->setGeometry(scaled(m_template.photoArea, card));
-    m_text->setGeometry(scaled(m_template.textArea, card));
+    QRect text = scaled(m_template.textArea, card);
+    // A card of a photo size without a caption keeps a sliver of its text area: an area of no
+    // height would stop every later preview, back to rows and columns too.
+    if (input.settings.exactPhotoSize())
+        text.setHeight(std::max(1, text.height()));
+    m_text->setGeometry(text);
 
     showPicture(input);
     show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardArea.h"
+#include "compose/DefaultCard.h"
 #include "core/CardTemplate.h"
 #include "core/PrintSettings.h"
 #include "pictures/PreviewPicture.h"
@@ -51,6 +52,8 @@ public:
     // "默认单张预览": the default card at the real cell size (the picture above a caption strip
     // as high as the first caption), made the template, and previewed.
     void layOutDefaultCard(const PreviewInput &input);
+    // That card, laid out but not made the template: with a photo size, the card a page takes.
+    DefaultCard defaultCard(const PreviewInput &input) const;
     // "单张预览": the card laid out from the template and previewed; the template is kept. Without
     // a template yet, the default card.
     void showCardPreview(const PreviewInput &input);

@@ -254,16 +254,24 @@ void MainWindow::letEventsThrough()
 
 bool MainWindow::printDespiteProblems(const QList<PictureProblem> &problems)
 {
+    return PictureCheckWindow::printAnyway(problems, rowChooser(), this);
+}
+
+void MainWindow::pictureWarnings(const QList<PictureProblem> &warnings)
+{
+    PictureCheckWindow::showWarnings(warnings, rowChooser(), this);
+}
+
+// Double-clicking a line of the check selects its row in the list.
+std::function<void(int row)> MainWindow::rowChooser()
+{
     QPointer<MainWindow> self(this);
-    return PictureCheckWindow::printAnyway(
-        problems,
-        [self](int row) {
-            if (!self)
-                return;
-            self->m_table->selectRow(row - 1);
-            self->m_listView->scrollTo(self->m_table->index(row - 1, 0));
-        },
-        this);
+    return [self](int row) {
+        if (!self)
+            return;
+        self->m_table->selectRow(row - 1);
+        self->m_listView->scrollTo(self->m_table->index(row - 1, 0));
+    };
 }
 
 // The check of a long list takes a while (every picture's data is read): once it has taken a

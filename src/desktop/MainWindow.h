@@ -98,12 +98,14 @@ private:
     void runSearch(const std::function<void(FolderSearch &)> &work);
     void openViewer();
     void prepareSettingsJob();
+    std::function<void(int row)> rowChooser();
 
     QString headerText() override;
     QString footerText() override;
     PrintSettings openPrintSettings(const PrintJob *job) override;
     void letEventsThrough() override;
     bool printDespiteProblems(const QList<PictureProblem> &problems) override;
+    void pictureWarnings(const QList<PictureProblem> &warnings) override;
     bool checkingPictures(int checked, int total) override;
     PrintRunObserver *runObserver() override;
 

@@ -13,15 +13,22 @@ PictureCheckWindow::PictureCheckWindow(const QList<PictureProblem> &problems,
                                        std::function<void(int row)> chooseRow, QWidget *parent)
     : QDialog(parent)
     , m_list(new QTreeWidget(this))
+    , m_warningsOnly(std::all_of(problems.begin(), problems.end(),
+                                 [](const PictureProblem &problem) { return problem.warning; }))
 {
     setObjectName(QStringLiteral("打印前检查图片窗口"));
     setWindowTitle(QStringLiteral("打印前检查图片"));
-    setModal(true);
+    setModal(!m_warningsOnly);
 
-    auto *notice = new QLabel(QStringLiteral("下面 %1 处不能完整打印：这些卡片只印出说明文字，或说明文字里有字会印成方框。"
-                                             "双击一行可以在清单中选中它。")
-                                  .arg(problems.size()),
-                              this);
+    const auto warnings = std::count_if(problems.begin(), problems.end(),
+                                        [](const PictureProblem &problem) { return problem.warning; });
+    QString told = m_warningsOnly
+        ? QString()
+        : QStringLiteral("下面 %1 处不能完整打印：这些卡片只印出说明文字，或说明文字里有字会印成方框。")
+              .arg(problems.size() - warnings);
+    if (warnings > 0)
+        told += QStringLiteral("%1 张图片的像素太少，照常打印，但印出来会模糊。").arg(warnings);
+    auto *notice = new QLabel(told + QStringLiteral("双击一行可以在清单中选中它。"), this);
     notice->setObjectName(QStringLiteral("标签_检查说明"));
     notice->setWordWrap(true);
 
@@ -48,11 +55,16 @@ PictureCheckWindow::PictureCheckWindow(const QList<PictureProblem> &problems,
     });
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *print = buttons->addButton(QStringLiteral("仍然打印(&P)"), QDialogButtonBox::AcceptRole);
-    print->setObjectName(QStringLiteral("按钮_仍然打印"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("按钮_取消"));
-    cancel->setDefault(true); // Enter does not print by accident
+    if (m_warningsOnly) {
+        QPushButton *close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+        close->setObjectName(QStringLiteral("按钮_关闭"));
+    } else {
+        QPushButton *print = buttons->addButton(QStringLiteral("仍然打印(&P)"), QDialogButtonBox::AcceptRole);
+        print->setObjectName(QStringLiteral("按钮_仍然打印"));
+        QPushButton *cancel = buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("按钮_取消"));
+        cancel->setDefault(true); // Enter does not print by accident
+    }
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -70,4 +82,13 @@ bool PictureCheckWindow::printAnyway(const QList<PictureProblem> &problems,
 {
     PictureCheckWindow window(problems, std::move(chooseRow), parent);
     return window.exec() == QDialog::Accepted;
+}
+
+PictureCheckWindow *PictureCheckWindow::showWarnings(const QList<PictureProblem> &warnings,
+                                                     std::function<void(int row)> chooseRow, QWidget *parent)
+{
+    auto *window = new PictureCheckWindow(warnings, std::move(chooseRow), parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardTemplateEditor.h"
+#include "compose/ExactCard.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 
@@ -93,6 +94,21 @@ private:
     void buildFitGroup();
     void buildCardGroup();
     void buildPrintGroup();
+    void buildPhotoSizeGroup();
+    // The photo size list and boxes from the size the boxes hold; the rows and columns boxes
+    // locked to the grid chosen for it, or given back to the user.
+    QSize typedPhotoSize() const; // tenths of a millimetre, as the boxes read
+    void showPhotoSize(bool custom = false); // custom: 自定义 even for a size of the list
+    void photoSizeChosen(int index);
+    void customSizeLeft();
+    void refuseSize(QSize before, bool custom);
+    // With a photo size, the rows and columns that fit, shown in their boxes; false, the boxes
+    // as they were, when not even one card fits.
+    bool showChosenGrid();
+    ExactGrid chosenGrid() const;
+    // A size is chosen: its sides are a size, and a card of it fits the page. Otherwise says why,
+    // puts the focus there and answers false.
+    bool photoSizeFits();
     void runCreationSteps();
     void fillFromRecord();
     void paperChosen();
@@ -142,6 +158,14 @@ private:
     QComboBox *m_optimisation = nullptr;
     QComboBox *m_printers = nullptr;
     QLineEdit *m_copies = nullptr;
+    QComboBox *m_photoSize = nullptr;
+    QLineEdit *m_photoWidth = nullptr;
+    QLineEdit *m_photoHeight = nullptr;
+    QCheckBox *m_cutMarks = nullptr;
+    QLineEdit *m_copiesEach = nullptr;
+    QSize m_acceptedPhotoSize;  // the last size taken (tenths; empty: rows and columns)
+    bool m_acceptedCustom = false; // and whether it was typed
+    QStringList m_userGrid;     // the rows and columns typed before a size took them over
 
     QImage m_previewPage;
     // What the last preview was drawn from, for the large view.

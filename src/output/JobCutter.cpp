@@ -3,7 +3,14 @@
 #include "compose/PageLayout.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
+#include "core/PrintSettings.h"
+#include "core/SettingsTable.h"
 #include "core/TypedNumber.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace JobCutter {
 
@@ -27,6 +34,55 @@ Columns columnsOf(const ColumnRoles &roles)
 }
 
 } // namespace
+
+int copiesColumn(const PictureTable &table)
+{
+    return int(table.columnTitles().indexOf(CopiesTitle));
+}
+
+int copiesInCell(const QString &cell, bool *bad)
+{
+    if (bad)
+        *bad = false;
+    // A number of its own, full-width digits as typed into a Chinese spreadsheet too; a word
+    // or a note ("两份") is no count.
+    static const QRegularExpression number(
+        QStringLiteral("^[-+－＋]?([0-9０-９]+([.．][0-9０-９]*)?|[.．][0-9０-９]+)$"));
+    const QString typed = cell.trimmed();
+    if (!number.match(typed).hasMatch())
+        return 1;
+    const double value = TypedNumber::read(typed);
+    if (value != std::trunc(value) || value < 0 || value > SettingsTable::of(&PrintSettings::copiesEach).maximum) {
+        if (bad)
+            *bad = true;
+        return 1;
+    }
+    return int(value);
+}
+
+int rowCopies(const PictureTable &table, int row, int copiesColumn, int copiesEach)
+{
+    if (copiesColumn >= 0)
+        return copiesInCell(table.cellText(row, copiesColumn));
+    return std::max(1, copiesEach);
+}
+
+PrintJob cardsOfRows(const PrintJob &rows, int copiesEach)
+{
+    if (rows.copies.isEmpty())
+        return rows;
+    PrintJob cards;
+    cards.header = rows.header;
+    cards.footer = rows.footer;
+    for (qsizetype i = 0; i < rows.paths.size(); ++i) {
+        const int count = rows.copies.value(i, -1);
+        for (int n = count < 0 ? std::max(1, copiesEach) : count; n > 0; --n) {
+            cards.paths.append(rows.paths.at(i));
+            cards.captions.append(rows.captions.value(i));
+        }
+    }
+    return cards;
+}
 
 QStringList captionColumnList(const QString &captionColumns)
 {
@@ -66,11 +122,13 @@ PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const 
                      const QString &footer)
 {
     const Columns columns = columnsOf(roles);
+    const int copies = copiesColumn(table);
     PrintJob job;
     for (int i = 0; i < SettingsJobCards; ++i) {
         const bool filled = i < table.rowCount();
         job.paths.append(filled ? table.cellText(i, columns.location) : QString());
         job.captions.append(filled ? buildCaption(table, i, columns.captions, true) : QString());
+        job.copies.append(filled && copies >= 0 ? copiesInCell(table.cellText(i, copies)) : -1);
     }
     const QString category = table.cellText(0, columns.category);
     job.header = replacePlaceholder(header, QStringLiteral("&f"), category);
@@ -80,21 +138,59 @@ PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const 
 
 TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode,
                          int rows, int columns)
+    : TableCutter(table, roles, mode, effectiveGrid(rows, columns), 1)
+{
+}
+
+TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode,
+                         const PrintSettings &settings)
+    : TableCutter(table, roles, mode, pageGrid(settings), settings.copiesEach)
+{
+}
+
+TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, QSize grid,
+                         int copiesEach)
     : m_table(table)
     , m_mode(mode)
     , m_location(columnIndex(roles.locationColumn))
     , m_category(columnIndex(roles.categoryColumn))
     , m_captions(captionColumnList(roles.captionColumns))
+    , m_copiesColumn(copiesColumn(table))
+    , m_copiesEach(copiesEach)
+    , m_cellsPerPage(grid.width() * grid.height())
 {
-    const QSize grid = effectiveGrid(rows, columns);
-    m_cellsPerPage = grid.width() * grid.height();
-    const int rowCount = table.rowCount();
-    m_pageCount = rowCount / m_cellsPerPage + (rowCount % m_cellsPerPage != 0 ? 1 : 0);
+    qint64 cards = 0;
+    for (int row = 0; row < table.rowCount(); ++row)
+        cards += cardsOf(row);
+    m_pageCount = int(cards / m_cellsPerPage + (cards % m_cellsPerPage != 0 ? 1 : 0));
+}
+
+int TableCutter::cardsOf(int row) const
+{
+    return rowCopies(m_table, row, m_copiesColumn, m_copiesEach);
+}
+
+int TableCutter::nextRowWithCards(int row) const
+{
+    while (row < m_table.rowCount() && cardsOf(row) == 0)
+        ++row;
+    return row;
 }
 
 bool TableCutter::atEnd() const
 {
-    return m_row >= m_table.rowCount();
+    return nextRowWithCards(m_row) >= m_table.rowCount();
+}
+
+// The next card: row m_row's next one, the row given up once all of its cards are taken.
+void TableCutter::takeCard(PrintJob &job)
+{
+    job.paths.append(m_table.cellText(m_row, m_location));
+    job.captions.append(buildCaption(m_table, m_row, m_captions, m_mode == Mode::ByPage));
+    if (++m_cardOfRow >= cardsOf(m_row)) {
+        ++m_row;
+        m_cardOfRow = 0;
+    }
 }
 
 PrintJob TableCutter::next(const QString &header, const QString &footer)
@@ -102,16 +198,14 @@ PrintJob TableCutter::next(const QString &header, const QString &footer)
     PrintJob job;
     if (atEnd())
         return job;
-    const auto take = [&] {
-        job.paths.append(m_table.cellText(m_row, m_location));
-        job.captions.append(buildCaption(m_table, m_row, m_captions, m_mode == Mode::ByPage));
-        ++m_row;
-    };
 
     if (m_mode == Mode::ByCategory) {
+        m_row = nextRowWithCards(m_row);
         const QString category = m_table.cellText(m_row, m_category);
-        while (!atEnd() && m_table.cellText(m_row, m_category) == category)
-            take();
+        while (!atEnd() && m_table.cellText(nextRowWithCards(m_row), m_category) == category) {
+            m_row = nextRowWithCards(m_row);
+            takeCard(job);
+        }
         job.header = replacePlaceholder(header, QStringLiteral("&f"), category);
         job.footer = replacePlaceholder(footer, QStringLiteral("&f"), category);
         return job;
@@ -119,8 +213,9 @@ PrintJob TableCutter::next(const QString &header, const QString &footer)
 
     QString category;
     for (int k = 0; k < m_cellsPerPage && !atEnd(); ++k) {
+        m_row = nextRowWithCards(m_row);
         category = m_table.cellText(m_row, m_category);
-        take();
+        takeCard(job);
     }
     ++m_page;
     const auto expand = [&](const QString &text) {
@@ -138,9 +233,13 @@ int TableCutter::jobCount() const
     if (m_mode == Mode::ByPage)
         return m_pageCount;
     int jobs = 0;
-    for (int row = 0; row < m_table.rowCount(); ++row)
-        if (row == 0 || m_table.cellText(row, m_category) != m_table.cellText(row - 1, m_category))
+    QString last;
+    for (int row = nextRowWithCards(0); row < m_table.rowCount(); row = nextRowWithCards(row + 1)) {
+        const QString category = m_table.cellText(row, m_category);
+        if (jobs == 0 || category != last)
             ++jobs;
+        last = category;
+    }
     return jobs;
 }
 

@@ -3,11 +3,13 @@
 #include "core/PrintJob.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 class PictureTable;
 struct ColumnRoles;
+struct PrintSettings;
 
 // Turning the picture table into print jobs: the column roles say where path, category and
 // caption are; the header and footer texts get their job-level placeholders replaced here.
@@ -25,19 +27,44 @@ QStringList captionColumnList(const QString &captionColumns);
 QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns,
                      bool skipZero);
 
+// The title of the column that gives each row its own count of cards.
+inline const QString CopiesTitle = QStringLiteral("份数");
+
+// The table's column of that title (the first, when there are several), or -1.
+int copiesColumn(const PictureTable &table);
+
+// How many cards a cell of that column asks for: none or no number, one; a whole number from 0
+// to 99 as it is, 0 leaving its row out. Any other number is a bad cell (`bad` set), which the
+// check before printing names; its row prints once.
+int copiesInCell(const QString &cell, bool *bad = nullptr);
+
+// How many cards a row prints: its cell in the copies column, where the table has one;
+// otherwise `copiesEach` (0 or fewer print one).
+int rowCopies(const PictureTable &table, int row, int copiesColumn, int copiesEach);
+
+// A job of rows with their counts (the settings window's) as the cards it prints, each row's
+// cards one after the other; a count of -1 is `copiesEach`. A job of cards is given back as it is.
+PrintJob cardsOfRows(const PrintJob &rows, int copiesEach);
+
 // Cuts the table into jobs one at a time, so that every job's header and footer are read when
 // the job is complete and a job can be printed before the next one is cut.
 //
-// By category, a job is a run of equal category cells in table order (letter case counts) and
-// "&f" in its header and footer becomes that category. By page, a job is one page of
-// rows × columns cards; "&a" becomes the page count of the whole table, "&f" the category of
-// the page's last row and "&p" the page number. A grid of no cards counts as the 5 × 5 grid.
+// Each row gives its cards (rowCopies), one after the other; a row of none is passed over. By
+// category, a job is the cards of a run of equal category cells in table order (letter case
+// counts) and "&f" in its header and footer becomes that category. By page, a job is one page of
+// rows × columns cards, a row's cards going on to the next page where the page is full; "&a"
+// becomes the page count of the whole table, "&f" the category of the page's last card and "&p"
+// the page number. A grid of no cards counts as the 5 × 5 grid.
 class TableCutter {
 public:
     enum class Mode { ByCategory, ByPage };
 
+    // One card of each row (unless the table has a copies column), rows × columns to a page.
     TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, int rows = 0,
                 int columns = 0);
+    // As the settings print: their page grid (pageGrid) and their cards of each row.
+    TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode,
+                const PrintSettings &settings);
 
     // No rows left to cut (the table's row count is read afresh).
     bool atEnd() const;
@@ -49,14 +76,23 @@ public:
     int jobCount() const;
 
 private:
+    TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, QSize grid,
+                int copiesEach);
+    int cardsOf(int row) const;
+    int nextRowWithCards(int row) const; // the row itself when it has cards
+    void takeCard(PrintJob &job);
+
     const PictureTable &m_table;
     Mode m_mode;
     int m_location;
     int m_category;
     QStringList m_captions;
+    int m_copiesColumn;
+    int m_copiesEach;
     int m_cellsPerPage;
     int m_pageCount;
     int m_row = 0;
+    int m_cardOfRow = 0; // the cards of row m_row taken so far
     int m_page = 0;
 };
 
@@ -66,7 +102,8 @@ QString columnRolesQuestion(const ColumnRoles &roles, bool grouping);
 
 // The job the settings window previews from: exactly 100 cards, the first 100 rows filled in
 // (captions leave out "0" entries), the rest empty; "&f" in header and footer becomes the first
-// row's category.
+// row's category. It is a job of rows: each with its count from the copies column, or -1 where
+// the count typed into the window decides (cardsOfRows).
 PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const QString &header,
                      const QString &footer);
 constexpr int SettingsJobCards = 100;

@@ -6,6 +6,7 @@
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/PrintSettings.h"
+#include "core/SettingsTable.h"
 #include "pictures/CardPictureLoader.h"
 #include "pictures/PictureInspector.h"
 
@@ -33,19 +34,27 @@ QString reasonFor(PictureInspector::Verdict verdict)
     return QString();
 }
 
-// Why the card of this path would come out without its picture; empty when it prints. The run
-// reads the header first (the plan), then decodes to the size the plan gives.
-QString reasonFor(const QString &path, const CardPictureSource::Context &context)
+// What the check says of one picture: why its card would come out without it, or, when it
+// prints, whether it has too few pixels for its size on paper.
+struct Verdict {
+    QString reason;
+    bool warning = false;
+};
+
+// The run reads the header first (the plan), then decodes to the size the plan gives.
+Verdict verdictOn(const QString &path, const CardPictureSource::Context &context)
 {
     const CardPictureSource::Plan plan = CardPictureSource::plan(path, context);
     const bool refused = plan.missing || plan.unreadable;
     // No path, or a picture its photo area leaves nowhere to draw: never decoded.
     if (!refused && plan.pixels.isEmpty())
-        return QString();
+        return {};
     const PictureInspector::Verdict verdict = PictureInspector::inspect(path, plan.pixels);
     if (verdict == PictureInspector::Verdict::Decodes && refused)
-        return reasonFor(PictureInspector::Verdict::Damaged); // its header alone is refused
-    return reasonFor(verdict);
+        return {reasonFor(PictureInspector::Verdict::Damaged)}; // its header alone is refused
+    if (verdict == PictureInspector::Verdict::Decodes && plan.dotsPerInch < LowestDotsPerInch)
+        return {QStringLiteral("分辨率不足：约 %1 dpi").arg(int(plan.dotsPerInch)), true};
+    return {reasonFor(verdict)};
 }
 
 // A caption with characters that no installed font draws: each would print as the same box.
@@ -72,24 +81,30 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
     context.fitMode = settings.fitMode;
 
     const int location = JobCutter::columnIndex(roles.locationColumn);
+    const int copies = JobCutter::copiesColumn(table);
+    const auto printed = [&](int row) {
+        return JobCutter::rowCopies(table, row, copies, settings.copiesEach) > 0;
+    };
     QStringList paths; // each once, in the order first named
     QHash<QString, qsizetype> named;
     for (int row = 0; row < table.rowCount(); ++row) {
+        if (!printed(row))
+            continue;
         const QString path = table.cellText(row, location);
         if (!named.contains(path)) {
             named.insert(path, paths.size());
             paths.append(path);
         }
     }
-    QFuture<QString> checking = QtConcurrent::mapped(
+    QFuture<Verdict> checking = QtConcurrent::mapped(
         &CardPictureSource::decodingThreads(), paths,
-        [context](const QString &path) { return reasonFor(path, context); });
+        [context](const QString &path) { return verdictOn(path, context); });
     // The results in order, each told as it comes; the pictures not yet started are dropped
     // when the one waiting stops.
-    QStringList reasons;
-    reasons.reserve(paths.size());
+    QList<Verdict> verdicts;
+    verdicts.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        reasons.append(checking.resultAt(int(i)));
+        verdicts.append(checking.resultAt(int(i)));
         if (progress && !progress(int(i + 1), int(paths.size()))) {
             checking.cancel();
             checking.waitForFinished();
@@ -100,10 +115,20 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
     const QStringList captionColumns = JobCutter::captionColumnList(roles.captionColumns);
     QList<PictureProblem> problems;
     for (int row = 0; row < table.rowCount(); ++row) {
+        bool badCount = false;
+        const QString count = copies >= 0 ? table.cellText(row, copies) : QString();
+        JobCutter::copiesInCell(count, &badCount);
         const QString path = table.cellText(row, location);
-        const QString &reason = reasons.at(named.value(path));
-        if (!reason.isEmpty())
-            problems.append({row + 1, path, reason});
+        if (badCount)
+            problems.append({row + 1, path,
+                             QStringLiteral("“%1”一栏的“%2”不是 0 到 %3 之间的整数，只打印 1 张")
+                                 .arg(JobCutter::CopiesTitle, count.trimmed())
+                                 .arg(SettingsTable::of(&PrintSettings::copiesEach).maximum)});
+        if (!printed(row))
+            continue;
+        const Verdict &verdict = verdicts.at(named.value(path));
+        if (!verdict.reason.isEmpty())
+            problems.append({row + 1, path, verdict.reason, verdict.warning});
         const QString caption = JobCutter::buildCaption(table, row, captionColumns, false);
         if (const QString problem = captionProblem(caption, settings.bodyFont); !problem.isEmpty())
             problems.append({row + 1, path, problem});

@@ -17,7 +17,13 @@ struct PictureProblem {
     int row = 0;    // counted from 1, as the list shows it
     QString path;   // as written in the table
     QString reason; // in Chinese
+    // The card prints whole, but may disappoint: a picture of too few pixels for the size it is
+    // printed at. Told, but no reason to hold the print up.
+    bool warning = false;
 };
+
+// Fewer dots per inch than this on paper, and a photo looks soft or blocky.
+inline constexpr int LowestDotsPerInch = 150;
 
 // Told as the check goes: how many of the pictures have been checked so far; false stops the
 // check there.
@@ -27,9 +33,11 @@ using CheckProgress = std::function<bool(int checked, int total)>;
 // at the size that run draws it, under the limits it applies, with its decoder at the smallest
 // scale that decoder offers (a JPEG at one eighth), so that the check and the run give one
 // verdict on every file. The pictures are checked on the picture threads, a file named on many
-// rows once. Each caption is looked at in the caption font. The rows in table order; none when
-// every card will print, and none when the progress stopped the check (the one who stopped it
-// knows).
+// rows once. Each caption is looked at in the caption font, each cell of the copies column
+// (JobCutter::copiesInCell) for a count it can take; a row of no cards is not looked at. A
+// picture of fewer than LowestDotsPerInch where the run draws it is a warning. The rows in table
+// order; none when every card will print, and none when the progress stopped the check (the one
+// who stopped it knows).
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
                                     const PrintSettings &settings, const OutputTarget &target,
                                     const CheckProgress &progress = {});

@@ -1,5 +1,6 @@
 #include "PreviewRender.h"
 
+#include "JobCutter.h"
 #include "compose/CanvasSurface.h"
 #include "compose/PageComposer.h"
 #include "compose/PageLayout.h"
@@ -31,11 +32,13 @@ int firstCaptionLines(const PrintJob &job)
 
 } // namespace
 
-PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &job,
+PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &given,
                               const CardTemplate &cardTemplate, PreviewObserver *observer,
                               double pixelsPerMillimetre, PreviewCache *cache, const Clock &clock)
 {
     PreviewPage result;
+    // The window's job of rows, each as many times as it will print.
+    const PrintJob job = JobCutter::cardsOfRows(given, settings.copiesEach);
     const LayoutInput input = layoutInput(settings, RunKind::Preview);
     const QSize grid = effectiveGrid(input.rows, input.columns);
     const int cellsPerPage = grid.width() * grid.height();

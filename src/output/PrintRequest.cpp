@@ -8,6 +8,8 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Initialising = QStringLiteral("打印程序正在初始化....");
@@ -99,8 +101,7 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
         return;
     }
 
-    const PrintSettings &s = m_state.settings;
-    JobCutter::TableCutter cutter(m_table, m_roles, mode, s.rows, s.columns);
+    JobCutter::TableCutter cutter(m_table, m_roles, mode, m_state.settings);
     while (!cutter.atEnd()) {
         if (!byCategory) {
             if (m_state.settings.confirmed == 0) {
@@ -171,7 +172,12 @@ bool PrintRequest::picturesWillPrint()
         [this](int checked, int total) { return m_host.checkingPictures(checked, total) && !m_state.quitting; });
     if (m_state.quitting)
         return false;
-    return problems.isEmpty() || m_host.printDespiteProblems(problems);
+    if (std::all_of(problems.begin(), problems.end(), [](const PictureProblem &p) { return p.warning; })) {
+        if (!problems.isEmpty())
+            m_host.pictureWarnings(problems);
+        return true;
+    }
+    return m_host.printDespiteProblems(problems);
 }
 
 bool PrintRequest::dispatchJob(const PrintJob &job)

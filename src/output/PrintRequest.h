@@ -29,9 +29,13 @@ public:
     // returns the settings as they stand when it has closed.
     virtual PrintSettings openPrintSettings(const PrintJob *job) = 0;
     virtual void letEventsThrough() = 0;
-    // The rows whose pictures will not print whole, found before any paper is used: true to
-    // print anyway, false to leave the request. Asked only when there are such rows.
+    // The rows whose pictures will not print whole, found before any paper is used, with the
+    // warnings among them: true to print anyway, false to leave the request. Asked only when
+    // there are such rows.
     virtual bool printDespiteProblems(const QList<PictureProblem> &problems) = 0;
+    // Rows whose cards print whole but may disappoint (warnings only): told while the print
+    // goes on, never waited for.
+    virtual void pictureWarnings(const QList<PictureProblem> &warnings) { (void)warnings; }
     // The check before printing has looked at `checked` of `total` pictures (told as each comes,
     // total when it ends); false stops it. The windows show it and let events through.
     virtual bool checkingPictures(int checked, int total) = 0;

@@ -202,6 +202,12 @@ CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &t
         option("copies", QByteArray::number(settings.copies));
     if (settings.orientation == 1)
         option("landscape", "true");
+    // Photos at their exact size reach the paper as drawn: nothing on the way scales the page to
+    // fit, whatever the printer's instance would do.
+    if (settings.exactPhotoSize()) {
+        option("print-scaling", "none");
+        option("fit-to-page", "false");
+    }
     bool paused = false;
     if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
                                              instance.isEmpty() ? nullptr : instance.constData())) {

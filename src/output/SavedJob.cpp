@@ -306,6 +306,11 @@ PrintSettings readSettings(Reader &r, const QJsonObject &top)
     PrintSettings s;
     for (const Setting &setting : SettingsTable::printSettings()) {
         const QString called = setting.displayName();
+        // A job saved before the setting was there is opened as it printed then.
+        if (setting.addedLater && setting.number && !o.contains(QLatin1String(setting.key))) {
+            s.*setting.number = setting.initial;
+            continue;
+        }
         switch (setting.unit) {
         case SettingUnit::Text:
             s.*setting.text = r.text(o, settingsPath, setting.key, called);

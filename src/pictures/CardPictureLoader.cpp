@@ -169,9 +169,17 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
     fit.photoArea = context.photoArea;
     fit.fitMode = context.fitMode;
     const PictureFit drawn = pictureFit(QSizeF(*size) / g.picturePixelsPerUnit,
-                                        CellRect{0, 0, g.cellWidth, g.cellHeight}, fit);
+                                        CellRect{0, 0, g.cellWidth, g.cellHeight, g.bleedX, g.bleedY}, fit);
     if (drawn.isEmpty())
         return plan;
+    // The picture's own pixels over the inches they are drawn across, the part shown only.
+    QSizeF shown = drawn.source.isEmpty() ? QSizeF(*size)
+                                          : QSizeF(size->width() * drawn.source.width(),
+                                                   size->height() * drawn.source.height());
+    if (drawn.turned)
+        shown.transpose();
+    plan.dotsPerInch = std::min(shown.width() / drawn.target.width(), shown.height() / drawn.target.height())
+        * g.unitsPerInch;
     // The device pixels the picture fills, in its own orientation; a picture cropped to fill
     // needs as many for the part it shows.
     double across = drawn.target.width() * g.devicePixelsPerUnit;

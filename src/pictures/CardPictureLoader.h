@@ -67,6 +67,9 @@ public:
         double devicePixelsPerUnit = 1;  // device pixels that one unit fills
         bool thumbnailsWillDo = false;   // for the screen: a camera's EXIF thumbnail may serve
         PreviewCache *cache = nullptr;   // for the screen: pictures read before may serve
+        float bleedX = 0;                // how far a picture cropped to fill runs past its cell
+        float bleedY = 0;
+        double unitsPerInch = 254;       // of the surface's unit, for the resolution on paper
 
         // A run's: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
@@ -77,7 +80,8 @@ public:
                            double devicePixelsPerUnit)
         {
             return {level, layout.cellWidth, layout.cellHeight, picturePixelsPerUnit,
-                    devicePixelsPerUnit, false, nullptr};
+                    devicePixelsPerUnit, false, nullptr, layout.bleedX, layout.bleedY,
+                    25.4 * layout.unitsPerMillimetre()};
         }
     };
 
@@ -96,6 +100,9 @@ public:
         QSize size;              // the picture's size for the rules
         QSize pixels;            // the size to decode to; empty when it is drawn nowhere
         qint64 decodingBytes = 0; // what decoding it to that size takes
+        // The picture's pixels per inch on paper where it is drawn, the fewer of across and down
+        // (a part cropped away does not count); 0 when it is drawn nowhere.
+        double dotsPerInch = 0;
         bool thumbnailWillDo = false;
         PreviewCache *cache = nullptr;
         qint64 bytes() const { return pixels.isEmpty() ? 0 : decodingBytes; }

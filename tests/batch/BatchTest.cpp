@@ -215,6 +215,20 @@ private slots:
         QTest::newRow("waiting for no printer") << QStringList{"--wait", "30"} << "--wait 只能与 --printer 一起用";
         QTest::newRow("waiting in a saved job") << QStringList{"--printer", "P", "--wait", "30", "--save-job", "x"}
                                                 << "--save-job 不能与 --wait 一起用：";
+        QTest::newRow("a photo size by name") << QStringList{"--photo-size", "大一寸"} << "photoWidth=330";
+        QTest::newRow("a photo size to 0.1 mm") << QStringList{"--photo-size", "40.5x50.3"} << "photoHeight=503";
+        QTest::newRow("a photo size of no width") << QStringList{"--photo-size", "0x35"} << "选项 --photo-size 的值“0x35”不对：";
+        QTest::newRow("a photo wider than paper") << QStringList{"--photo-size", "1200.1x35"}
+                                                  << "选项 --photo-size 的值“1200.1x35”不对：“照片宽度”应在 0 到 1200 毫米之间。";
+        QTest::newRow("a size of no name") << QStringList{"--photo-size", "七寸"} << "选项 --photo-size 的值“七寸”不对：";
+        QTest::newRow("a photo size and a grid") << QStringList{"--photo-size", "一寸", "--grid", "3x3"}
+                                                 << "--photo-size 不能与 --grid 一起用：";
+        QTest::newRow("a photo size and a card") << QStringList{"--photo-size", "一寸", "--text-area", "0,0.9,1,0.1"}
+                                                 << "--photo-size 不能与 --text-area 一起用：";
+        QTest::newRow("cut marks") << QStringList{"--cut-marks"} << "cutMarks=1";
+        QTest::newRow("99 of each") << QStringList{"--copies-each", "99"} << "copiesEach=99";
+        QTest::newRow("100 of each") << QStringList{"--copies-each", "100"}
+                                     << "选项 --copies-each 的值“100”不对：“每张打印份数”最多是 99。";
     }
     void oneSetOfRanges()
     {
@@ -233,7 +247,9 @@ private slots:
         const QMap<QString, int> fields{{"marginTop", s.marginTop}, {"marginLeft", s.marginLeft},
                                         {"headerOffset", s.headerOffset}, {"rowSpacing", s.rowSpacing},
                                         {"caption", int(parse.options.roles.captionColumns.count(QLatin1Char(','))) + 1},
-                                        {"wait", parse.options.waitSeconds}};
+                                        {"wait", parse.options.waitSeconds}, {"photoWidth", s.photoWidth},
+                                        {"photoHeight", s.photoHeight}, {"cutMarks", s.cutMarks},
+                                        {"copiesEach", s.copiesEach}};
         const QStringList field = outcome.split(QLatin1Char('='));
         QVERIFY(fields.contains(field.at(0)));
         QCOMPARE(fields.value(field.at(0)), field.at(1).toInt());
@@ -334,6 +350,57 @@ private slots:
             QVERIFY(near(pages.at(1 - blue).pixelColor(50 + 2 * 382 + 186, 200 + 520 + 255), Qt::white));
             QVERIFY(near(pages.at(1 - blue).pixelColor(50 + 1 * 382 + 186, 200 + 520 + 255), Qt::red));
         }
+    }
+
+    // A sheet of 一寸 photos, two of each student, with cut marks: 7 × 7 cards on A4 inside the
+    // initial margins (4.5 mm and 4 mm more to centre them), so 60 cards on two pages; a mark
+    // above the first card's left edge, the card red. A size of which not one card fits the
+    // paper is refused before anything is read or written.
+    void sheetOfPhotos()
+    {
+        Fixture fixture;
+        const QString out = fixture.dir.filePath(QStringLiteral("输出"));
+        const Run run = runBatch({QStringLiteral("--photo-size"), QStringLiteral("一寸"), QStringLiteral("--cut-marks"),
+                                  QStringLiteral("--copies-each"), QStringLiteral("2"), QStringLiteral("--caption"),
+                                  QString(), QStringLiteral("--fit"), QStringLiteral("5"), QStringLiteral("--format"),
+                                  QStringLiteral("png"), QStringLiteral("--quiet"), fixture.list, out},
+                                 out);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("页 2 页")), qPrintable(run.err));
+        QCOMPARE(run.files.size(), 2);
+        const QImage page = QImage(QDir(out).filePath(run.files.first())).convertToFormat(QImage::Format_RGB32);
+        const QPoint corner(50 + 45, 200 + 40);
+        QVERIFY(qGray(page.pixel(corner + QPoint(0, -15))) < 128 || qGray(page.pixel(corner + QPoint(-1, -15))) < 128);
+        QVERIFY(near(page.pixelColor(corner + QPoint(125, 175)), Qt::red));
+        QVERIFY(near(page.pixelColor(corner + QPoint(260 + 125, 175)), Qt::red)); // the second of the first
+        QVERIFY(near(page.pixelColor(corner + QPoint(125, -60)), Qt::white));
+
+        const Run refused = runBatch({QStringLiteral("--photo-size"), QStringLiteral("五寸"), QStringLiteral("--paper"),
+                                      QStringLiteral("A6"), QStringLiteral("--margins"), QStringLiteral("10,10,10,10"),
+                                      fixture.list, out + QStringLiteral("2")},
+                                     out + QStringLiteral("2"));
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.err.trimmed(),
+                 QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。"));
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("2")));
+    }
+
+    // Pictures too small for their cards are warnings: --check names them and still passes.
+    void checkWarnsOfFewPixels()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("小.png"));
+        QVERIFY(TestFiles::writePicture(picture, {60, 40}, Qt::red)); // 37.2 mm across: 40 dpi
+        const QString list = dir.filePath(QStringLiteral("清单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t张三\n").arg(picture).toUtf8());
+        file.close();
+        const Run checked = runBatch({QStringLiteral("--check"), list}, QString());
+        QCOMPARE(checked.exitCode, 0);
+        QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("第 1 行 %1：分辨率不足：约 40 dpi").arg(picture),
+                              QStringLiteral("检查了 1 行：图片都能完整打印；1 张图片分辨率不足，印出来会模糊。")}));
     }
 
     // The same folder search as the desktop program: a folder's pictures before its subfolders,
@@ -1097,6 +1164,12 @@ private slots:
         QTest::newRow("saving and checking") << QStringList{"--check", "--save-job", "x", "l.txt"} << "--save-job 不能与 --check 一起用：";
         QTest::newRow("copies for files") << QStringList{"--job", "J", "--copies", "2", "out"} << "--copies 只能与 --printer 一起用";
         QTest::newRow("copies for a printing job") << QStringList{"--job", "N", "--printer", "P", "--copies", "2"} << "printer 5x5 jpg 0  4 P 2";
+        // A job of a photo size keeps its card; rows and columns beside it go back to a grid and
+        // the card laid out for it, as does another size (for that size).
+        QTest::newRow("a job of a photo size") << QStringList{"--job", "S", "out"} << "files 7x7 jpg 5  4 250x350";
+        QTest::newRow("rows and columns beside it") << QStringList{"--job", "S", "--grid", "3x3", "out"} << "files 3x3 jpg 5  4";
+        QTest::newRow("a photo size beside a job") << QStringList{"--job", "J", "--photo-size", "二寸", "out"}
+                                                   << "files 4x4 png 5 H 4,3 group 350x490";
     }
     void jobOptions()
     {
@@ -1116,8 +1189,16 @@ private slots:
         noPrinter.settings = PrintSettings::windowDefaults();
         SavedJob pdf = noPrinter;
         pdf.settings.printerName = QStringLiteral("PDF 文件");
+        SavedJob sized = noPrinter;
+        sized.settings.toImageFiles = 1;
+        sized.settings.fitMode = 5;
+        sized.settings.photoWidth = 250;
+        sized.settings.photoHeight = 350;
+        sized.settings.rows = sized.settings.columns = 7;
         const QMap<QString, QString> paths{{"J", dir.filePath("j.qmjob")}, {"N", dir.filePath("n.qmjob")},
-                                           {"D", dir.filePath("d.qmjob")}, {"B", dir.filePath("b.qmjob")}};
+                                           {"D", dir.filePath("d.qmjob")}, {"B", dir.filePath("b.qmjob")},
+                                           {"S", dir.filePath("s.qmjob")}};
+        QCOMPARE(sized.save(paths["S"]), QString());
         QCOMPARE(files.save(paths["J"]), QString());
         QCOMPARE(noPrinter.save(paths["N"]), QString());
         QCOMPARE(pdf.save(paths["D"]), QString());
@@ -1148,7 +1229,11 @@ private slots:
             summary += QLatin1Char(' ') + s.printerName;
         if (o.output == BatchOptions::Output::Printer)
             summary += QLatin1Char(' ') + QString::number(s.copies);
+        if (s.exactPhotoSize())
+            summary += QStringLiteral(" %1x%2").arg(s.photoWidth).arg(s.photoHeight);
         QCOMPARE(summary, outcome);
+        if (options.contains(paths["S"]) || options.contains(QStringLiteral("--photo-size")))
+            QCOMPARE(o.photoAreaGiven, !options.contains(QStringLiteral("--grid")) && !options.contains(QStringLiteral("--photo-size")));
         QCOMPARE(s.toImageFiles, o.output == BatchOptions::Output::ImageFiles ? 1 : 0);
         if (options.contains(paths["J"]) && !options.contains(QStringLiteral("--grid")))
             QCOMPARE(s.photoArea, files.settings.photoArea); // the job's card, not the default one

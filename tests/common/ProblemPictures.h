@@ -210,14 +210,14 @@ inline QList<Row> make(const QString &folder)
     const QString damaged = QStringLiteral("图片已损坏或不完整");
     const QString tooLarge = QStringLiteral("图片太大，读不进来");
     const QByteArray photo = jpegBytes({400, 300});
-    const QByteArray png = encoded(noise({64, 48}), "png");
-    const QByteArray gif = gifBytes(noise({64, 48}));
-    const QByteArray bmp = encoded(noise({64, 48}), "bmp");
+    const QByteArray png = encoded(noise({320, 240}), "png");
+    const QByteArray gif = gifBytes(noise({320, 240}));
+    const QByteArray bmp = encoded(noise({320, 240}), "bmp");
     QImage palette(64, 48, QImage::Format_Indexed8);
     palette.setColorTable({qRgb(200, 30, 30), qRgb(30, 30, 200)});
     palette.fill(1);
     QByteArray bmpWithPalette = encoded(palette, "bmp");
-    const QByteArray tiff = tiffBytes({64, 48});
+    const QByteArray tiff = tiffBytes({320, 240});
 
     QList<Row> rows;
     const auto add = [&](const char *name, const QByteArray &bytes, const QString &reason) {

@@ -4,6 +4,7 @@
 
 #include "compose/CanvasSurface.h"
 #include "compose/CardDrawing.h"
+#include "compose/PageLayout.h"
 #include "core/PrintSettings.h"
 
 #include <QPainter>
@@ -234,6 +235,47 @@ private slots:
         const auto isWhite = [&](int x, int y) { return page.pixelColor(x, y) == QColor(Qt::white); };
         QVERIFY(isRed(50, 75) && isRed(349, 75) && isRed(50, 298) && isRed(349, 298));
         QVERIFY(isWhite(49, 150) && isWhite(350, 150) && isWhite(200, 74) && isWhite(200, 299));
+    }
+
+    // With cut marks, a picture cropped to fill runs a millimetre past its card's edges into a
+    // spacing of 2 mm or more, so that a cut a little off leaves no white edge: the sides of the
+    // photo area that are the card's, across where the column spacing allows, down where the row
+    // spacing does. Nothing changes for the other fits or without cut marks.
+    void cropToFillBleeds_data()
+    {
+        QTest::addColumn<int>("fitMode");
+        QTest::addColumn<bool>("cutMarks");
+        QTest::addColumn<int>("rowSpacing");
+        QTest::addColumn<int>("columnSpacing");
+        QTest::addColumn<float>("photoHeight"); // of the cell, from its top
+        QTest::addColumn<QMargins>("grown");
+        QTest::newRow("2 mm apart") << 5 << true << 20 << 20 << 0.8f << QMargins(10, 10, 10, 0);
+        QTest::newRow("a photo filling its card") << 5 << true << 20 << 20 << 1.0f << QMargins(10, 10, 10, 10);
+        QTest::newRow("rows 2 mm apart only") << 5 << true << 20 << 19 << 0.8f << QMargins(0, 10, 0, 0);
+        QTest::newRow("1.9 mm apart") << 5 << true << 19 << 19 << 0.8f << QMargins();
+        QTest::newRow("no cut marks") << 5 << false << 20 << 20 << 0.8f << QMargins();
+        QTest::newRow("stretched") << 1 << true << 20 << 20 << 0.8f << QMargins();
+    }
+    void cropToFillBleeds()
+    {
+        QFETCH(int, fitMode);
+        QFETCH(bool, cutMarks);
+        QFETCH(int, rowSpacing);
+        QFETCH(int, columnSpacing);
+        QFETCH(float, photoHeight);
+        QFETCH(QMargins, grown);
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.fitMode = fitMode;
+        s.cutMarks = cutMarks ? 1 : 0;
+        s.rowSpacing = rowSpacing;
+        s.columnSpacing = columnSpacing;
+        s.photoArea = {0, 0, 1, photoHeight};
+        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, 1);
+        const CellRect cell = cellRect(layout, 1, 1);
+        CellRect unbled = cell;
+        unbled.bleedX = unbled.bleedY = 0;
+        const QSizeF picture(1600, 1200);
+        QCOMPARE(pictureFit(picture, cell, s).target, pictureFit(picture, unbled, s).target.marginsAdded(grown));
     }
 };
 

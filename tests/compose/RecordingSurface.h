@@ -20,6 +20,7 @@ public:
     QList<Text> texts;
     QList<QRect> pictures;
     QList<PictureFit> fits;
+    QList<QLineF> lines;
     QStringList fonts; // every setFont, by name and size
     int pages = 0;
     int charWidth = 10;
@@ -39,6 +40,7 @@ public:
         pictures.append(fit.target);
         fits.append(fit);
     }
+    void drawLine(const QLineF &line, double) override { lines.append(line); }
     void endPage() override { ++pages; }
 
 private:

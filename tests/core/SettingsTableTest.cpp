@@ -33,7 +33,7 @@ private slots:
                 QVERIFY2(s.minimum <= s.initial && s.initial <= s.maximum, s.key);
             }
         }
-        QCOMPARE(keys.size(), 27);
+        QCOMPARE(keys.size(), 31);
         for (const Setting &role : SettingsTable::columnRoles())
             QCOMPARE(int(role.role != nullptr) + int(role.roleFlag != nullptr), 1);
         QCOMPARE(&SettingsTable::of(&PrintSettings::marginLeft), &SettingsTable::printSettings()[7]);

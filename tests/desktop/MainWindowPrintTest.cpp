@@ -103,6 +103,28 @@ private slots:
         window = std::make_unique<MainWindow>(*state, &prompter);
     }
 
+    // Pictures that print, but with too few pixels for their cards, hold nothing up: the print
+    // goes on without a question, and a window beside it names each row and its resolution.
+    void warningsHoldNothingUp()
+    {
+        state->settings.photoArea = {0, 0, 1, 0.8f}; // 37.2 × 24.8 mm for a picture of 60 × 40
+        fill({"A", "A"});
+        prompter.folders = {out()};
+        clickPrint();
+        QCOMPARE(written().size(), 1);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+        QCOMPARE(boxes(rolesCaption) + boxes(nextJobCaption), int(prompter.calls.size()));
+        auto *check = window->findChild<QDialog *>(QStringLiteral("打印前检查图片窗口"));
+        QVERIFY(check && check->isVisible() && !check->isModal());
+        QStringList rows;
+        auto *list = check->findChild<QTreeWidget *>(QStringLiteral("列表框_检查结果"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0) + QLatin1Char(' ') + list->topLevelItem(i)->text(2);
+        QCOMPARE(rows, (QStringList{QStringLiteral("1 分辨率不足：约 40 dpi"), QStringLiteral("2 分辨率不足：约 40 dpi")}));
+        QVERIFY(check->findChild<QPushButton *>(QStringLiteral("按钮_关闭")));
+        QVERIFY(!check->findChild<QPushButton *>(QStringLiteral("按钮_仍然打印")));
+    }
+
     // Runs of equal categories are jobs of their own, each on pages of its own.
     void groupsByCategory()
     {

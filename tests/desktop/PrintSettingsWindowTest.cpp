@@ -5,6 +5,7 @@
 #include "common/WidgetText.h"
 
 #include "compose/DefaultCard.h"
+#include "compose/ExactCard.h"
 #include "compose/PageLayout.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
@@ -177,6 +178,14 @@ private slots:
         row(u"按钮_打印预览", 13, 142, 60, 24, u"整页预览");
         row(u"按钮_确定", 87, 142, 60, 24, u"准备打印");
         row(u"按钮_取消", 162, 142, 60, 24, u"取消打印");
+        row(u"分组框_照片尺寸", 325, 366, 253, 58, u"照片尺寸");
+        row(u"组合框_照片尺寸", 6, 13, 104, 20,
+            u"*按行列排版|一寸 25×35|大一寸 33×48|小二寸 35×45|二寸 35×49|三寸 55×84|五寸 89×127|自定义");
+        row(u"编辑框_照片宽", 114, 13, 40, 20, u"");
+        row(u"编辑框_照片高", 168, 13, 40, 20, u"");
+        row(u"选择框_裁切线", 6, 37, 64, 16, u"裁切线");
+        row(u"标签_每张打印份数", 84, 37, 90, 16, u"每张打印份数：");
+        row(u"编辑框_每张打印份数", 172, 35, 30, 18, u"1");
     }
     void controls()
     {
@@ -720,6 +729,7 @@ private slots:
             {"编辑框_左边距", false}, {"编辑框_右边距", false}, {"编辑框_页眉距顶端", false},
             {"编辑框_页脚距底端", false}, {"编辑框_行数", false}, {"编辑框_列数", false},
             {"编辑框_行间距", false}, {"编辑框_列间距", false}, {"编辑框_打印份数", false},
+            {"编辑框_每张打印份数", false},
             {"编辑框_图片宽", false}, {"编辑框_图片高", false}, {"编辑框_文字区宽", false},
             {"编辑框_文字区高", false},
         };
@@ -921,6 +931,149 @@ private slots:
         QVERIFY(!opened);
         QCOMPARE(main.statusText(), QString());
         QVERIFY(state->currentJob.isEmpty());
+    }
+
+    // A photo size chosen: its sides in the boxes, and the rows and columns boxes showing the
+    // most cards that fit (A4 inside the initial margins, 1 mm apart), locked while the size
+    // stands; "按行列排版" gives the grid back as it was typed.
+    void photoSizeTakesTheGrid_data()
+    {
+        QTest::addColumn<int>("size");        // item of the list
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("caption"); // of the first card, one line of 4.1 mm
+        QTest::addColumn<QStringList>("shown"); // width, height, rows, columns
+        // 1900 × 2590 inside: 7 × 250 + 60 ≤ 1900, 7 × 350 + 60 ≤ 2590.
+        QTest::newRow("一寸") << 1 << false << QString() << QStringList{"25", "35", "7", "7"};
+        // With its caption strip (4.4 mm) a card is 39.4 mm high: 6 × 394 + 50 ≤ 2590.
+        QTest::newRow("一寸 with a caption") << 1 << false << QStringLiteral("张三") << QStringList{"25", "35", "6", "7"};
+        // 2770 × 1720: 10 × 250 + 90 ≤ 2770, 4 × 350 + 30 ≤ 1720.
+        QTest::newRow("一寸 landscape") << 1 << true << QString() << QStringList{"25", "35", "4", "10"};
+        // 3 × 550 + 20 ≤ 1900, 3 × 840 + 20 ≤ 2590.
+        QTest::newRow("三寸") << 5 << false << QString() << QStringList{"55", "84", "3", "3"};
+        // 2 × 890 + 10 ≤ 1900, 2 × 1270 + 10 ≤ 2590.
+        QTest::newRow("五寸") << 6 << false << QString() << QStringList{"89", "127", "2", "2"};
+    }
+    void photoSizeTakesTheGrid()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, landscape);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, shown);
+        state->currentJob.paths = {QString(), QString()};
+        state->currentJob.captions = {caption, caption};
+        open();
+        window->cardEditor()->setLineHeightRule([](const FontSpec &) { return 41; });
+        control<QRadioButton>(landscape ? u"单选框_横向打印" : u"单选框_纵向打印")->setChecked(true);
+        box(u"编辑框_行数")->setText(QStringLiteral("3"));
+        auto *sizes = control<QComboBox>(u"组合框_照片尺寸");
+        sizes->setCurrentIndex(size);
+        emit sizes->activated(size);
+        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_照片高")->text(), box(u"编辑框_行数")->text(),
+                              box(u"编辑框_列数")->text()}),
+                 shown);
+        for (const char16_t *locked : {u"编辑框_行数", u"编辑框_列数", u"滑块条_行", u"滑块条_列", u"编辑框_照片宽"})
+            QVERIFY(!control<QWidget>(locked)->isEnabled());
+        QVERIFY(prompter.calls.isEmpty());
+
+        sizes->setCurrentIndex(0);
+        emit sizes->activated(0);
+        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}),
+                 (QStringList{"", "3", "5"}));
+        QVERIFY(box(u"编辑框_行数")->isEnabled());
+        click(u"按钮_确定");
+        QCOMPARE(QList<int>({state->settings.photoWidth, state->settings.photoHeight, state->settings.rows}),
+                 QList<int>({0, 0, 3}));
+    }
+
+    // A size of which not even one card fits is told, and the size before it stands again, in
+    // the list and in a typed size; a typed size that fits is taken, and "准备打印" keeps it
+    // with its grid, the cut marks and the cards of each row, and lays the card out for it, over
+    // any arrangement made by hand.
+    void photoSizeThatDoesNotFit()
+    {
+        open();
+        box(u"编辑框_宽度")->setText(QStringLiteral("100"));
+        box(u"编辑框_高度")->setText(QStringLiteral("148"));
+        auto *sizes = control<QComboBox>(u"组合框_照片尺寸");
+        const auto choose = [&](int index) {
+            sizes->setCurrentIndex(index);
+            emit sizes->activated(index);
+        };
+        choose(6); // 五寸: 89 mm across, 80 mm inside the margins
+        QCOMPARE(prompter.calls.size(), 1);
+        QCOMPARE(prompter.calls.at(0).message,
+                 QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。"));
+        QCOMPARE(sizes->currentIndex(), 0);
+        QVERIFY(box(u"编辑框_照片宽")->text().isEmpty());
+        QVERIFY(box(u"编辑框_行数")->isEnabled());
+
+        choose(1); // 一寸: 3 × 3 on 80 × 110 mm
+        choose(6);
+        QCOMPARE(prompter.calls.size(), 2);
+        QCOMPARE(sizes->currentIndex(), 1);
+        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}),
+                 (QStringList{"25", "3", "3"}));
+
+        choose(7); // 自定义, from the size chosen
+        QVERIFY(box(u"编辑框_照片宽")->isEnabled());
+        QCOMPARE(box(u"编辑框_照片宽")->text(), QStringLiteral("25"));
+        box(u"编辑框_照片宽")->setText(QStringLiteral("81"));
+        leave(box(u"编辑框_照片宽"));
+        QCOMPARE(prompter.calls.size(), 3);
+        QCOMPARE(box(u"编辑框_照片宽")->text(), QStringLiteral("25"));
+        QCOMPARE(sizes->currentIndex(), 7);
+        box(u"编辑框_照片宽")->setText(QStringLiteral("40.5"));
+        leave(box(u"编辑框_照片宽"));
+        box(u"编辑框_照片高")->setText(QStringLiteral("50.3"));
+        leave(box(u"编辑框_照片高"));
+        QCOMPARE(prompter.calls.size(), 3);
+        QCOMPARE((QStringList{box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}), (QStringList{"2", "1"}));
+
+        control<QCheckBox>(u"选择框_裁切线")->setChecked(true);
+        box(u"编辑框_每张打印份数")->setText(QStringLiteral("8"));
+        // An arrangement made by hand is for rows and columns: a size lays its own card out.
+        state->templateApplied = true;
+        state->cardTemplate = {{0.1f, 0.1f, 0.5f, 0.5f}, {0.1f, 0.7f, 0.5f, 0.2f}};
+        click(u"按钮_确定");
+        const PrintSettings &s = state->settings;
+        QCOMPARE(QList<int>({s.confirmed, s.photoWidth, s.photoHeight, s.rows, s.columns, s.cutMarks, s.copiesEach}),
+                 QList<int>({1, 405, 503, 2, 1, 1, 8}));
+        QCOMPARE(state->cardTemplate, exactCardTemplate(503, 0));
+
+        // Opened again: the size typed, the marks and the count as they were kept.
+        open();
+        sizes = control<QComboBox>(u"组合框_照片尺寸");
+        QCOMPARE(sizes->currentIndex(), 7);
+        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_照片高")->text(),
+                              box(u"编辑框_每张打印份数")->text()}),
+                 (QStringList{"40.5", "50.3", "8"}));
+        QVERIFY(control<QCheckBox>(u"选择框_裁切线")->isChecked());
+    }
+
+    // The full-page preview lays a photo size out as the printer does, each row's cards as many
+    // as "每张打印份数" says: three 一寸 photos of the one row, 25 mm wide, 1 mm apart, from the
+    // centred block's corner.
+    void previewOfAPhotoSize()
+    {
+        state->currentJob.paths = {solidPicture(QStringLiteral("红.png"), Qt::red)};
+        state->currentJob.captions = {QString()};
+        state->currentJob.copies = {-1};
+        open();
+        control<QComboBox>(u"组合框_照片打印方式")->setCurrentIndex(5);
+        auto *sizes = control<QComboBox>(u"组合框_照片尺寸");
+        sizes->setCurrentIndex(1);
+        emit sizes->activated(1);
+        box(u"编辑框_每张打印份数")->setText(QStringLiteral("3"));
+        click(u"按钮_打印预览");
+        const QImage page = window->previewPage();
+        QCOMPARE(page.size(), QSize(210, 297));
+        const QPoint corner(5 + 4, 20 + 4); // 4.5 and 4 mm into the room inside the margins
+        for (int card = 0; card < 4; ++card) {
+            const QPoint middle = corner + QPoint(card * 26 + 12, 17);
+            QCOMPARE(page.pixel(middle), card < 3 ? qRgb(255, 0, 0) : qRgb(255, 255, 255));
+        }
+        QCOMPARE(page.pixel(corner + QPoint(2, 33)), qRgb(255, 0, 0));
+        QCOMPARE(page.pixel(corner + QPoint(2, 37)), qRgb(255, 255, 255));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "common/TestRegistry.h"
 
+#include "compose/ExactCard.h"
 #include "compose/RunObserver.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
@@ -214,6 +215,73 @@ private slots:
         QCOMPARE(result.failed.size(), 1);
         QCOMPARE(result.failed.at(0).reason,
                  QStringLiteral("无法在文件夹“%1”中创建文件：不是文件夹").arg(notAFolder));
+    }
+
+    // A sheet of 一寸 photos with cut marks, as image files show it: the last page of 7 cards on
+    // 4 × 2 leaves a cell empty. Every card shows nothing but its picture (no mark over it), an
+    // empty cell shows nothing at all, and the top and left margins carry one mark per straight
+    // cut: neighbours without a spacing share theirs.
+    void cutMarksOnThePage_data()
+    {
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<int>("acrossTop");  // marks crossing a line 1.5 mm above the cards
+        QTest::addColumn<int>("downTheLeft"); // marks crossing a line 1.5 mm left of them
+        QTest::newRow("no spacing: 5 + 3 cuts") << 0 << 5 << 3;
+        QTest::newRow("1 mm spacing: 8 + 4 cuts") << 10 << 8 << 4;
+    }
+    void cutMarksOnThePage()
+    {
+        QFETCH(int, spacing);
+        QFETCH(int, acrossTop);
+        QFETCH(int, downTheLeft);
+        QTemporaryDir dir;
+        PrintSettings s = fillingCells(0, 5);
+        // 130 × 100 mm with 10 mm margins: four 25 × 35 mm photos across, two down.
+        s.paperWidth = 1300;
+        s.paperHeight = 1000;
+        s.marginTop = s.marginBottom = s.marginLeft = s.marginRight = 100;
+        s.rowSpacing = s.columnSpacing = spacing;
+        s.photoWidth = 250;
+        s.photoHeight = 350;
+        s.cutMarks = 1;
+        const CardTemplate card = exactCardTemplate(350, 0); // photos without captions
+        s.photoArea = card.photoArea;
+        s.textArea = card.textArea;
+        PrintJob job;
+        for (int i = 0; i < 15; ++i) {
+            job.paths << solidPicture(dir, QStringLiteral("红.png"), Qt::red);
+            job.captions << QString();
+        }
+        const ExportResult result = exportImages(dir.path(), job, s, nullptr, [] { return morning; });
+        QVERIFY(result.ok());
+        QCOMPARE(result.written.size(), 2);
+        const QImage page = QImage(result.written.at(1)).convertToFormat(QImage::Format_RGB32);
+        const int blockLeft = 100 + (1100 - 4 * 250 - 3 * spacing) / 2;
+        const int blockTop = 100 + (800 - 2 * 350 - spacing) / 2;
+        const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+        for (int k = 0; k < 8; ++k) {
+            const QRect cell(blockLeft + k % 4 * (250 + spacing), blockTop + k / 4 * (350 + spacing), 250, 350);
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (k < 7 ? page.pixel(x, y) != qRgb(255, 0, 0) : page.pixel(x, y) != qRgb(255, 255, 255))
+                        QFAIL(qPrintable(QStringLiteral("cell %1 at (%2, %3)").arg(k).arg(x).arg(y)));
+        }
+        int across = 0;
+        for (int x = 0; x < page.width(); ++x)
+            across += dark(x, blockTop - 15) && !dark(x - 1, blockTop - 15) ? 1 : 0;
+        int down = 0;
+        for (int y = 0; y < page.height(); ++y)
+            down += dark(blockLeft - 15, y) && !dark(blockLeft - 15, y - 1) ? 1 : 0;
+        QCOMPARE(across, acrossTop);
+        QCOMPARE(down, downTheLeft);
+        // The empty cell's own edges are not marked: nothing below it beyond its printed
+        // neighbour's edge, nor to its right.
+        const int emptyLeft = blockLeft + 3 * (250 + spacing);
+        const int blockBottom = blockTop + 2 * 350 + spacing;
+        for (int y = blockTop + 350 + 2; y < page.height(); ++y)
+            for (int x = emptyLeft + 2; x < page.width(); ++x)
+                if ((y >= blockBottom || x >= emptyLeft + 250 + 2) && dark(x, y))
+                    QFAIL(qPrintable(QStringLiteral("a mark of the empty cell at (%1, %2)").arg(x).arg(y)));
     }
 };
 

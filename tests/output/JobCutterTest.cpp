@@ -2,6 +2,7 @@
 
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
+#include "core/PrintSettings.h"
 #include "output/JobCutter.h"
 
 #include <QTest>
@@ -181,6 +182,77 @@ private slots:
         QCOMPARE(job.footer, QStringLiteral("&p"));
         QCOMPARE(JobCutter::settingsJob(PictureTable{}, roles, {}, {}).paths,
                  QStringList(100, QString()));
+    }
+
+    // Each row prints its cards one after the other: as many as 每张打印份数 says, or its cell of a
+    // column titled "份数". A page takes the cards that fit and the next page goes on with the
+    // row; jobs by category gather the cards of a run of rows, a row of none passed over. Page
+    // numbers, page counts and categories count the cards printed.
+    void copiesOfEachRow_data()
+    {
+        QTest::addColumn<bool>("byPage");
+        QTest::addColumn<int>("copiesEach");
+        QTest::addColumn<QStringList>("counts"); // the 份数 column; none when empty
+        QTest::addColumn<QStringList>("jobs");   // header: cards
+        QTest::newRow("three of each, 4 to a page") << true << 3 << QStringList{}
+                                                     << QStringList{"1/3 乙: a a a b", "2/3 甲: b b c c", "3/3 甲: c"};
+        QTest::newRow("the column's counts") << true << 3 << QStringList{"2", "", "5"}
+                                             << QStringList{"1/2 甲: a a b c", "2/2 甲: c c c c"};
+        QTest::newRow("0 leaves a row out, a word is one") << true << 1 << QStringList{"0", "两份", "３"}
+                                                           << QStringList{"1/1 甲: b c c c"};
+        QTest::newRow("a bad count is one") << true << 1 << QStringList{"150", "-1", "2.5"}
+                                            << QStringList{"1/1 甲: a b c"};
+        QTest::newRow("three of each, by category") << false << 3 << QStringList{}
+                                                    << QStringList{"甲: a a a", "乙: b b b", "甲: c c c"};
+        QTest::newRow("a row of none joins its neighbours") << false << 1 << QStringList{"1", "0", "2"}
+                                                            << QStringList{"甲: a c c"};
+        QTest::newRow("nothing to print") << false << 1 << QStringList{"0", "0", "0"} << QStringList{};
+    }
+    void copiesOfEachRow()
+    {
+        QFETCH(bool, byPage);
+        QFETCH(int, copiesEach);
+        QFETCH(QStringList, counts);
+        QFETCH(QStringList, jobs);
+        PictureTable table;
+        QList<PictureTable::Column> columns{{QStringLiteral("序号")}, {QStringLiteral("图片名全称")},
+                                            {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
+        if (!counts.isEmpty())
+            columns.append({QStringLiteral("份数")});
+        QList<QStringList> rows{{"1", "a", "甲", "a"}, {"2", "b", "乙", "b"}, {"3", "c", "甲", "c"}};
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            rows[i].append(counts.at(i));
+        table.setTable(columns, rows);
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.rows = s.columns = 2;
+        s.copiesEach = copiesEach;
+        TableCutter cutter(table, ColumnRoles{}, byPage ? TableCutter::Mode::ByPage : TableCutter::Mode::ByCategory, s);
+        QStringList cut;
+        while (!cutter.atEnd()) {
+            const PrintJob job = cutter.next(byPage ? QStringLiteral("&p/&a &f") : QStringLiteral("&f"), QString());
+            QCOMPARE(job.captions, job.paths);
+            cut << job.header + QStringLiteral(": ") + job.paths.join(QLatin1Char(' '));
+        }
+        QCOMPARE(cut, jobs);
+        QCOMPARE(cutter.jobCount(), int(jobs.size()));
+    }
+
+    // The settings window's job keeps the rows with their counts, so that its preview shows the
+    // cards of the count typed into the window, or of the column where there is one.
+    void settingsJobOfRows()
+    {
+        PictureTable table;
+        fill(table, {{"/a.jpg", "一班", "张三"}, {"/b.jpg", "一班", "李四"}});
+        PrintJob job = JobCutter::settingsJob(table, ColumnRoles{}, QString(), QString());
+        QCOMPARE(job.copies.mid(0, 3), (QList<int>{-1, -1, -1}));
+        QCOMPARE(JobCutter::cardsOfRows(job, 2).paths.mid(0, 5), (QStringList{"/a.jpg", "/a.jpg", "/b.jpg", "/b.jpg", ""}));
+        table.setTable(table.columns() << PictureTable::Column{QStringLiteral("份数")},
+                       {{"1", "/a.jpg", "一班", "张三", "", "3"}, {"2", "/b.jpg", "一班", "李四", "", "0"}});
+        job = JobCutter::settingsJob(table, ColumnRoles{}, QString(), QString());
+        QCOMPARE(job.copies.mid(0, 3), (QList<int>{3, 0, -1}));
+        QCOMPARE(JobCutter::cardsOfRows(job, 2).paths.mid(0, 5), (QStringList{"/a.jpg", "/a.jpg", "/a.jpg", "", ""}));
+        const PrintJob cards = JobCutter::cardsOfRows(job, 2);
+        QCOMPARE(JobCutter::cardsOfRows(cards, 5), cards); // a job of cards stays as it is
     }
 };
 

@@ -1,7 +1,9 @@
 #include "common/ProblemPictures.h"
+#include "common/TestFiles.h"
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 
+#include "compose/ExactCard.h"
 #include "compose/PrinterSurface.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
@@ -191,6 +193,68 @@ private slots:
         const auto restore = qScopeGuard([&] { QImageReader::setAllocationLimit(limit); });
         QCOMPARE(checkPictures(table, ColumnRoles{}, s, OutputTarget::imageFiles()).size(), 1);
         QVERIFY(checkPictures(table, ColumnRoles{}, s, OutputTarget::printerNamed(printer)).isEmpty());
+    }
+
+    // A picture of fewer than 150 pixels to the inch where it is printed is told as a warning
+    // (its card prints whole), for image files and PDF files alike: a photo area of 25.4 mm
+    // square takes as many dots per inch as the picture has pixels across the part it shows.
+    void tooFewPixels_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<int>("fitMode");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("149 dpi") << QSize(149, 149) << 1 << "分辨率不足：约 149 dpi";
+        QTest::newRow("150 dpi") << QSize(150, 150) << 1 << "";
+        QTest::newRow("151 dpi") << QSize(151, 151) << 1 << "";
+        QTest::newRow("cropped to 149 of 300") << QSize(300, 149) << 5 << "分辨率不足：约 149 dpi";
+        QTest::newRow("151 down, stretched from 100 across") << QSize(100, 151) << 1 << "分辨率不足：约 100 dpi";
+    }
+    void tooFewPixels()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(int, fitMode);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("证件照.png"));
+        QVERIFY(TestFiles::writePicture(path, pixels, Qt::blue));
+        PictureTable table;
+        fill(table, {{path, QString()}});
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.photoWidth = s.photoHeight = 254;
+        s.fitMode = fitMode;
+        const CardTemplate card = exactCardTemplate(254, 0);
+        s.photoArea = card.photoArea;
+        s.textArea = card.textArea;
+        for (const OutputTarget &target : {OutputTarget::imageFiles(), OutputTarget::pdfFiles()}) {
+            const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s, target);
+            QCOMPARE(problems.size(), warning.isEmpty() ? 0 : 1);
+            if (problems.isEmpty())
+                continue;
+            QCOMPARE(problems.first().reason, warning);
+            QVERIFY(problems.first().warning);
+        }
+    }
+
+    // A cell of the 份数 column that is no count of 0 to 99 is told for its row; a row of 0
+    // cards is not looked at, its missing picture neither.
+    void copiesColumnChecked()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("好.jpg"));
+        QVERIFY(ProblemPictures::write(good, ProblemPictures::jpegBytes({400, 300})));
+        const QString gone = dir.filePath(QStringLiteral("不在.jpg"));
+        PictureTable table;
+        table.importBlock(TableText::parse(QStringLiteral("序号\t图片\t班级\t姓名\t份数\n"
+                                                          "1\t%1\t一班\t张三\t2\n"
+                                                          "2\t%1\t一班\t李四\t100\n"
+                                                          "3\t%2\t一班\t王五\t0\n"
+                                                          "4\t%2\t一班\t赵六\t\n")
+                                               .arg(good, gone)));
+        QStringList found;
+        for (const PictureProblem &problem : checkPictures(table, ColumnRoles{}, drawingPictures(), OutputTarget::imageFiles()))
+            found << QStringLiteral("%1 %2").arg(problem.row).arg(problem.reason);
+        QCOMPARE(found, (QStringList{QStringLiteral("2 “份数”一栏的“100”不是 0 到 99 之间的整数，只打印 1 张"),
+                                     QStringLiteral("4 找不到这个文件")}));
     }
 };
 

@@ -4,12 +4,16 @@
 #include "common/TestRegistry.h"
 
 #include "compose/CardPicture.h"
+#include "compose/DefaultCard.h"
+#include "compose/PageLayout.h"
 #include "compose/PrinterSurface.h"
 #include "compose/TextLines.h"
+#include "core/PhotoSizes.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "output/ImageExport.h"
 #include "output/PrinterRun.h"
+#include "output/RunGeometry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <cups/cups.h>
 
 namespace {
 
@@ -593,6 +599,140 @@ private slots:
         QVERIFY2(result.logLine.contains(QStringLiteral(" total %1 - localhost %2 A4 ")
                                              .arg(pages * copies).arg(outcome.documentName)),
                  qPrintable(result.logLine));
+    }
+
+    // Photos at their exact size, in a PDF file of A4 or Letter, portrait or landscape, each with
+    // a caption strip below it: read back at 1200 dpi across and down its middle, the first
+    // card's photo is its size to 0.05 mm.
+    void photosAtTheirSize_data()
+    {
+        QTest::addColumn<QSize>("photo"); // tenths of a millimetre
+        QTest::addColumn<QSize>("paper");
+        QTest::addColumn<int>("orientation");
+        QList<std::pair<QString, QSize>> sizes;
+        for (const PhotoSize &size : PhotoSizes::presets())
+            sizes.append({size.displayName(), QSize(size.width, size.height)});
+        sizes.append({QStringLiteral("自定义"), QSize(405, 503)});
+        for (const auto &[name, photo] : sizes)
+            for (const auto &[paperName, paper] : {std::pair{"A4", QSize(2100, 2970)}, std::pair{"Letter", QSize(2159, 2794)}})
+                for (const int orientation : {0, 1})
+                    QTest::addRow("%s %dx%d on %s%s", qPrintable(name), photo.width(), photo.height(), paperName,
+                                  orientation ? " landscape" : "")
+                        << photo << paper << orientation;
+    }
+    void photosAtTheirSize()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, paper);
+        QFETCH(int, orientation);
+        QTemporaryDir dir;
+        PrintSettings s = PrintSettings::windowDefaults();
+        s.paperWidth = paper.width();
+        s.paperHeight = paper.height();
+        s.orientation = orientation;
+        s.photoWidth = photo.width();
+        s.photoHeight = photo.height();
+        s.fitMode = 1;
+        PrintJob job;
+        job.paths << dir.filePath(QStringLiteral("红.png"));
+        job.captions << QStringLiteral("张三\r\n一班");
+        QVERIFY(TestFiles::writePicture(job.paths.constFirst(), {300, 400}, Qt::red));
+        const CardTemplate card = layOutDefaultCard(s, job.captions.constFirst()).card;
+        s.photoArea = card.photoArea;
+        s.textArea = card.textArea;
+        const PrintOutcome pdf = exportPdf(dir.path(), job, s, nullptr, [] { return morning; });
+        QVERIFY2(pdf.ok(), qPrintable(pdf.error));
+
+        // Where the first photo is on the page, in tenths of a millimetre from its corner.
+        const PageLayout layout = RunGeometry::document(s, PdfFileDotsPerInch, 1).layout;
+        const CellRect cell = cellRect(layout, 0, 0);
+        const QRectF expected(s.marginLeft + cell.left, s.marginTop + cell.top, photo.width(), photo.height());
+        const double dots = 1200 / 254.0; // a tenth of a millimetre, read back
+        // The red run along one line of a strip of the page: its length in dots, to within half
+        // a dot at each end (a dot half red or more counts).
+        const auto redRun = [&](QRectF strip, bool across) {
+            const QRect area = QRectF(strip.x() * dots, strip.y() * dots, strip.width() * dots,
+                                      strip.height() * dots).toAlignedRect();
+            QProcess raster;
+            raster.start(QStringLiteral("pdftoppm"),
+                         {QStringLiteral("-r"), QStringLiteral("1200"), QStringLiteral("-x"), QString::number(area.x()),
+                          QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()),
+                          QStringLiteral("-H"), QString::number(area.height()), QStringLiteral("-png"),
+                          QStringLiteral("-singlefile"), pdf.file, dir.filePath(QStringLiteral("strip"))});
+            if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
+                return -1;
+            const QImage read = QImage(dir.filePath(QStringLiteral("strip.png"))).convertToFormat(QImage::Format_RGB32);
+            int run = 0;
+            const int middle = across ? read.height() / 2 : read.width() / 2;
+            for (int i = 0; i < (across ? read.width() : read.height()); ++i) {
+                const QRgb p = across ? read.pixel(i, middle) : read.pixel(middle, i);
+                run += qRed(p) > 200 && qGreen(p) < 128 ? 1 : 0;
+            }
+            return run;
+        };
+        const double margin = 20; // 2 mm of paper around the photo
+        const int across = redRun(QRectF(expected.left() - margin, expected.center().y() - 5, expected.width() + 2 * margin, 10), true);
+        const int down = redRun(QRectF(expected.center().x() - 5, expected.top() - margin, 10, expected.height() + 2 * margin), false);
+        const QSizeF measured(across * 25.4 / 1200, down * 25.4 / 1200);
+        QVERIFY2(std::abs(measured.width() - photo.width() / 10.0) <= 0.05
+                     && std::abs(measured.height() - photo.height() / 10.0) <= 0.05,
+                 qPrintable(QStringLiteral("%1 × %2 mm").arg(measured.width()).arg(measured.height())));
+    }
+
+    // A printer document of photos at their exact size asks CUPS not to scale it (whatever the
+    // queue or its instance would do); one of rows and columns leaves the printer's choice alone.
+    void exactSizeIsNotScaled_data()
+    {
+        QTest::addColumn<int>("photoWidth");
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<QString>("scaling");
+        QTest::newRow("一寸") << 250 << "" << "none";
+        QTest::newRow("一寸 on an instance that fits to the page") << 250 << "/fit" << "none";
+        QTest::newRow("rows and columns") << 0 << "" << "";
+    }
+    void exactSizeIsNotScaled()
+    {
+        const QString printer = TestPrinter::name();
+        if (printer.isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        QFETCH(int, photoWidth);
+        QFETCH(QString, instance);
+        QFETCH(QString, scaling);
+        QTemporaryDir dir;
+        // The instance, as `lpoptions -p PDF/fit -o fit-to-page=true -o print-scaling=fit` makes
+        // it, in the tests' own home.
+        QFile options(QDir::homePath() + QStringLiteral("/.cups/lpoptions"));
+        const QByteArray before = options.open(QIODevice::ReadOnly) ? options.readAll() : QByteArray();
+        options.close();
+        const auto restore = qScopeGuard([&] {
+            if (options.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                options.write(before);
+        });
+        QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/.cups")));
+        QVERIFY(options.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        options.write(before + QStringLiteral("Dest %1/fit fit-to-page=true print-scaling=fit\n").arg(printer).toUtf8());
+        options.close();
+        PrintSettings s = cardsFillingCells();
+        s.printerName = printer + instance;
+        s.photoWidth = photoWidth;
+        s.photoHeight = 350;
+        const PrintOutcome outcome = printJob(solidJob(dir, 2), s, nullptr);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
+                         outcome.printerJob);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+        QVERIFY2(response, cupsLastErrorString());
+        const auto release = qScopeGuard([&] { ippDelete(response); });
+        ipp_attribute_t *asked = ippFindAttribute(response, "print-scaling", IPP_TAG_ZERO);
+        QCOMPARE(asked ? QString::fromUtf8(ippGetString(asked, 0, nullptr)) : QString(), scaling);
+        ipp_attribute_t *fit = ippFindAttribute(response, "fit-to-page", IPP_TAG_ZERO);
+        QCOMPARE(fit != nullptr, !scaling.isEmpty());
+        if (fit)
+            QVERIFY(!ippGetBoolean(fit, 0));
     }
 };
 

@@ -68,6 +68,10 @@ SavedJob everyField(const QString &folder)
     s.toImageFiles = 1;
     s.imageFormat = 5;
     s.optimisation = 0;
+    s.photoWidth = 405;
+    s.photoHeight = 12000;
+    s.cutMarks = 1;
+    s.copiesEach = 99;
     return job;
 }
 
@@ -106,7 +110,9 @@ bool withinBounds(const SavedJob &job)
               && in(s.paperHeight, 0, PaperSide) && in(s.fitMode, 0, FitModes - 1)
               && in(s.rows, 0, Count) && in(s.columns, 0, Count) && in(s.rowSpacing, -Spacing, Spacing)
               && in(s.columnSpacing, -Spacing, Spacing) && in(s.imageFormat, 1, 5)
-              && in(s.optimisation, 0, 5) && in(s.headerAlign, 0, 2) && in(s.captionAlign, 0, 2);
+              && in(s.optimisation, 0, 5) && in(s.headerAlign, 0, 2) && in(s.captionAlign, 0, 2)
+              && in(s.photoWidth, 0, PaperSide) && in(s.photoHeight, 0, PaperSide) && in(s.cutMarks, 0, 1)
+              && in(s.copiesEach, 0, CopiesEach);
     for (int length : {s.marginTop, s.marginBottom, s.marginLeft, s.marginRight, s.headerOffset, s.footerOffset})
         ok = ok && in(length, -Length, Length);
     for (const FontSpec *font : {&s.bodyFont, &s.headerFont, &s.footerFont})
@@ -251,7 +257,7 @@ private slots:
         job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}, {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
         for (int i = 0; i < 5; ++i) {
             const QString picture = original + QStringLiteral("/照片/%1班/学生%2.png").arg(i % 2 + 1).arg(i);
-            QVERIFY(TestFiles::writePicture(picture, {30, 40}, Qt::blue));
+            QVERIFY(TestFiles::writePicture(picture, {300, 400}, Qt::blue)); // enough pixels for its card
             job.rows.append({QString::number(i + 1), picture, QStringLiteral("%1班").arg(i % 2 + 1), QString()});
         }
         job.settings = PrintSettings::windowDefaults();
@@ -374,6 +380,30 @@ private slots:
         QVERIFY(fields >= 30); // every number of the settings and the card, and the three roles
     }
 
+    // A job saved before photo sizes, cut marks and copies per row existed opens as it printed
+    // then: rows and columns, no marks, one card of each row. A job that has them keeps them.
+    void olderJobsOpenAsTheyPrinted()
+    {
+        QByteArray text = baseText();
+        text.replace("\"photoWidth\": 0", "\"photoWidth\": 250").replace("\"photoHeight\": 0", "\"photoHeight\": 350");
+        text.replace("\"cutMarks\": false", "\"cutMarks\": true").replace("\"copiesEach\": 1", "\"copiesEach\": 8");
+        QString error;
+        const std::optional<SavedJob> sized = SavedJob::fromJson(text, dir.path(), &error);
+        QVERIFY2(sized, qPrintable(error));
+        QCOMPARE((QList<int>{sized->settings.photoWidth, sized->settings.photoHeight, sized->settings.cutMarks,
+                             sized->settings.copiesEach}),
+                 (QList<int>{250, 350, 1, 8}));
+        static const QRegularExpression added(QStringLiteral(",?\\s*\"(photoWidth|photoHeight|cutMarks|copiesEach)\": [^,\\n]*"));
+        const QByteArray older = QString::fromUtf8(text).remove(added).toUtf8();
+        QVERIFY(!older.contains("copiesEach") && !older.contains("photoWidth"));
+        const std::optional<SavedJob> opened = SavedJob::fromJson(older, dir.path(), &error);
+        QVERIFY2(opened, qPrintable(error));
+        QCOMPARE((QList<int>{opened->settings.photoWidth, opened->settings.photoHeight, opened->settings.cutMarks,
+                             opened->settings.copiesEach}),
+                 (QList<int>{0, 0, 0, 1}));
+        QVERIFY(!opened->settings.exactPhotoSize());
+    }
+
     // Hand-made bad files, each refused with what is wrong; and what a later minor version may
     // add is passed over.
     void badFiles_data()
@@ -407,6 +437,9 @@ private slots:
         QTest::newRow("unknown picture format") << with("\"imageFormat\": \"jpg\"", "\"imageFormat\": \"webp\"") << "“settings.imageFormat”（图片格式）应是 bmp、jpg、gif、tiff、png 之一";
         QTest::newRow("font of no size") << with("\"size\": 9", "\"size\": 0") << "“settings.bodyFont.size”（正文字体的字号）应是 1 到 512";
         QTest::newRow("card far off") << with("\"height\": 0.9", "\"height\": 1e30") << "“card.photoArea.height”（照片区）应是 -12000 到 12000 之间的数";
+        QTest::newRow("99 copies of each and more") << with("\"copiesEach\": 1", "\"copiesEach\": 100") << "“settings.copiesEach”（每张打印份数）应是 0 到 99 之间的整数，这里是 100";
+        QTest::newRow("a photo wider than paper") << with("\"photoWidth\": 0", "\"photoWidth\": 12001") << "“settings.photoWidth”（照片宽度）应是 0 到 12000 之间的整数（0.1毫米）";
+        QTest::newRow("cut marks as a number") << with("\"cutMarks\": false", "\"cutMarks\": 1") << "“settings.cutMarks”（裁切线）应是true 或 false";
         QTest::newRow("no settings") << with("\"settings\":", "\"settingz\":") << "缺少“settings”";
         QTest::newRow("no roles") << with("\"category\": \"3\",", "") << "缺少“columnRoles.category”";
         QTest::newRow("a column of no width") << with("\"width\":60", "\"width\":-1") << "“table.columns[1].width”";
