@@ -261,11 +261,11 @@ inline QList<Row> make(const QString &folder)
     add("数据中有假标记.jpg", withBogusMarker(encoded(noise({160, 120}), "JPEG", 90)), damaged);
     add("校验和错.png", withBadCrc(png), damaged);
     // What phones and chat programs send: HEIC (also under a JPEG's name), AVIF, WebP.
-    const QByteArray heic = HeifFiles::encode(noise({64, 48}));
+    const QByteArray heic = HeifFiles::encode(noise({320, 240}));
     HeifFiles::Options av1;
     av1.avif = true;
-    const QByteArray avif = HeifFiles::encode(noise({64, 48}), av1);
-    const QByteArray webp = encoded(noise({64, 48}), "webp");
+    const QByteArray avif = HeifFiles::encode(noise({320, 240}), av1);
+    const QByteArray webp = encoded(noise({320, 240}), "webp");
     add("手机照片.heic", heic, QString());
     add("手机照片改名.jpg", heic, QString());
     add("好的.avif", avif, QString());
