@@ -12,6 +12,7 @@
 #include <QSize>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <jpeglib.h>
@@ -128,11 +129,13 @@ inline QByteArray bmp(QSize size, int bitsPerPixel, bool topDown, const QList<QR
     return bytes;
 }
 
-// A four-ink JPEG as Adobe's programs write it: inverted inks (255 is none) and an Adobe marker;
-// `ycck` has libjpeg store it as YCCK. `inks` gives cyan, magenta, yellow and black, 0 to 255.
-// `icc`, when given, is embedded in APP2 markers as a CMYK profile.
-inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>(int x, int y)> &inks,
-                           const QByteArray &icc = QByteArray())
+// A JPEG written by libjpeg from rows of samples: `row` fills the samples of line y
+// (`components` a pixel, as `inColour` has them); `icc`, when given, is embedded in APP2 markers
+// as libjpeg splits it, whatever those bytes are. `stored` JCS_UNKNOWN keeps libjpeg's choice
+// (YCbCr for RGB).
+inline QByteArray jpegFromRows(QSize size, int components, J_COLOR_SPACE inColour, J_COLOR_SPACE stored,
+                               int quality, bool fullChroma, const QByteArray &icc,
+                               const std::function<void(int y, QByteArray &row)> &row)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -143,23 +146,23 @@ inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>
     jpeg_mem_dest(&cinfo, &buffer, &length);
     cinfo.image_width = JDIMENSION(size.width());
     cinfo.image_height = JDIMENSION(size.height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
+    cinfo.input_components = components;
+    cinfo.in_color_space = inColour;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
-    jpeg_set_quality(&cinfo, 95, TRUE);
+    if (stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&cinfo, stored);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (fullChroma)
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     jpeg_start_compress(&cinfo, TRUE);
     if (!icc.isEmpty())
         jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET *>(icc.constData()),
                                unsigned(icc.size()));
-    QByteArray row(size.width() * 4, '\0');
+    QByteArray samples(size.width() * components, '\0');
     while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < size.width(); ++x) {
-            const QList<int> ink = inks(x, int(cinfo.next_scanline));
-            for (int c = 0; c < 4; ++c)
-                row[x * 4 + c] = char(255 - ink.at(c));
-        }
-        JSAMPROW line = reinterpret_cast<JSAMPROW>(row.data());
+        row(int(cinfo.next_scanline), samples);
+        JSAMPROW line = reinterpret_cast<JSAMPROW>(samples.data());
         jpeg_write_scanlines(&cinfo, &line, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -169,41 +172,34 @@ inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>
     return bytes;
 }
 
+// A four-ink JPEG as Adobe's programs write it: inverted inks (255 is none) and an Adobe marker;
+// `ycck` has libjpeg store it as YCCK. `inks` gives cyan, magenta, yellow and black, 0 to 255.
+// `icc`, when given, is embedded in APP2 markers as a CMYK profile.
+inline QByteArray cmykJpeg(QSize size, bool ycck, const std::function<QList<int>(int x, int y)> &inks,
+                           const QByteArray &icc = QByteArray())
+{
+    return jpegFromRows(size, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, 95, false, icc,
+                        [&](int y, QByteArray &row) {
+                            for (int x = 0; x < size.width(); ++x) {
+                                const QList<int> ink = inks(x, y);
+                                for (int c = 0; c < 4; ++c)
+                                    row[x * 4 + c] = char(255 - ink.at(c));
+                            }
+                        });
+}
+
 // An RGB JPEG (a grey one for a Grayscale8 picture) at quality 98 without chroma subsampling, so
-// that flat patches keep their colour, with `icc` embedded as its profile (split over APP2
-// markers as libjpeg splits it), whatever those bytes are.
+// that flat patches keep their colour, with `icc` embedded as its profile.
 inline QByteArray jpegWithProfile(const QImage &picture, const QByteArray &icc)
 {
     const bool grey = picture.format() == QImage::Format_Grayscale8;
     const QImage pixels = grey ? picture : picture.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char *buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &length);
-    cinfo.image_width = JDIMENSION(pixels.width());
-    cinfo.image_height = JDIMENSION(pixels.height());
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 98, TRUE);
-    for (int c = 0; c < cinfo.num_components; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    if (!icc.isEmpty())
-        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET *>(icc.constData()),
-                               unsigned(icc.size()));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW line = const_cast<JSAMPROW>(pixels.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &line, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
-    free(buffer);
-    return bytes;
+    const J_COLOR_SPACE colour = grey ? JCS_GRAYSCALE : JCS_RGB;
+    const int components = grey ? 1 : 3;
+    return jpegFromRows(pixels.size(), components, colour, JCS_UNKNOWN, 98, true, icc,
+                        [&](int y, QByteArray &row) {
+                            std::memcpy(row.data(), pixels.constScanLine(y), size_t(row.size()));
+                        });
 }
 
 // The JPEG with an EXIF block that names an orientation, as cameras write it: an APP1 segment
