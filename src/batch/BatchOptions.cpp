@@ -157,7 +157,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（%1），与桌面程序的“搜索”相同。").arg(FolderSearch::pictureExtensionsText()), QStringLiteral("文件夹"));
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
     const QCommandLineOption printTable(QStringLiteral("print-table"), QStringLiteral("不排版输出，而把图片清单以表格文本（制表符分隔）写到标准输出，可在电子表格中检查或编辑后再用。"));
-    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("只检查清单中的图片能否完整打印，不排版输出：把不能完整打印的行（行号、图片路径、原因）写到标准错误；全都能打印时退出码为 0，否则为 3。不用 --check 时，这个清单也在开始前写出。"));
+    const QCommandLineOption check(QStringLiteral("check"), QStringLiteral("只检查清单中的图片能否完整打印，不排版输出：把不能完整打印的行（行号、图片路径、原因）写到标准错误；全都能打印时退出码为 0，否则为 3。不用 --check 时，这个清单也在开始前写出；写入图片文件或 PDF 文件时，开始前只看文件头，要解码才看得出的问题在写完后列出，每张图片只解码一次。"));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("清单是表格文件时：读哪张工作表，写名称或序号（从 1 数）。只有一张工作表有内容时不用写。"), QStringLiteral("工作表"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本号。"));

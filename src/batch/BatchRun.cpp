@@ -104,6 +104,12 @@ private:
 // The exit code of a run that a stop signal ended, after its message; 0 while none has arrived.
 // Checked between the phases of a run, so that each ends at the signal and nothing is written
 // after it.
+// A row the check names, as the batch command writes it.
+QString problemLine(const PictureProblem &problem)
+{
+    return QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason);
+}
+
 int stopped(QTextStream &err, const QString &left)
 {
     const int signal = StopSignals::received();
@@ -260,14 +266,20 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
 
     // Before any paper is used: the rows whose pictures will not print whole.
     // The output is in the settings as the options set it: image files, PDF files or a printer.
+    // Into files no paper is at stake: the headers are read now, and what only decoding finds
+    // the run finds itself and names after it, each picture decoded once.
+    const bool toPrinter = options.output == BatchOptions::Output::Printer;
+    const OutputTarget target = OutputTarget::of(options.settings);
     const QList<PictureProblem> problems = checkPictures(
-        table, options.roles, options.settings, OutputTarget::of(options.settings),
-        [](int, int) { return StopSignals::received() == 0; });
+        table, options.roles, options.settings, target, [](int, int) { return StopSignals::received() == 0; },
+        options.check || toPrinter ? CheckDepth::Decoding : CheckDepth::Headers);
     if (const int code = stopped(err, options.check ? QStringLiteral("检查没有做完。") : nothingWritten))
         return code;
     int warnings = 0;
+    QSet<QString> told;
     for (const PictureProblem &problem : problems) {
-        err << QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason) << '\n';
+        told.insert(problemLine(problem));
+        err << problemLine(problem) << '\n';
         warnings += problem.warning ? 1 : 0;
     }
     if (options.check) {
@@ -282,7 +294,6 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return failing == 0 ? 0 : 3;
     }
 
-    const bool toPrinter = options.output == BatchOptions::Output::Printer;
     QString why;
     if (!toPrinter && !writableFolder(options.outputFolder, &why)) {
         err << why << '\n';
@@ -301,6 +312,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount, options.waitSeconds);
     ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
+    QSet<QString> unreadablePaths;
     int folderFailedAt = 0; // the job whose file the output folder could not take
     QList<ExportFailure> failures;
     QStringList notices;
@@ -314,6 +326,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
             files += int(result.written.size());
             missing += result.missingPictures;
             unreadable += result.unreadablePictures;
+            unreadablePaths += result.unreadablePaths;
             failures += result.failed;
             if (result.folderFailed) {
                 folderFailedAt = j;
@@ -328,6 +341,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         files += result.ok() && !result.cancelled ? 1 : 0;
         missing += result.missingPictures;
         unreadable += result.unreadablePictures;
+        unreadablePaths += result.unreadablePaths;
         if (!result.ok())
             failures.append({QString(), result.error}); // the message names the document itself
         if (!result.notice.isEmpty() && !notices.contains(result.notice))
@@ -343,6 +357,11 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         notices << QStringLiteral("文件夹“%1”不能再写入，后面的 %2 个作业没有输出。")
                        .arg(options.outputFolder).arg(jobCount - folderFailedAt);
 
+    // The pictures the run could not read that the check before it did not name.
+    for (const PictureProblem &problem :
+         checkUnreadable(table, options.roles, options.settings, target, unreadablePaths))
+        if (const QString line = problemLine(problem); !told.contains(line))
+            err << line << '\n';
     for (const ExportFailure &failure : std::as_const(failures)) {
         if (failure.file.isEmpty())
             err << failure.reason << '\n';

@@ -133,6 +133,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
                                 [&](int card) { return pictures.picture(card); }, &relay, clock);
     result.missingPictures = pictures.missingCount();
     result.unreadablePictures = pictures.unreadableCount();
+    result.unreadablePaths = pictures.unreadablePaths();
     if (observer)
         observer->runEnded();
     return result;

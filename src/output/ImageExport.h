@@ -3,6 +3,7 @@
 #include "compose/HeaderFooter.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,7 @@ struct ExportResult {
     int pages = 0;
     int missingPictures = 0;      // cards whose path names no file
     int unreadablePictures = 0;   // cards whose file holds no picture that can be read
+    QSet<QString> unreadablePaths; // their paths, each once
     // The folder could not take a file (gone, closed, full): the run stopped there, and no more
     // work should be sent to it.
     bool folderFailed = false;

@@ -42,14 +42,16 @@ struct Verdict {
 };
 
 // The run reads the header first (the plan), then decodes to the size the plan gives.
-Verdict verdictOn(const QString &path, const CardPictureSource::Context &context)
+Verdict verdictOn(const QString &path, const CardPictureSource::Context &context, CheckDepth depth)
 {
     const CardPictureSource::Plan plan = CardPictureSource::plan(path, context);
     const bool refused = plan.missing || plan.unreadable;
     // No path, or a picture its photo area leaves nowhere to draw: never decoded.
     if (!refused && plan.pixels.isEmpty())
         return {};
-    const PictureInspector::Verdict verdict = PictureInspector::inspect(path, plan.pixels);
+    const PictureInspector::Verdict verdict = !refused && depth == CheckDepth::Headers
+        ? PictureInspector::Verdict::Decodes
+        : PictureInspector::inspect(path, plan.pixels);
     if (verdict == PictureInspector::Verdict::Decodes && refused)
         return {reasonFor(PictureInspector::Verdict::Damaged)}; // its header alone is refused
     if (verdict == PictureInspector::Verdict::Decodes && plan.dotsPerInch < LowestDotsPerInch)
@@ -71,9 +73,13 @@ QString captionProblem(const QString &caption, const FontSpec &font)
 
 } // namespace
 
-QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
-                                    const PrintSettings &settings, const OutputTarget &target,
-                                    const CheckProgress &progress)
+namespace {
+
+// The check over the rows whose path `wanted` takes; a filter of the run's unreadable paths
+// leaves out the captions and counts, which the check before the run told.
+QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles, const PrintSettings &settings,
+                            const OutputTarget &target, const CheckProgress &progress, CheckDepth depth,
+                            const QSet<QString> *only)
 {
     CardPictureSource::Context context;
     context.geometry = RunGeometry::of(target, settings).pictures;
@@ -91,6 +97,8 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
         if (!printed(row))
             continue;
         const QString path = table.cellText(row, location);
+        if (only && !only->contains(path))
+            continue;
         if (!named.contains(path)) {
             named.insert(path, paths.size());
             paths.append(path);
@@ -98,7 +106,7 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
     }
     QFuture<Verdict> checking = QtConcurrent::mapped(
         &CardPictureSource::decodingThreads(), paths,
-        [context](const QString &path) { return verdictOn(path, context); });
+        [context, depth](const QString &path) { return verdictOn(path, context, depth); });
     // The results in order, each told as it comes; the pictures not yet started are dropped
     // when the one waiting stops.
     QList<Verdict> verdicts;
@@ -119,6 +127,14 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
         const QString count = copies >= 0 ? table.cellText(row, copies) : QString();
         JobCutter::copiesInCell(count, &badCount);
         const QString path = table.cellText(row, location);
+        if (only) {
+            if (printed(row) && only->contains(path)) {
+                const Verdict &verdict = verdicts.at(named.value(path));
+                if (!verdict.reason.isEmpty() && !verdict.warning)
+                    problems.append({row + 1, path, verdict.reason});
+            }
+            continue;
+        }
         if (badCount)
             problems.append({row + 1, path,
                              QStringLiteral("“%1”一栏的“%2”不是 0 到 %3 之间的整数，只打印 1 张")
@@ -134,4 +150,22 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
             problems.append({row + 1, path, problem});
     }
     return problems;
+}
+
+} // namespace
+
+QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
+                                    const PrintSettings &settings, const OutputTarget &target,
+                                    const CheckProgress &progress, CheckDepth depth)
+{
+    return check(table, roles, settings, target, progress, depth, nullptr);
+}
+
+QList<PictureProblem> checkUnreadable(const PictureTable &table, const ColumnRoles &roles,
+                                      const PrintSettings &settings, const OutputTarget &target,
+                                      const QSet<QString> &unreadablePaths)
+{
+    if (unreadablePaths.isEmpty())
+        return {};
+    return check(table, roles, settings, target, {}, CheckDepth::Decoding, &unreadablePaths);
 }

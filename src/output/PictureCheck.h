@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,19 @@ using CheckProgress = std::function<bool(int checked, int total)>;
 // picture of fewer than LowestDotsPerInch where the run draws it is a warning. The rows in table
 // order; none when every card will print, and none when the progress stopped the check (the one
 // who stopped it knows).
+//
+// How far the pictures are read: Decoding as above. Headers reads what the run reads before it
+// decodes (the file, its header, the limits and the dots per inch from it) and decodes only the
+// pictures whose headers are refused: for a run into files, whose own decoding finds the rest and
+// names them after it (checkUnreadable), so that no picture is decoded twice.
+enum class CheckDepth { Decoding, Headers };
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
                                     const PrintSettings &settings, const OutputTarget &target,
-                                    const CheckProgress &progress = {});
+                                    const CheckProgress &progress = {},
+                                    CheckDepth depth = CheckDepth::Decoding);
+
+// The rows of the pictures a run could not read (the paths its sources named as unreadable),
+// each with the check's reason, in table order: what a check at Headers depth left to the run.
+QList<PictureProblem> checkUnreadable(const PictureTable &table, const ColumnRoles &roles,
+                                      const PrintSettings &settings, const OutputTarget &target,
+                                      const QSet<QString> &unreadablePaths);

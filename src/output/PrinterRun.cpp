@@ -101,6 +101,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
     outcome.sheets = surface.sheets();
     outcome.missingPictures = pictures.missingCount();
     outcome.unreadablePictures = pictures.unreadableCount();
+    outcome.unreadablePaths = pictures.unreadablePaths();
     outcome.cancelled = surface.outputStopped();
     const bool finished = surface.finish();
     if (relay.ended && !outcome.cancelled) {

@@ -3,6 +3,7 @@
 #include "compose/HeaderFooter.h"
 #include "compose/RunObserver.h"
 
+#include <QSet>
 #include <QString>
 #include <QTime>
 
@@ -24,6 +25,7 @@ struct PrintOutcome {
     int sheets = 0;        // sheets in the document
     int missingPictures = 0;
     int unreadablePictures = 0;
+    QSet<QString> unreadablePaths; // the paths of those cards, each once
 
     bool ok() const { return error.isEmpty(); }
 };

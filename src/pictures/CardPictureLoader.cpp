@@ -132,7 +132,10 @@ CardPicture CardPictureSource::picture(int card)
     const Loaded loaded = pending.future.isValid() ? pending.future.result()
                                                    : load(m_paths.at(card), m_context);
     m_missing += loaded.missing ? 1 : 0;
-    m_unreadable += loaded.unreadable ? 1 : 0;
+    if (loaded.unreadable) {
+        ++m_unreadable;
+        m_unreadablePaths.insert(m_paths.at(card));
+    }
     return loaded.picture;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -130,6 +131,8 @@ public:
 
     int missingCount() const { return m_missing; }
     int unreadableCount() const { return m_unreadable; }
+    // The paths of the cards counted unreadable, each once.
+    const QSet<QString> &unreadablePaths() const { return m_unreadablePaths; }
 
     // The decoded bytes of the cards handed to workers beyond the last card asked for.
     qint64 bytesAhead() const { return m_bytesAhead; }
@@ -159,6 +162,7 @@ private:
     qint64 m_bytesAhead = 0;
     int m_missing = 0;
     int m_unreadable = 0;
+    QSet<QString> m_unreadablePaths;
     Waiting m_waiting;
     // Set when the source goes: a picture whose worker begins after that is not read.
     std::shared_ptr<std::atomic<bool>> m_dropped = std::make_shared<std::atomic<bool>>(false);

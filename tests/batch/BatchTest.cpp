@@ -864,7 +864,8 @@ private slots:
                                       << "作业已经完整保存";
         QTest::newRow("checking") << QStringList{"--check", "L"} << QStringList{"F/d05/照片.jpg"} << int(SIGTERM)
                                   << "检查没有做完";
-        QTest::newRow("a second signal") << QStringList{"--grid", "1x1", "--format", "png", "L", "O"}
+        // the check reads the header, then decodes: a signal at each
+        QTest::newRow("a second signal") << QStringList{"--check", "L"}
                                          << QStringList{"F/d03/照片.jpg"} << int(SIGINT) << "";
     }
     void everyPhaseEndsAtTheSignal()
@@ -1075,11 +1076,17 @@ private slots:
         QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
         QVERIFY(!QFileInfo::exists(out));
 
-        // every row on one page
+        // every row on one page: each row named, before the run or, when only decoding shows
+        // the damage, after it
         const Run printed = runBatch({QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("6x6"), list, out}, out);
         QCOMPARE(printed.exitCode, 0);
-        QVERIFY2(printed.err.startsWith(expected.mid(0, expected.size() - 1).join(QLatin1Char('\n'))),
-                 qPrintable(printed.err));
+        const QStringList told = printed.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // (a picture the run finds damaged may have been warned of for its pixels before it)
+        QStringList rowsTold = told.filter(QRegularExpression(QStringLiteral("^第 \\d+ 行 ")));
+        rowsTold.removeIf([](const QString &line) { return line.contains(QStringLiteral("：分辨率不足")); });
+        QCOMPARE(QSet<QString>(rowsTold.begin(), rowsTold.end()),
+                 QSet<QString>(expected.begin(), expected.end() - 1));
+        QCOMPARE(rowsTold.size(), expected.size() - 1);
         QCOMPARE(printed.files.size(), 1);
 
         Fixture good; // its missing and broken rows aside, a list whose pictures all print

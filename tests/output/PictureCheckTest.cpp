@@ -65,7 +65,9 @@ private slots:
     }
 
     // The check and a real run of the same list: every card the check lists comes out without its
-    // picture (counted missing or unreadable), every other card with it.
+    // picture (counted missing or unreadable), every other card with it. A check of the headers
+    // alone and the run's unreadable pictures named after it make the same list, with no picture
+    // decoded twice.
     void checkAndRunAgree_data()
     {
         QTest::addColumn<OutputTarget>("target");
@@ -87,16 +89,31 @@ private slots:
             job.captions << QString();
         }
         int withoutPicture = 0;
+        QSet<QString> unreadable;
         if (target.kind == OutputTarget::Kind::ImageFiles) {
             const ExportResult result = exportImages(dir.path(), job, s, nullptr);
             QVERIFY(result.ok());
             withoutPicture = result.missingPictures + result.unreadablePictures;
+            unreadable = result.unreadablePaths;
         } else {
             const PrintOutcome result = exportPdf(dir.path(), job, s, nullptr);
             QVERIFY2(result.ok(), qPrintable(result.error));
             withoutPicture = result.missingPictures + result.unreadablePictures;
+            unreadable = result.unreadablePaths;
         }
         QCOMPARE(withoutPicture, int(problems.size()));
+
+        const auto told = [](const QList<PictureProblem> &list) {
+            QSet<QString> lines;
+            for (const PictureProblem &problem : list)
+                if (!problem.warning) // a picture decoded only by the run may be warned of first
+                    lines.insert(QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason));
+            return lines;
+        };
+        const QSet<QString> before = told(checkPictures(table, ColumnRoles{}, s, target, {}, CheckDepth::Headers));
+        const QSet<QString> after = told(checkUnreadable(table, ColumnRoles{}, s, target, unreadable));
+        QVERIFY(before.size() < told(problems).size()); // some damage only decoding shows
+        QCOMPARE(before + after, told(problems));
     }
 
     // The size a run decodes at counts: a picture that fits the limits when shrunk for its cell
