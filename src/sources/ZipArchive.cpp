@@ -17,11 +17,17 @@ namespace {
 // decoding threads of a run and the check each hold one at a time.
 constexpr size_t KeptAtMost = 8;
 
-QMutex keptMutex;
-std::vector<ZipArchive *> &kept()
+// The archives kept open for the next picture, behind their lock. Never destroyed: a picture
+// still read on a worker while the program ends gives its archive back here, and kept archives
+// stay reachable rather than lost when the statics go.
+struct Kept {
+    QMutex mutex;
+    std::vector<ZipArchive *> archives;
+};
+Kept &keptOnes()
 {
-    static std::vector<ZipArchive *> archives;
-    return archives;
+    static auto *const kept = new Kept;
+    return *kept;
 }
 
 struct Stamp {
@@ -80,8 +86,8 @@ std::shared_ptr<ZipArchive> ZipArchive::open(const QString &path, QString *fault
 {
     const Stamp stamp = stampOf(path);
     {
-        QMutexLocker lock(&keptMutex);
-        auto &archives = kept();
+        QMutexLocker lock(&keptOnes().mutex);
+        auto &archives = keptOnes().archives;
         for (auto it = archives.begin(); it != archives.end(); ++it) {
             ZipArchive *archive = *it;
             if (archive->m_path != path)
@@ -116,8 +122,8 @@ std::shared_ptr<ZipArchive> ZipArchive::open(const QString &path, QString *fault
 
 void ZipArchive::giveBack(ZipArchive *archive)
 {
-    QMutexLocker lock(&keptMutex);
-    auto &archives = kept();
+    QMutexLocker lock(&keptOnes().mutex);
+    auto &archives = keptOnes().archives;
     if (archives.size() >= KeptAtMost) {
         delete archives.front();
         archives.erase(archives.begin());
@@ -127,10 +133,10 @@ void ZipArchive::giveBack(ZipArchive *archive)
 
 void ZipArchive::forgetKept()
 {
-    QMutexLocker lock(&keptMutex);
-    for (ZipArchive *archive : kept())
+    QMutexLocker lock(&keptOnes().mutex);
+    for (ZipArchive *archive : keptOnes().archives)
         delete archive;
-    kept().clear();
+    keptOnes().archives.clear();
 }
 
 qint64 ZipArchive::entryCount() const
