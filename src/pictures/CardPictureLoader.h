@@ -47,7 +47,8 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
 //
 // The pictures held ahead are bounded by their bytes, whatever the number of cores: at fit
 // modes that draw pictures at their own size a 12-megapixel photo takes 48 MB decoded, and a
-// 12-megapixel HEIC photo takes as much however small it is drawn, since it is decoded whole.
+// 12-megapixel HEIC photo takes 120 MB however small it is drawn, since libheif decodes it whole
+// into copies of its own.
 // Each card's header is read before it is handed to a worker, so what its decode takes is known
 // (ImageCodec::decodingBytes); a card that would go over the budget waits until the cards before
 // it are drawn, but one card is always read ahead, however large.

@@ -481,8 +481,12 @@ qint64 ImageCodec::decodingBytes(const PictureHeader &header, QSize pixels)
     const QSize decoded = header.type == Jpeg && !pixels.isEmpty()
         ? JpegDecoder::scaledSize(header.size, pixels)
         : header.size;
+    // libheif holds the decoded planes (up to three bytes a pixel) and its interleaved RGB copy
+    // (three) while ours (four) is filled from it: measured, a 12-megapixel HEIC photo takes
+    // about 100 MB while it is decoded.
+    const qint64 bytesAPixel = header.type == Heif ? 10 : 4;
     return std::max(qint64(decoded.width()) * decoded.height(), qint64(pixels.width()) * pixels.height())
-        * 4;
+        * bytesAPixel;
 }
 
 ImageCodec::Outcome ImageCodec::verify(QIODevice &device, QSize size)

@@ -39,8 +39,9 @@ public:
     static std::optional<PictureHeader> readHeader(const QString &path);
 
     // The bytes a decode of the picture to `pixels` (as shown) takes while it runs: a JPEG at the
-    // eighth of its size that its decoder reduces it to, every other format whole (a 12-megapixel
-    // HEIC photo takes 48 MB however small it is drawn), at four bytes a pixel.
+    // eighth of its size that its decoder reduces it to, every other format whole, at four bytes a
+    // pixel; a HEIC photo at ten, for libheif's own copies beside ours (a 12-megapixel photo
+    // takes 120 MB however small it is drawn).
     static qint64 decodingBytes(const PictureHeader &header, QSize pixels);
 
     // How decoding the data ends, and so why a picture will not print.

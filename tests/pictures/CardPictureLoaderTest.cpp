@@ -280,8 +280,9 @@ private slots:
     }
 
     // What a card's picture takes while it is decoded, which the read-ahead counts: a JPEG only
-    // the eighth its decoder reduces it to, a HEIC photo (which libheif decodes whole) and a PNG
-    // their whole size, however small the card draws them. 400 × 300 drawn 40 × 30.
+    // the eighth its decoder reduces it to, a HEIC photo (which libheif decodes whole, into copies
+    // of its own beside ours) and a PNG their whole size, however small the card draws them.
+    // 400 × 300 drawn 40 × 30.
     void decodingBytesAreCounted_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -289,7 +290,7 @@ private slots:
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QTest::newRow("jpeg, at an eighth") << ProblemPictures::encoded(picture, "jpeg") << qint64(50 * 38 * 4);
-        QTest::newRow("heic, whole") << HeifFiles::encode(picture) << qint64(400 * 300 * 4);
+        QTest::newRow("heic, whole") << HeifFiles::encode(picture) << qint64(400 * 300 * 10);
         QTest::newRow("png, whole") << ProblemPictures::encoded(picture, "png") << qint64(400 * 300 * 4);
     }
     void decodingBytesAreCounted()
