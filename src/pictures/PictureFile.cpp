@@ -22,8 +22,8 @@ Opened open(const QString &path)
         opened.device = std::move(file);
         return opened;
     }
-    if (const auto parts = WorkbookPicture::split(path)) {
-        WorkbookPicture::Opened member = WorkbookPicture::open(*parts);
+    if (const auto location = WorkbookPicture::split(path)) {
+        WorkbookPicture::Opened member = WorkbookPicture::open(*location);
         opened.size = member.size;
         opened.modified = member.modified;
         opened.device = std::move(member.device);
@@ -38,11 +38,11 @@ Stamp stamp(const QString &path)
         return {info.size(), info.lastModified()};
     if (info.exists())
         return {};
-    const auto parts = WorkbookPicture::split(path);
-    if (!parts)
+    const auto location = WorkbookPicture::split(path);
+    if (!location)
         return {};
-    const qint64 size = WorkbookPicture::sizeOf(*parts);
-    return size < 0 ? Stamp{} : Stamp{size, QFileInfo(parts->workbook).lastModified()};
+    const qint64 size = WorkbookPicture::sizeOf(*location);
+    return size < 0 ? Stamp{} : Stamp{size, QFileInfo(location->workbook).lastModified()};
 }
 
 } // namespace PictureFile

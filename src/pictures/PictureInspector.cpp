@@ -20,8 +20,8 @@ PictureInspector::Place PictureInspector::locate(const QString &path)
         if (errno == EACCES)
             return Place::NoAccess;
         // A regular file on the way: a picture inside a workbook, or nothing.
-        const auto parts = errno == ENOTDIR ? WorkbookPicture::split(path) : std::nullopt;
-        return parts && WorkbookPicture::holds(*parts) ? Place::File : Place::Missing;
+        const auto location = errno == ENOTDIR ? WorkbookPicture::split(path) : std::nullopt;
+        return location && WorkbookPicture::holds(*location) ? Place::File : Place::Missing;
     }
     return S_ISREG(status.st_mode) ? Place::File : Place::NotAFile;
 }

@@ -3,7 +3,7 @@
 #include <QSize>
 #include <QString>
 
-// The verdict on a picture file before anything is drawn: whether a run will decode it at the
+// What becomes of a picture file before anything is drawn: whether a run will decode it at the
 // size it draws it, and if not, why. It takes the decoder's own way through the file
 // (ImageCodec::verify), so the check before printing and the run never disagree.
 class PictureInspector {

@@ -23,6 +23,16 @@ bool isTextName(const QString &path)
     return suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
 }
 
+// The sheets, by their index, that a reader says hold cells.
+QList<int> holdingCells(const QList<bool> &holds)
+{
+    QList<int> sheets;
+    for (int i = 0; i < holds.size(); ++i)
+        if (holds.at(i))
+            sheets << i;
+    return sheets;
+}
+
 } // namespace
 
 bool Workbook::isWorkbookName(const QString &path)
@@ -66,10 +76,7 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
             if (!ods)
                 return std::nullopt;
             book.m_names = ods->sheetNames();
-            const QList<bool> holds = ods->sheetsHoldingCells();
-            for (int i = 0; i < holds.size(); ++i)
-                if (holds.at(i))
-                    book.m_withCells << i;
+            book.m_withCells = holdingCells(ods->sheetsHoldingCells());
             book.m_ods = std::make_unique<OdsReader>(std::move(*ods));
         } else {
             std::optional<XlsxReader> xlsx = XlsxReader::open(archive, fault);
@@ -90,10 +97,7 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
         if (!xls)
             return std::nullopt;
         book.m_names = xls->sheetNames();
-        const QList<bool> holds = xls->sheetsHoldingCells();
-        for (int i = 0; i < holds.size(); ++i)
-            if (holds.at(i))
-                book.m_withCells << i;
+        book.m_withCells = holdingCells(xls->sheetsHoldingCells());
         book.m_xls = std::make_unique<XlsReader>(std::move(*xls));
     } else if (isTextName(path)) {
         // Read to one byte past the bound, so that a larger file is refused, not cut.

@@ -25,7 +25,7 @@ bool isPlainMemberName(const QString &member)
     return true;
 }
 
-std::optional<Parts> split(const QString &path)
+std::optional<Location> split(const QString &path)
 {
     // Each leading part in turn, shortest first: the first that is a regular file is the
     // workbook. A path that is itself a regular file, or leads through folders only, is none.
@@ -38,7 +38,7 @@ std::optional<Parts> split(const QString &path)
             const QString member = path.mid(slash + 1);
             if (!isPlainMemberName(member))
                 return std::nullopt;
-            return Parts{path.left(slash), member};
+            return Location{path.left(slash), member};
         }
         if (!S_ISDIR(status.st_mode))
             return std::nullopt;
@@ -46,38 +46,38 @@ std::optional<Parts> split(const QString &path)
     return std::nullopt;
 }
 
-bool holds(const Parts &parts)
+bool holds(const Location &location)
 {
     QString fault;
-    const std::shared_ptr<ZipArchive> archive = ZipArchive::open(parts.workbook, &fault);
-    return archive && archive->entry(parts.member).has_value();
+    const std::shared_ptr<ZipArchive> archive = ZipArchive::open(location.workbook, &fault);
+    return archive && archive->entry(location.member).has_value();
 }
 
-qint64 sizeOf(const Parts &parts)
+qint64 sizeOf(const Location &location)
 {
     QString fault;
-    const std::shared_ptr<ZipArchive> archive = ZipArchive::open(parts.workbook, &fault);
-    const auto entry = archive ? archive->entry(parts.member) : std::nullopt;
+    const std::shared_ptr<ZipArchive> archive = ZipArchive::open(location.workbook, &fault);
+    const auto entry = archive ? archive->entry(location.member) : std::nullopt;
     return entry ? entry->size : -1;
 }
 
-Opened open(const Parts &parts)
+Opened open(const Location &location)
 {
     Opened opened;
     QString fault;
-    std::shared_ptr<ZipArchive> archive = ZipArchive::open(parts.workbook, &fault);
+    std::shared_ptr<ZipArchive> archive = ZipArchive::open(location.workbook, &fault);
     if (!archive) {
         opened.missing = true;
         return opened;
     }
-    const std::optional<ZipArchive::Entry> entry = archive->entry(parts.member);
+    const std::optional<ZipArchive::Entry> entry = archive->entry(location.member);
     if (!entry) {
         opened.missing = true;
         return opened;
     }
     opened.size = entry->size;
-    opened.modified = QFileInfo(parts.workbook).lastModified();
-    opened.device = ZipMember::open(std::move(archive), parts.member, WorkbookLimits::PictureBytes, &fault);
+    opened.modified = QFileInfo(location.workbook).lastModified();
+    opened.device = ZipMember::open(std::move(archive), location.member, WorkbookLimits::PictureBytes, &fault);
     return opened;
 }
 

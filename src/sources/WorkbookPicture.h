@@ -21,18 +21,18 @@ namespace WorkbookPicture {
 // The path of a member of a workbook; the member's name as the container holds it.
 QString path(const QString &workbook, const QString &member);
 
-// Whether a member's name can stand in such a path unchanged: no empty, "." or ".." parts, no
+// Whether a member's name can stand in such a path unchanged: no empty, "." or ".." components, no
 // back-slashes, nothing before its first "/".
 bool isPlainMemberName(const QString &member);
 
-struct Parts {
+struct Location {
     QString workbook;
     QString member;
 };
 // The workbook and the member a path names: the first regular file on its way (the path itself
 // not being one) and the rest. None for a path the file system resolves, or that meets no regular
 // file on its way.
-std::optional<Parts> split(const QString &path);
+std::optional<Location> split(const QString &path);
 
 struct Opened {
     std::unique_ptr<QIODevice> device; // open for reading; null when it cannot be read
@@ -41,11 +41,11 @@ struct Opened {
     bool missing = false; // the workbook holds no such member (or is not a zip container)
 };
 // Whether the workbook holds the member, without reading it.
-bool holds(const Parts &parts);
+bool holds(const Location &location);
 // The member's unpacked size, -1 when it is not there, without reading it.
-qint64 sizeOf(const Parts &parts);
+qint64 sizeOf(const Location &location);
 
 // The member opened for reading, no larger than a picture may be.
-Opened open(const Parts &parts);
+Opened open(const Location &location);
 
 } // namespace WorkbookPicture

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QBuffer>
+#include "ProblemPictures.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -40,11 +41,7 @@ inline QByteArray png(QColor colour, QSize size = QSize(40, 30))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return ProblemPictures::encoded(image, "png");
 }
 
 inline QString escaped(const QString &text)

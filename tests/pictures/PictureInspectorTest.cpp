@@ -55,9 +55,8 @@ private:
 class PictureInspectorTest : public QObject {
     Q_OBJECT
 private slots:
-    // Every file of the check's trap table gets one verdict from the check, from the decoder at
-    // the size a run decodes it and from a run's own source: a picture exactly when the check
-    // finds nothing. Data after a picture's end is no damage; a picture cut short in its data,
+    // Every trap picture gets the same answer from the check, from the decoder at the size a run
+    // decodes it and from a run's own source: a picture exactly when the check finds nothing. Data after a picture's end is no damage; a picture cut short in its data,
     // or one that only decoding shows broken or beyond the limits, is refused by all three. None
     // of the decoders' libraries writes to standard error meanwhile.
     void oneVerdictPerFile()
