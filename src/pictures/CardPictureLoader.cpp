@@ -86,14 +86,24 @@ void CardPictureSource::wait(QFuture<Loaded> reading) const
     reading.waitForFinished();
 }
 
+bool CardPictureSource::repeatsLast(int card) const
+{
+    return card > 0 && m_last.card == card - 1 && m_last.future.isValid() && m_paths.at(card) == m_paths.at(card - 1);
+}
+
 void CardPictureSource::schedule(int card, const Plan &plan)
 {
     Pending pending;
-    pending.bytes = plan.bytes();
-    pending.future = QtConcurrent::run(&decodingThreads(),
-                                       [path = m_paths.at(card), plan, dropped = m_dropped] {
-                                           return *dropped ? Loaded{} : decode(path, plan);
-                                       });
+    if (repeatsLast(card)) {
+        pending.future = m_last.future;
+    } else {
+        pending.bytes = plan.bytes();
+        pending.future = QtConcurrent::run(&decodingThreads(),
+                                           [path = m_paths.at(card), plan, dropped = m_dropped] {
+                                               return *dropped ? Loaded{} : decode(path, plan);
+                                           });
+    }
+    m_last = {card, plan, pending.future};
     m_pending.insert(card, pending);
     m_bytesAhead += pending.bytes;
 }
@@ -102,9 +112,10 @@ void CardPictureSource::scheduleAhead(int card)
 {
     const int last = std::min(card + m_lookahead, int(m_paths.size()) - 1);
     while (m_scheduled <= last) {
+        const bool repeats = repeatsLast(m_scheduled);
         if (!m_nextPlan)
-            m_nextPlan = plan(m_paths.at(m_scheduled), m_context);
-        const qint64 bytes = m_nextPlan->bytes();
+            m_nextPlan = repeats ? m_last.plan : plan(m_paths.at(m_scheduled), m_context);
+        const qint64 bytes = repeats ? 0 : m_nextPlan->bytes();
         if (!m_pending.isEmpty() && m_bytesAhead + bytes > m_readAheadBytes)
             return; // read when the cards before it have been drawn
         schedule(m_scheduled++, *m_nextPlan);
@@ -120,7 +131,8 @@ CardPicture CardPictureSource::picture(int card)
         // Not handed to a worker yet: the first card, one the budget held back, or one asked for
         // out of order (the cards skipped are never read).
         const Plan planned = m_nextPlan && card == m_scheduled ? *m_nextPlan
-                                                               : plan(m_paths.at(card), m_context);
+                             : repeatsLast(card)                ? m_last.plan
+                                                                : plan(m_paths.at(card), m_context);
         m_nextPlan.reset();
         m_scheduled = card;
         schedule(m_scheduled++, planned);

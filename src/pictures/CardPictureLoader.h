@@ -151,12 +151,21 @@ private:
     };
     void schedule(int card, const Plan &plan);
     void scheduleAhead(int card);
+    // Whether the card shows the picture of the card handed out just before it (a row printed
+    // several times): that one decode serves both, counted once.
+    bool repeatsLast(int card) const;
     void wait(QFuture<Loaded> reading) const;
 
     QStringList m_paths;
     Context m_context;
     QHash<int, Pending> m_pending;
     std::optional<Plan> m_nextPlan; // the plan of card m_scheduled, read but not yet handed out
+    struct HandedOut {
+        int card = -1;
+        Plan plan;
+        QFuture<Loaded> future;
+    };
+    HandedOut m_last; // the card handed to a worker last
     int m_scheduled = 0;
     int m_lookahead;
     qint64 m_readAheadBytes;

@@ -364,6 +364,34 @@ private slots:
         QCOMPARE(source.bytesAhead(), 0);
     }
 
+    // A row printed several times is several cards of one picture in a row: one decode serves
+    // them all (the very same pixels), counted once against the budget; the picture met again
+    // after another is decoded again.
+    void cardsOfOneRowDecodeOnce()
+    {
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(QStringLiteral("photo.png"));
+        const QString other = dir.filePath(QStringLiteral("other.png"));
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(photo));
+        QVERIFY(image.save(other));
+        PrintSettings settings;
+        settings.fitMode = 2; // at its own size: 480 000 bytes a picture
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = geometry.cellHeight = 1000;
+        CardPictureSource source({photo, photo, photo, other, photo}, settings, geometry, 500000);
+        QList<CardPicture> cards;
+        for (int card = 0; card < 5; ++card) {
+            cards << source.picture(card);
+            QVERIFY(source.bytesAhead() <= 480000);
+            QCOMPARE(cards.last().image.size(), QSize(400, 300));
+        }
+        QCOMPARE(cards.at(1).image.constBits(), cards.at(0).image.constBits());
+        QCOMPARE(cards.at(2).image.constBits(), cards.at(0).image.constBits());
+        QVERIFY(cards.at(4).image.constBits() != cards.at(0).image.constBits());
+    }
+
     // A run that ends after its first card (cancelled, hidden) reads no more pictures than the
     // workers had begun: those read ahead and not yet begun are dropped. Each picture read is
     // kept in the cache, which so counts them.
