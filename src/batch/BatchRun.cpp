@@ -357,11 +357,13 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         notices << QStringLiteral("文件夹“%1”不能再写入，后面的 %2 个作业没有输出。")
                        .arg(options.outputFolder).arg(jobCount - folderFailedAt);
 
-    // The pictures the run could not read that the check before it did not name.
-    for (const PictureProblem &problem :
-         checkUnreadable(table, options.roles, options.settings, target, unreadablePaths))
-        if (const QString line = problemLine(problem); !told.contains(line))
-            err << line << '\n';
+    // The pictures the run could not read that the check before it did not name; not after a
+    // stop signal, which ends the command rather than starting more reading.
+    if (StopSignals::received() == 0)
+        for (const PictureProblem &problem :
+             checkUnreadable(table, options.roles, options.settings, target, unreadablePaths))
+            if (const QString line = problemLine(problem); !told.contains(line))
+                err << line << '\n';
     for (const ExportFailure &failure : std::as_const(failures)) {
         if (failure.file.isEmpty())
             err << failure.reason << '\n';
