@@ -15,6 +15,7 @@
 #include "output/PrinterRun.h"
 #include "output/RunGeometry.h"
 #include "output/SavedJob.h"
+#include "pictures/CardPictureLoader.h"
 #include "sources/FolderSearch.h"
 #include "sources/Workbook.h"
 #include "sources/WorkbookImport.h"
@@ -309,6 +310,15 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     const PrintSettings &s = options.settings;
     JobCutter::TableCutter cutter(table, options.roles, mode, s);
     const int jobCount = cutter.jobCount();
+    // One source of pictures for the whole run, so that the next job's pictures are read while
+    // a job's file is written or its document sent (by page, every page is a job).
+    QList<PrintJob> jobs;
+    QStringList runPaths;
+    while (!cutter.atEnd()) {
+        jobs.append(cutter.next(options.header, options.footer));
+        runPaths += jobs.last().paths;
+    }
+    CardPictureSource runPictures(runPaths, s, RunGeometry::of(target, s).pictures);
     ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount, options.waitSeconds);
     ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
@@ -316,12 +326,15 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     int folderFailedAt = 0; // the job whose file the output folder could not take
     QList<ExportFailure> failures;
     QStringList notices;
-    for (int j = 1; !cutter.atEnd() && StopSignals::received() == 0; ++j) {
-        const PrintJob job = cutter.next(options.header, options.footer);
+    int firstCard = 0;
+    for (int j = 1; j <= jobs.size() && StopSignals::received() == 0; ++j) {
+        const PrintJob &job = jobs.at(j - 1);
+        const JobPictures pictures{&runPictures, firstCard};
+        firstCard += int(job.paths.size());
         progress.startJob(j);
         if (options.output == BatchOptions::Output::ImageFiles) {
             const ExportResult result = exportImages(options.outputFolder, job, options.settings,
-                                                     observer);
+                                                     observer, systemClock(), pictures);
             pages += result.pages;
             files += int(result.written.size());
             missing += result.missingPictures;
@@ -335,8 +348,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
             continue;
         }
         const PrintOutcome result = toPrinter
-            ? printJob(job, options.settings, observer)
-            : exportPdf(options.outputFolder, job, options.settings, observer);
+            ? printJob(job, options.settings, observer, systemClock(), pictures)
+            : exportPdf(options.outputFolder, job, options.settings, observer, systemClock(), pictures);
         pages += result.pages;
         files += result.ok() && !result.cancelled ? 1 : 0;
         missing += result.missingPictures;

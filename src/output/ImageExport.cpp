@@ -58,7 +58,7 @@ std::function<QString(int)> outputFileRule(const QString &folder, const QDateTim
 }
 
 ExportResult exportImages(const QString &folder, const PrintJob &job, const PrintSettings &settings,
-                          RunObserver *observer, const Clock &clock)
+                          RunObserver *observer, const Clock &clock, const JobPictures &given)
 {
     ExportResult result;
     const int cards = int(job.paths.size());
@@ -127,7 +127,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         }
     } relay(observer, result.folderFailed);
 
-    CardPictureSource pictures(job.paths, settings, run.pictures);
+    JobCards pictures(given, job.paths, settings, run.pictures);
 
     result.pages = composePages(canvas, layout, job, settings,
                                 [&](int card) { return pictures.picture(card); }, &relay, clock);

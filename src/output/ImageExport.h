@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compose/HeaderFooter.h"
+#include "pictures/CardPictureLoader.h"
 
 #include <QList>
 #include <QSet>
@@ -50,4 +51,5 @@ std::function<QString(int)> outputFileRule(const QString &folder, const QDateTim
 // Every file is written whole or not at all; the pages that could not be written are reported.
 // A folder that cannot take a page ends the run there.
 ExportResult exportImages(const QString &folder, const PrintJob &job, const PrintSettings &settings,
-                          RunObserver *observer, const Clock &clock = systemClock());
+                          RunObserver *observer, const Clock &clock = systemClock(),
+                          const JobPictures &pictures = {});

@@ -8,6 +8,7 @@
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
 #include "pictures/CardPictureLoader.h"
+#include "pictures/DecodingMemory.h"
 #include "pictures/PictureInspector.h"
 
 #include <QHash>
@@ -49,9 +50,12 @@ Verdict verdictOn(const QString &path, const CardPictureSource::Context &context
     // No path, or a picture its photo area leaves nowhere to draw: never decoded.
     if (!refused && plan.pixels.isEmpty())
         return {};
-    const PictureInspector::Verdict verdict = !refused && depth == CheckDepth::Headers
-        ? PictureInspector::Verdict::Decodes
-        : PictureInspector::inspect(path, plan.pixels);
+    const bool decodes = refused || depth == CheckDepth::Decoding;
+    // Decoded beside the process's other decodes within their memory, as the run decodes it.
+    const DecodingMemory::Admission admitted =
+        decodes ? DecodingMemory::shared().admit(plan.bytes()) : DecodingMemory::Admission();
+    const PictureInspector::Verdict verdict = decodes ? PictureInspector::inspect(path, plan.pixels)
+                                                      : PictureInspector::Verdict::Decodes;
     if (verdict == PictureInspector::Verdict::Decodes && refused)
         return {reasonFor(PictureInspector::Verdict::Damaged)}; // its header alone is refused
     if (verdict == PictureInspector::Verdict::Decodes && plan.dotsPerInch < LowestDotsPerInch)

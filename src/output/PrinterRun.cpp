@@ -40,7 +40,8 @@ struct SheetGeometry {
 // messages: the printer's document or the PDF file.
 PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const PrintJob &job,
                              const PrintSettings &settings, const QString &title,
-                             const QString &what, PrintRunObserver *observer, const Clock &clock)
+                             const QString &what, PrintRunObserver *observer, const Clock &clock,
+                             const JobPictures &given)
 {
     PrintOutcome outcome;
     outcome.documentName = title;
@@ -68,7 +69,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
     }
     surface.setFont(settings.bodyFont);
 
-    CardPictureSource pictures(job.paths, settings, run.pictures);
+    JobCards pictures(given, job.paths, settings, run.pictures);
 
     // After every page the user may have cancelled the document: the run then goes through its
     // remaining cards, so the progress still ends at the last card, without loading or drawing.
@@ -333,7 +334,7 @@ QString documentName(const PrintSettings &settings, const QTime &time, int rando
 }
 
 PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
-                      PrintRunObserver *observer, const Clock &clock)
+                      PrintRunObserver *observer, const Clock &clock, const JobPictures &pictures)
 {
     const QString title = documentName(settings, clock().time(),
                                        int(QRandomGenerator::global()->bounded(1000, 10000)));
@@ -369,7 +370,7 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
         return outcome;
     }
     outcome = composeDocument(spool->device(), sheets, job, settings, title,
-                              QStringLiteral("打印文档“%1”").arg(title), observer, clock);
+                              QStringLiteral("打印文档“%1”").arg(title), observer, clock, pictures);
     if (outcome.ok() && !outcome.cancelled && !spool->flush())
         outcome.error = QStringLiteral("无法为打印机“%1”准备打印文件：%2").arg(name, spool->error());
     if (outcome.ok() && !outcome.cancelled) {
@@ -384,7 +385,7 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
 }
 
 PrintOutcome exportPdf(const QString &folder, const PrintJob &job, const PrintSettings &settings,
-                       PrintRunObserver *observer, const Clock &clock)
+                       PrintRunObserver *observer, const Clock &clock, const JobPictures &pictures)
 {
     const auto rule = outputFileRule(folder, clock(), 1, QStringLiteral(".pdf"));
     const int first = firstFreeCandidate(rule);
@@ -403,7 +404,7 @@ PrintOutcome exportPdf(const QString &folder, const PrintJob &job, const PrintSe
         return outcome;
     }
     outcome = composeDocument(out.device(), SheetGeometry{}, job, settings, title,
-                              QStringLiteral("PDF 文件“%1”").arg(rule(first)), observer, clock);
+                              QStringLiteral("PDF 文件“%1”").arg(rule(first)), observer, clock, pictures);
     outcome.file = rule(first);
     if (outcome.cancelled || !outcome.ok()) {
         out.discard();

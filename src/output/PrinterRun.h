@@ -2,6 +2,7 @@
 
 #include "compose/HeaderFooter.h"
 #include "compose/RunObserver.h"
+#include "pictures/CardPictureLoader.h"
 
 #include <QSet>
 #include <QString>
@@ -41,10 +42,12 @@ QString documentName(const PrintSettings &settings, const QTime &time, int rando
 // unfinished document (the observer ended the run) is not sent. The system's default printer is
 // never changed.
 PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
-                      PrintRunObserver *observer, const Clock &clock = systemClock());
+                      PrintRunObserver *observer, const Clock &clock = systemClock(),
+                      const JobPictures &pictures = {});
 
 // The same pages as a PDF file in the folder, named by the image-file rule with ".pdf": one
 // document per job, pages at the paper size, text as text, each picture at the resolution it is
 // drawn at. Written whole or not at all.
 PrintOutcome exportPdf(const QString &folder, const PrintJob &job, const PrintSettings &settings,
-                       PrintRunObserver *observer, const Clock &clock = systemClock());
+                       PrintRunObserver *observer, const Clock &clock = systemClock(),
+                       const JobPictures &pictures = {});

@@ -1,5 +1,6 @@
 #include "CardPictureLoader.h"
 
+#include "DecodingMemory.h"
 #include "ImageCodec.h"
 #include "PictureFile.h"
 #include "PictureInspector.h"
@@ -97,10 +98,17 @@ void CardPictureSource::schedule(int card, const Plan &plan)
     if (repeatsLast(card)) {
         pending.future = m_last.future;
     } else {
-        pending.bytes = plan.bytes();
+        pending.bytes = plan.keptBytes();
+        // The worker decodes once the process's decodes leave room for what this one takes; a
+        // picture dropped meanwhile is not read.
         pending.future = QtConcurrent::run(&decodingThreads(),
-                                           [path = m_paths.at(card), plan, dropped = m_dropped] {
-                                               return *dropped ? Loaded{} : decode(path, plan);
+                                           [path = m_paths.at(card), plan, dropped = m_dropped,
+                                            decoder = m_decoder] {
+                                               if (*dropped)
+                                                   return Loaded{};
+                                               const DecodingMemory::Admission admitted =
+                                                   DecodingMemory::shared().admit(plan.bytes());
+                                               return *dropped ? Loaded{} : decoder(path, plan);
                                            });
     }
     m_last = {card, plan, pending.future};
@@ -115,7 +123,7 @@ void CardPictureSource::scheduleAhead(int card)
         const bool repeats = repeatsLast(m_scheduled);
         if (!m_nextPlan)
             m_nextPlan = repeats ? m_last.plan : plan(m_paths.at(m_scheduled), m_context);
-        const qint64 bytes = repeats ? 0 : m_nextPlan->bytes();
+        const qint64 bytes = repeats ? 0 : m_nextPlan->keptBytes();
         if (!m_pending.isEmpty() && m_bytesAhead + bytes > m_readAheadBytes)
             return; // read when the cards before it have been drawn
         schedule(m_scheduled++, *m_nextPlan);
@@ -136,6 +144,16 @@ CardPicture CardPictureSource::picture(int card)
         m_nextPlan.reset();
         m_scheduled = card;
         schedule(m_scheduled++, planned);
+    }
+    // Cards before this one are never asked for now (a cancelled document's, a job's that ended
+    // early): what was read ahead for them no longer counts.
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it.key() < card) {
+            m_bytesAhead -= it->bytes;
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
     }
     Pending pending = m_pending.take(card);
     m_bytesAhead -= pending.bytes;
@@ -238,4 +256,29 @@ CardPictureSource::Loaded CardPictureSource::decode(const QString &path, const P
 CardPictureSource::Loaded CardPictureSource::load(const QString &path, const Context &context)
 {
     return decode(path, plan(path, context));
+}
+
+JobCards::JobCards(const JobPictures &given, const QStringList &paths, const PrintSettings &settings,
+                   const CardPictureSource::Geometry &geometry)
+{
+    const auto serves = [&] {
+        if (!given.source || given.first < 0 || given.source->context().geometry != geometry
+            || !(given.source->context().photoArea == settings.photoArea)
+            || given.source->context().fitMode != settings.fitMode
+            || given.first + paths.size() > given.source->paths().size())
+            return false;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (given.source->paths().at(given.first + i) != paths.at(i))
+                return false;
+        return true;
+    };
+    if (serves()) {
+        m_source = given.source;
+        m_first = given.first;
+    } else {
+        m_own.emplace(paths, settings, geometry);
+        m_source = &*m_own;
+    }
+    m_missingBefore = m_source->missingCount();
+    m_unreadableBefore = m_source->unreadableCount();
 }

@@ -45,13 +45,15 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
 // and the picture is decoded straight to that rectangle's pixels. Results and order are those of
 // loading each card just before it is drawn.
 //
-// The pictures held ahead are bounded by their bytes, whatever the number of cores: at fit
-// modes that draw pictures at their own size a 12-megapixel photo takes 48 MB decoded, and a
-// 12-megapixel HEIC photo takes 120 MB however small it is drawn, since libheif decodes it whole
-// into copies of its own.
-// Each card's header is read before it is handed to a worker, so what its decode takes is known
-// (ImageCodec::decodingBytes); a card that would go over the budget waits until the cards before
-// it are drawn, but one card is always read ahead, however large.
+// Two bounds, whatever the number of cores. The pictures held ahead are bounded by the bytes
+// they keep (at fit modes that draw pictures at their own size a 12-megapixel photo keeps 48 MB;
+// drawn on a card, a few hundred KB), and by a count of cards. The decodes in flight are bounded
+// by what they take while they run, with every other decode of the process (DecodingMemory): a
+// 12-megapixel HEIC photo takes 120 MB while libheif decodes it whole, however small it is drawn,
+// and keeps only its card's pixels afterwards.
+// Each card's header is read before it is handed to a worker, so what it takes and keeps is known;
+// a card that would go over the read-ahead's bytes waits until the cards before it are drawn, but
+// one card is always read ahead, however large.
 class CardPictureSource {
 public:
     // The threads pictures are decoded on: a pool of their own. Qt's painting spreads some of
@@ -72,6 +74,8 @@ public:
         float bleedX = 0;                // how far a picture cropped to fill runs past its cell
         float bleedY = 0;
         double unitsPerInch = 254;       // of the surface's unit, for the resolution on paper
+
+        bool operator==(const Geometry &) const = default;
 
         // A run's: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
@@ -108,6 +112,8 @@ public:
         bool thumbnailWillDo = false;
         PreviewCache *cache = nullptr;
         qint64 bytes() const { return pixels.isEmpty() ? 0 : decodingBytes; }
+        // What the decoded picture keeps: its pixels, in 32-bit colour.
+        qint64 keptBytes() const { return qint64(pixels.width()) * pixels.height() * 4; }
     };
 
     struct Loaded {
@@ -144,6 +150,14 @@ public:
     // One card as a worker loads it.
     static Loaded load(const QString &path, const Context &context);
 
+    // What the workers call to decode a card, once admitted: decode() unless a test watches them.
+    // Set before the first card is asked for.
+    using Decoder = std::function<Loaded(const QString &path, const Plan &plan)>;
+    void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
+
+    const Context &context() const { return m_context; }
+    const QStringList &paths() const { return m_paths; }
+
 private:
     struct Pending {
         QFuture<Loaded> future;
@@ -174,6 +188,38 @@ private:
     int m_unreadable = 0;
     QSet<QString> m_unreadablePaths;
     Waiting m_waiting;
+    Decoder m_decoder = &CardPictureSource::decode;
     // Set when the source goes: a picture whose worker begins after that is not read.
     std::shared_ptr<std::atomic<bool>> m_dropped = std::make_shared<std::atomic<bool>>(false);
+};
+
+// Where one job's run takes its cards' pictures: from a source that reads ahead over the cards of
+// a whole run of jobs, one after the other (so that the next job's pictures are read while a job's
+// file is written or its document sent), card c of the job being the source's card first + c; or,
+// with no source given, from one of its own.
+struct JobPictures {
+    CardPictureSource *source = nullptr;
+    int first = 0;
+};
+
+// One job's cards as its run draws them, and what it counts of them.
+class JobCards {
+public:
+    // The given source serves when it holds the job's paths at `first` and decodes them for the
+    // job's geometry; otherwise the job reads its own.
+    JobCards(const JobPictures &given, const QStringList &paths, const PrintSettings &settings,
+             const CardPictureSource::Geometry &geometry);
+
+    CardPicture picture(int card) { return m_source->picture(m_first + card); }
+    void setWaiting(CardPictureSource::Waiting waiting) { m_source->setWaiting(std::move(waiting)); }
+    int missingCount() const { return m_source->missingCount() - m_missingBefore; }
+    int unreadableCount() const { return m_source->unreadableCount() - m_unreadableBefore; }
+    const QSet<QString> &unreadablePaths() const { return m_source->unreadablePaths(); }
+
+private:
+    std::optional<CardPictureSource> m_own;
+    CardPictureSource *m_source = nullptr;
+    int m_first = 0;
+    int m_missingBefore = 0;
+    int m_unreadableBefore = 0;
 };

@@ -795,8 +795,19 @@ private slots:
         QTemporaryDir runtime; // Qt's own, which it would otherwise make in TMPDIR
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         process.setProcessEnvironment(environment);
+        leaveLeaksUnchecked(process);
+        // The signal comes in the middle of the run, however fast it goes: as a file is put in
+        // place for the third time (a name tried counts), or as the third job's document is begun
+        // in the temporary folder (two files a document: Qt's PDF, then the spool).
+        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        if (output == QLatin1String("printer"))
+            command << QStringLiteral("-P") << temporary.path() << QStringLiteral("-e") << QStringLiteral("trace=openat")
+                    << QStringLiteral("-e") << QStringLiteral("inject=openat:signal=%1:when=5").arg(signal);
+        else
+            command << QStringLiteral("-e") << QStringLiteral("trace=linkat,renameat2")
+                    << QStringLiteral("-e") << QStringLiteral("inject=linkat,renameat2:signal=%1:when=3").arg(signal);
         if (unnamedFiles) {
-            process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+            command << QStringLiteral(QUILLMERE_BATCH);
         } else {
             if (::geteuid() != 0)
                 QSKIP("a run without /proc needs root to set up");
@@ -805,20 +816,11 @@ private slots:
             QVERIFY(openToEveryone({fixture.dir.path(), out, temporary.path()}));
             // Qt takes a runtime folder only from its own user, else makes one in TMPDIR.
             QCOMPARE(::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534), 0);
-            const QStringList wrapped = withoutProc();
-            leaveLeaksUnchecked(process);
-            process.start(wrapped.constFirst(), wrapped.mid(1) + arguments);
+            command << withoutProc();
         }
-        QVERIFY(process.waitForStarted());
-        QByteArray err;
-        while (!err.contains("作业 2/300") && process.state() == QProcess::Running) {
-            process.waitForReadyRead(1000);
-            err += process.readAllStandardError();
-        }
-        QVERIFY2(process.state() == QProcess::Running, err.constData());
-        ::kill(pid_t(process.processId()), signal);
-        QVERIFY(process.waitForFinished(60000));
-        err += process.readAllStandardError();
+        process.start(command.constFirst(), command.mid(1) + arguments);
+        QVERIFY(process.waitForFinished(120000));
+        const QByteArray err = process.readAllStandardError();
         const QString text = QString::fromUtf8(err);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 128 + signal);

@@ -7,10 +7,15 @@
 #include "compose/CardDrawing.h"
 #include "core/PrintSettings.h"
 #include "pictures/CardPictureLoader.h"
+#include "pictures/DecodingMemory.h"
 #include "pictures/ImageCodec.h"
 #include "pictures/PreviewCache.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +59,34 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The picture threads at a size a test depends on, for as long as it lives.
+class PoolSize {
+public:
+    explicit PoolSize(int threads) : m_before(CardPictureSource::decodingThreads().maxThreadCount())
+    {
+        CardPictureSource::decodingThreads().setMaxThreadCount(threads);
+    }
+    ~PoolSize()
+    {
+        CardPictureSource::decodingThreads().waitForDone();
+        CardPictureSource::decodingThreads().setMaxThreadCount(m_before);
+    }
+    PoolSize(const PoolSize &) = delete;
+    PoolSize &operator=(const PoolSize &) = delete;
+
+private:
+    int m_before;
+};
+
+QString smallPng(const QTemporaryDir &dir, int i)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(QColor(i * 5, 0, 0));
+    const QString path = dir.filePath(QStringLiteral("%1.png").arg(i));
+    image.save(path);
+    return path;
 }
 
 // Fixtures of 64 × 64 pixels: the left half one colour, the right half another.
@@ -393,30 +426,115 @@ private slots:
     }
 
     // A run that ends after its first card (cancelled, hidden) reads no more pictures than the
-    // workers had begun: those read ahead and not yet begun are dropped. Each picture read is
-    // kept in the cache, which so counts them.
+    // workers had begun: those read ahead and not yet begun are dropped. Two workers, whose
+    // decodes are held until the source goes, and a list longer than the look-ahead: the first
+    // card and one picture on each worker begin, no other.
     void picturesNotBegunAreDroppedWhenTheRunEnds()
     {
+        const PoolSize two(2);
         QTemporaryDir dir;
         QStringList paths;
-        for (int i = 0; i < 16; ++i)
-            paths << noisyJpeg(dir, QStringLiteral("%1.jpg").arg(i), QSize(1600, 1200));
-        PreviewCache cache;
+        for (int i = 0; i < 40; ++i)
+            paths << smallPng(dir, i);
         PrintSettings settings;
         settings.photoArea = {0, 0, 1, 1};
         CardPictureSource::Geometry geometry;
-        geometry.cellWidth = 160;
-        geometry.cellHeight = 120;
-        geometry.cache = &cache;
-        const int threads = CardPictureSource::decodingThreads().maxThreadCount();
-        int ahead = 0;
+        geometry.cellWidth = 40;
+        geometry.cellHeight = 30;
+        std::atomic<int> begun = 0;
+        QSemaphore held;
         {
             CardPictureSource source(paths, settings, geometry);
+            source.setDecoder([&](const QString &path, const CardPictureSource::Plan &plan) {
+                ++begun;
+                if (path != paths.first())
+                    held.acquire();
+                return CardPictureSource::decode(path, plan);
+            });
             QVERIFY(!source.picture(0).isNull());
-            ahead = source.cardsAhead();
+            QVERIFY(source.cardsAhead() > 3);
+            QVERIFY(QTest::qWaitFor([&] { return begun == 3; }, 30000)); // both workers held
+            // The source waits for the pictures being read as it goes: they are let go then.
+            source.setWaiting([&](const QFuture<void> &) { held.release(paths.size()); });
         }
-        QCOMPARE(ahead, 2 * threads + 2);
-        QVERIFY2(cache.count() <= 1 + 2 * threads, qPrintable(QString::number(cache.count())));
+        QCOMPARE(begun.load(), 3);
+    }
+
+    // What the read-ahead holds is what the pictures keep, not what decoding them takes: a HEIC
+    // photo is decoded whole (ten bytes a pixel, 1.2 MB here) but keeps the 40 × 30 pixels of its
+    // card. A budget of 1 MB still reads the whole look-ahead.
+    void readAheadCountsWhatPicturesKeep()
+    {
+        const PoolSize two(2); // a look-ahead of 2 × 2 + 2 cards
+        QTemporaryDir dir;
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString photo = dir.filePath(QStringLiteral("photo.heic"));
+        QVERIFY(writeFile(photo, HeifFiles::encode(picture)));
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            paths << dir.filePath(QStringLiteral("%1.heic").arg(i));
+            QVERIFY(QFile::link(photo, paths.last()));
+        }
+        PrintSettings settings;
+        settings.photoArea = {0, 0, 1, 1};
+        settings.fitMode = 1;
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = 40;
+        geometry.cellHeight = 30;
+        CardPictureSource source(paths, settings, geometry, 1000000);
+        QCOMPARE(source.picture(0).image.size(), QSize(40, 30));
+        QCOMPARE(source.cardsAhead(), 6);
+        QCOMPARE(source.bytesAhead(), 6 * 40 * 30 * 4);
+    }
+
+    // The decodes in flight share the process's decoding memory: with room for one HEIC photo
+    // (1.2 MB while it is decoded), a second waits until the first has ended, whatever the
+    // number of workers.
+    void decodesInFlightAreBoundedByWhatTheyTake()
+    {
+        const PoolSize three(3);
+        DecodingMemory &memory = DecodingMemory::shared();
+        const qint64 limit = memory.limit();
+        const auto restore = qScopeGuard([&] { memory.setLimit(limit); });
+        memory.setLimit(400 * 300 * 10);
+        QTemporaryDir dir;
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            paths << dir.filePath(QStringLiteral("%1.heic").arg(i));
+            QVERIFY(writeFile(paths.last(), HeifFiles::encode(picture)));
+        }
+        PrintSettings settings;
+        settings.photoArea = {0, 0, 1, 1};
+        settings.fitMode = 1;
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = 40;
+        geometry.cellHeight = 30;
+        std::atomic<int> inFlight = 0;
+        std::atomic<int> most = 0;
+        QSemaphore firstHeld;
+        CardPictureSource source(paths, settings, geometry);
+        source.setDecoder([&](const QString &path, const CardPictureSource::Plan &plan) {
+            most = std::max(most.load(), ++inFlight);
+            if (path == paths.first())
+                firstHeld.acquire();
+            CardPictureSource::Loaded loaded = CardPictureSource::decode(path, plan);
+            --inFlight;
+            return loaded;
+        });
+        QThreadPool::globalInstance()->start([&] {
+            // The first is held until another asks for room and waits for it.
+            const QDeadlineTimer deadline(30000);
+            while (memory.waiting() < 1 && !deadline.hasExpired())
+                QThread::msleep(1);
+            firstHeld.release();
+        });
+        for (int card = 0; card < 3; ++card)
+            QCOMPARE(source.picture(card).image.size(), QSize(40, 30));
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(most.load(), 1);
     }
 
     // A JPEG whose scans would hold the run for seconds is a card without picture, counted as
