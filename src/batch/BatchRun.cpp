@@ -265,15 +265,15 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return 1;
     }
 
-    // Before any paper is used: the rows whose pictures will not print whole.
-    // The output is in the settings as the options set it: image files, PDF files or a printer.
-    // Into files no paper is at stake: the headers are read now, and what only decoding finds
-    // the run finds itself and names after it, each picture decoded once.
+    // The rows whose pictures will not print whole, for the output the options set: image files,
+    // PDF files or a printer. Only --check decodes them now: a run goes on whatever this finds
+    // (a script that must not waste paper checks first), so the run's own decoding finds the rest
+    // and names it after it, each picture decoded once.
     const bool toPrinter = options.output == BatchOptions::Output::Printer;
     const OutputTarget target = OutputTarget::of(options.settings);
     const QList<PictureProblem> problems = checkPictures(
         table, options.roles, options.settings, target, [](int, int) { return StopSignals::received() == 0; },
-        options.check || toPrinter ? CheckDepth::Decoding : CheckDepth::Headers);
+        options.check ? CheckDepth::Decoding : CheckDepth::Headers);
     if (const int code = stopped(err, options.check ? QStringLiteral("检查没有做完。") : nothingWritten))
         return code;
     int warnings = 0;

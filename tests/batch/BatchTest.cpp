@@ -1079,17 +1079,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(out));
 
         // every row on one page: each row named, before the run or, when only decoding shows
-        // the damage, after it
-        const Run printed = runBatch({QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("6x6"), list, out}, out);
-        QCOMPARE(printed.exitCode, 0);
-        const QStringList told = printed.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        // (a picture the run finds damaged may have been warned of for its pixels before it)
-        QStringList rowsTold = told.filter(QRegularExpression(QStringLiteral("^第 \\d+ 行 ")));
-        rowsTold.removeIf([](const QString &line) { return line.contains(QStringLiteral("：分辨率不足")); });
-        QCOMPARE(QSet<QString>(rowsTold.begin(), rowsTold.end()),
-                 QSet<QString>(expected.begin(), expected.end() - 1));
-        QCOMPARE(rowsTold.size(), expected.size() - 1);
-        QCOMPARE(printed.files.size(), 1);
+        // the damage, after it; into files and on a printer alike, each picture decoded once
+        QList<QStringList> outputs{{}, {QStringLiteral("--format"), QStringLiteral("pdf")}};
+        if (!TestPrinter::name().isEmpty())
+            outputs.append({QStringLiteral("--printer"), TestPrinter::name()});
+        for (const QStringList &output : std::as_const(outputs)) {
+            const bool toPrinter = output.contains(QStringLiteral("--printer"));
+            QStringList arguments = output + QStringList{QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("6x6"), list};
+            if (!toPrinter)
+                arguments << out;
+            const Run printed = runBatch(arguments, out);
+            QCOMPARE(printed.exitCode, 0);
+            const QStringList told = printed.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            // (a picture the run finds damaged may have been warned of for its pixels before it)
+            QStringList rowsTold = told.filter(QRegularExpression(QStringLiteral("^第 \\d+ 行 ")));
+            rowsTold.removeIf([](const QString &line) { return line.contains(QStringLiteral("：分辨率不足")); });
+            QCOMPARE(QSet<QString>(rowsTold.begin(), rowsTold.end()),
+                     QSet<QString>(expected.begin(), expected.end() - 1));
+            QCOMPARE(rowsTold.size(), expected.size() - 1);
+            QCOMPARE(printed.files.size(), toPrinter ? 0 : 1);
+            QDir(out).removeRecursively();
+        }
 
         Fixture good; // its missing and broken rows aside, a list whose pictures all print
         QFile goodList(good.list);
