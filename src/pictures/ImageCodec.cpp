@@ -562,13 +562,21 @@ bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
         return false;
     QImageWriter writer(&device, format);
     // Our pictures are sRGB, and so is everything drawn on a page: said in the file, with the
-    // profile our PDFs name too. Only the picture's description changes: its pixels are shared,
-    // not copied.
+    // profile our PDFs name too. The description is set on a handle of its own over the same
+    // pixels: on a second handle of the picture itself, Qt copies all its pixels (35 MB for a
+    // page) to change the description of one.
     static const QColorSpace srgb = [] {
         const QColorSpace ours = QColorSpace::fromIccProfile(ColourProfile::srgbProfile());
         return ours.isValid() ? ours : QColorSpace(QColorSpace::SRgb);
     }();
-    QImage tagged = m_image;
+    QImage tagged(m_image.constBits(), m_image.width(), m_image.height(), m_image.bytesPerLine(),
+                  m_image.format());
+    tagged.setColorTable(m_image.colorTable());
+    tagged.setDotsPerMeterX(m_image.dotsPerMeterX());
+    tagged.setDotsPerMeterY(m_image.dotsPerMeterY());
+    tagged.setOffset(m_image.offset());
+    for (const QString &key : m_image.textKeys())
+        tagged.setText(key, m_image.text(key));
     tagged.setColorSpace(srgb);
     if (type == Png) {
         // Qt leaves zlib at its default level, over a second for a 2100 × 2970 page of photos;
