@@ -146,9 +146,58 @@ ColourDescription colourOf(const heif_image_handle *handle)
     return colour;
 }
 
-// One picture of the file decoded whole, 8 bits a sample, with every turn and mirror applied.
-// Data that libheif's codec only warns about is damage: a card with a broken part is no card.
-QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outcome)
+// libheif's interleaved 8-bit samples (RGB, or RGBA when `alpha`) as a picture of our own in
+// 32-bit colour, averaged over blocks of about `factor` × `factor` samples: a photo drawn on a
+// card needs a tenth of its pixels across, and its whole size in 32-bit colour would stand beside
+// libheif's own copy (48 MB and 36 MB for 12 megapixels). Each output pixel covers whole samples,
+// the blocks of one row or column differing by one sample at most; transparency is averaged
+// premultiplied, so that the colour of a transparent sample does not bleed into its neighbours.
+QImage reduced(const uint8_t *samples, int stride, int width, int height, bool alpha, int factor)
+{
+    const int across = (width + factor - 1) / factor;
+    const int down = (height + factor - 1) / factor;
+    QImage result(across, down, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
+    const int channels = alpha ? 4 : 3;
+    std::vector<quint32> sums(size_t(across) * 4);
+    std::vector<int> columns(size_t(across) + 1);
+    for (int i = 0; i <= across; ++i)
+        columns[size_t(i)] = int(qint64(i) * width / across);
+    for (int j = 0; j < down; ++j) {
+        const int top = int(qint64(j) * height / down);
+        const int bottom = int(qint64(j + 1) * height / down);
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t *row = samples + qint64(y) * stride;
+            for (int i = 0; i < across; ++i) {
+                quint32 *sum = &sums[size_t(i) * 4];
+                for (int x = columns[size_t(i)]; x < columns[size_t(i) + 1]; ++x) {
+                    const uint8_t *p = row + qint64(x) * channels;
+                    const quint32 a = alpha ? p[3] : 255;
+                    sum[0] += alpha ? (p[0] * a + 127) / 255 : p[0];
+                    sum[1] += alpha ? (p[1] * a + 127) / 255 : p[1];
+                    sum[2] += alpha ? (p[2] * a + 127) / 255 : p[2];
+                    sum[3] += a;
+                }
+            }
+        }
+        auto *out = reinterpret_cast<QRgb *>(result.scanLine(j));
+        for (int i = 0; i < across; ++i) {
+            const quint32 n = quint32(columns[size_t(i) + 1] - columns[size_t(i)]) * quint32(bottom - top);
+            const quint32 *sum = &sums[size_t(i) * 4];
+            const auto mean = [n](quint32 total) { return int((total + n / 2) / n); };
+            out[i] = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
+        }
+    }
+    return result;
+}
+
+// One picture of the file, 8 bits a sample, with every turn and mirror applied: at least
+// `atLeast` (whole when it is empty or larger). Data that libheif's codec only warns about is
+// damage: a card with a broken part is no card. Without `keep`, only whether it decodes.
+QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outcome, QSize atLeast,
+                    bool keep = true)
 {
     Options options(heif_decoding_options_alloc());
     if (!options) {
@@ -175,10 +224,19 @@ QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outco
         *outcome = HeifDecoder::Outcome::Damaged;
         return QImage();
     }
-    // Copied into a picture of our own before libheif's is released.
-    const QImage wrapped(pixels, width, height, stride,
-                         alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!keep)
+        return QImage();
+    const int factor = atLeast.isEmpty() ? 1
+                                         : std::max(1, std::min(width / atLeast.width(), height / atLeast.height()));
+    QImage result;
+    if (factor >= 2) {
+        result = reduced(pixels, stride, width, height, alpha, factor);
+    } else {
+        // Copied into a picture of our own before libheif's is released.
+        const QImage wrapped(pixels, width, height, stride,
+                             alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
     if (result.isNull())
         *outcome = HeifDecoder::Outcome::OverLimits;
     return result;
@@ -206,7 +264,14 @@ std::optional<QSize> HeifDecoder::size(QIODevice &device, qint64 limitBytes)
 }
 
 QImage HeifDecoder::decode(QIODevice &device, qint64 limitBytes, Outcome *outcome,
-                           ColourDescription *colour, const ThumbnailServes &serves)
+                           ColourDescription *colour, const ThumbnailServes &serves, QSize atLeast)
+{
+    return decodeOrVerify(device, limitBytes, outcome, colour, serves, atLeast, true);
+}
+
+QImage HeifDecoder::decodeOrVerify(QIODevice &device, qint64 limitBytes, Outcome *outcome,
+                                   ColourDescription *colour, const ThumbnailServes &serves,
+                                   QSize atLeast, bool keep)
 {
     Outcome ignored = Outcome::Damaged;
     if (!outcome)
@@ -238,7 +303,7 @@ QImage HeifDecoder::decode(QIODevice &device, qint64 limitBytes, Outcome *outcom
             if (!serves(sizeOf(thumbnail.get()), size))
                 continue;
             Outcome decoded = Outcome::Damaged;
-            QImage image = decodeHandle(thumbnail.get(), &decoded);
+            QImage image = decodeHandle(thumbnail.get(), &decoded, atLeast);
             if (decoded != Outcome::Decoded)
                 continue; // the picture itself may still be whole
             if (colour)
@@ -246,7 +311,7 @@ QImage HeifDecoder::decode(QIODevice &device, qint64 limitBytes, Outcome *outcom
             return image;
         }
     }
-    QImage image = decodeHandle(primary, outcome);
+    QImage image = decodeHandle(primary, outcome, atLeast, keep);
     if (colour && !image.isNull())
         *colour = colourOf(primary);
     return image;
@@ -255,6 +320,6 @@ QImage HeifDecoder::decode(QIODevice &device, qint64 limitBytes, Outcome *outcom
 HeifDecoder::Outcome HeifDecoder::verify(QIODevice &device, qint64 limitBytes)
 {
     Outcome outcome = Outcome::Damaged;
-    decode(device, limitBytes, &outcome);
+    decodeOrVerify(device, limitBytes, &outcome, nullptr, {}, QSize(), false);
     return outcome;
 }

@@ -36,12 +36,19 @@ public:
     // The file's own thumbnail, when `serves` takes its size (as shown); null otherwise.
     using ThumbnailServes = std::function<bool(QSize thumbnail, QSize picture)>;
 
-    // The primary picture, whole, as libheif decodes it (8 bits a sample; RGB32, or ARGB32 with
-    // transparency), with the description of its colours; or, when `serves` is given and takes
-    // it, the file's thumbnail. `limitBytes` bounds the picture at four bytes a pixel (0: none).
+    // The primary picture as libheif decodes it (8 bits a sample; RGB32, or premultiplied ARGB32
+    // with transparency), whole or, when `atLeast` is a size, averaged down to no less than it;
+    // with the description of its colours; or, when `serves` is given and takes it, the file's
+    // thumbnail. `limitBytes` bounds the picture at four bytes a pixel (0: none).
     static QImage decode(QIODevice &device, qint64 limitBytes, Outcome *outcome,
-                         ColourDescription *colour = nullptr, const ThumbnailServes &serves = {});
+                         ColourDescription *colour = nullptr, const ThumbnailServes &serves = {},
+                         QSize atLeast = QSize());
 
     // What decode meets, the picture decoded and dropped.
     static Outcome verify(QIODevice &device, qint64 limitBytes);
+
+private:
+    static QImage decodeOrVerify(QIODevice &device, qint64 limitBytes, Outcome *outcome,
+                                 ColourDescription *colour, const ThumbnailServes &serves,
+                                 QSize atLeast, bool keep);
 };

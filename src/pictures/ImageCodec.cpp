@@ -345,7 +345,7 @@ Reading readHeif(QIODevice &device, const Request &request)
         };
     HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
     reading.image = finished(HeifDecoder::decode(device, allocationLimitBytes(), &outcome,
-                                                 &reading.colour, serves),
+                                                 &reading.colour, serves, request.shownSize),
                              request);
     reading.outcome = fromHeif(outcome);
     return reading;

@@ -1,5 +1,6 @@
 #include "CodecInMemory.h"
 #include "PictureFiles.h"
+#include "common/HeifFiles.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
@@ -804,6 +805,11 @@ private slots:
         QTest::newRow("jpeg, odd size") << encoded(gradient(64, 48), "jpeg") << QSize(13, 29);
         QTest::newRow("png") << encoded(gradient(64, 48), "png") << QSize(16, 12);
         QTest::newRow("gif") << ProblemPictures::gifBytes(gradient(64, 48)) << QSize(32, 24);
+        // averaged down from libheif's samples, blocks of 4 × 4 and of 2 or 3 for an odd size
+        HeifFiles::Options exact;
+        exact.lossless = true;
+        QTest::newRow("heic") << HeifFiles::encode(gradient(64, 48), exact) << QSize(16, 12);
+        QTest::newRow("heic, odd size") << HeifFiles::encode(gradient(64, 48), exact) << QSize(13, 19);
     }
     void decodeScaled()
     {
