@@ -13,8 +13,6 @@
 #include "desktop/ProgressWindow.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
-#include <QBuffer>
 #include <QImageReader>
 #include <QComboBox>
 #include <QDialog>
@@ -216,36 +214,38 @@ private slots:
     }
 
     // A long check shows its progress, counting the pictures, and the window answers meanwhile;
-    // the progress window is closed when it ends.
+    // the progress window is closed when it ends. The check's clock is the test's: each picture
+    // checked takes 50 ms of it, whatever the machine's speed, so the window shows at the 7th
+    // picture (300 ms in) and is told again at every second one (each 100 ms), letting the
+    // window's events through each time.
     void longCheckShowsItsProgress()
     {
-        // Photo-like pictures, whose data takes a while to read: noise does not compress.
-        QImage noise(2400, 1800, QImage::Format_RGB32);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
-        QByteArray photo;
-        QBuffer buffer(&photo);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "JPEG", 95));
+        const QString photo = dir.filePath(QStringLiteral("照片.jpg"));
+        QVERIFY(TestFiles::writePicture(photo, {800, 600}, Qt::darkGreen));
         QList<QStringList> rows;
         for (int i = 0; i < 40; ++i) {
             const QString path = dir.filePath(QStringLiteral("照片%1.jpg").arg(i));
-            QVERIFY(ProblemPictures::write(path, photo));
+            QVERIFY(QFile::copy(photo, path));
             rows << QStringList{QString::number(i + 1), path, QStringLiteral("A"), QString()};
         }
         window->table()->appendRows(rows);
         state->settings.photoArea = {0, 0, 1, 0.8f}; // pictures drawn somewhere: they are checked
-        int answered = 0; // the window's timer, while the check's progress shows
+        qint64 now = 0;
+        window->setCheckClock([&now] { return now += 50; });
+        QList<int> answered; // the bar's position each time the window's timer ran during the check
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             if (ProgressWindow *progress = progressWindow();
                 progress && progress->isVisible() && progress->bar()->maximum() == 40)
-                ++answered;
+                answered << progress->bar()->value();
         });
-        watch.start(20);
+        watch.start(0); // runs whenever events are let through
         prompter.folders = {out()};
         clickPrint();
-        QVERIFY2(answered >= 2, qPrintable(QString::number(answered)));
+        QList<int> expected;
+        for (int checked = 7; checked < 40; checked += 2)
+            expected << checked;
+        QCOMPARE(answered, expected);
         QCOMPARE(written().size(), 1); // one folder chosen: the first job's page
         QVERIFY(!progressWindow());
     }
