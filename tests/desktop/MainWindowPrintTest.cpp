@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QScopeGuard>
@@ -33,6 +32,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -522,22 +522,28 @@ private slots:
         state->settings.toImageFiles = 0;
         state->settings.printerName = TestPrinter::name();
         const qsizetype before = TestPrinter::pageLog().size();
-        bool cancelled = false;
+        QString document; // its name, as the progress window shows it when it is cancelled
         QTimer canceller;
         connect(&canceller, &QTimer::timeout, this, [&] {
             ProgressWindow *progress = progressWindow();
             auto *cancel = progress ? progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印")) : nullptr;
-            if (!cancelled && cancel && cancel->isVisible() && progress->bar()->value() >= 25) {
+            if (document.isNull() && cancel && cancel->isVisible() && progress->bar()->value() >= 25) {
+                document = progress->findChild<QLabel *>(QStringLiteral("标签_打印文档"))->text().section(QStringLiteral("  第 "), 0, 0);
                 QTest::mouseClick(cancel, Qt::LeftButton);
-                cancelled = true;
             }
         });
         canceller.start(0);
         clickPrint();
-        QVERIFY(cancelled);
+        QVERIFY(!document.isEmpty());
         QVERIFY(!state->busy);
-        QThread::sleep(3); // what was sent would have printed by now
-        QCOMPARE(TestPrinter::pageLog().size(), before);
+        // Anything of it the queue had would come out before a marker sent now.
+        const QString marker = TestPrinter::markerTitle();
+        QVERIFY(TestPrinter::sendMarker(TestPrinter::name(), marker));
+        const QStringList log = TestPrinter::waitForDocument(marker).mid(before);
+        QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &line) { return TestPrinter::isDocument(line, marker); }),
+                 "the marker did not come out");
+        for (const QString &line : log)
+            QVERIFY2(!TestPrinter::isDocument(line, document), qPrintable(line));
     }
 
     // A queue that takes no more jobs: the document waits, the progress window says so and still
@@ -556,24 +562,37 @@ private slots:
         state->settings.toImageFiles = 0;
         state->settings.printerName = QStringLiteral("PDF");
         QString waiting;
+        QStringList documents; // their names, as the progress window shows them
         QTimer canceller;
         connect(&canceller, &QTimer::timeout, this, [&] {
             ProgressWindow *progress = progressWindow();
             auto *line = progress ? progress->findChild<QLabel *>(QStringLiteral("标签_打印文档")) : nullptr;
-            if (waiting.isEmpty() && line && line->text().contains(QStringLiteral("队列已满"))) {
+            if (!line || !line->isVisible())
+                return;
+            if (const QString name = line->text().section(QStringLiteral("  第 "), 0, 0);
+                line->text().contains(QStringLiteral("  第 ")) && !documents.contains(name))
+                documents << name;
+            if (waiting.isEmpty() && line->text().contains(QStringLiteral("队列已满"))) {
                 waiting = line->toolTip();
                 QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印")),
                                   Qt::LeftButton);
             }
         });
-        canceller.start(50);
+        canceller.start(0); // runs whenever the run lets events through
         clickPrint();
         QVERIFY2(waiting.startsWith(QStringLiteral("打印机“PDF”的队列已满")), qPrintable(waiting));
+        QCOMPARE(documents.size(), 2);
         QVERIFY(!state->busy);
         QVERIFY(server.resume());
-        QCOMPARE(server.waitForPageLog(1).size(), 1); // the first document only
-        QThread::sleep(2); // a second document would have printed by now
-        QCOMPARE(server.waitForPageLog(0).size(), 1);
+        // The queue takes one job at a time: the marker goes once the first document is out, and
+        // anything of the second that the queue had would come out before it.
+        QCOMPARE(server.waitForPageLog(1).size(), 1);
+        const QString marker = TestPrinter::markerTitle();
+        QVERIFY(TestPrinter::sendMarker(QStringLiteral("PDF"), marker, server.environment()));
+        const QStringList log = server.waitForPageLog(2);
+        QCOMPARE(log.size(), 2);
+        QVERIFY2(TestPrinter::isDocument(log.at(0), documents.at(0)), qPrintable(log.at(0)));
+        QVERIFY2(TestPrinter::isDocument(log.at(1), marker), qPrintable(log.at(1)));
     }
 
     // "隐藏" during a run only hides the progress window: every page is still written.
