@@ -230,8 +230,7 @@ private slots:
         }
         window->table()->appendRows(rows);
         state->settings.photoArea = {0, 0, 1, 0.8f}; // pictures drawn somewhere: they are checked
-        qint64 now = 0;
-        window->setCheckClock([&now] { return now += 50; });
+        window->setCheckClock([now = qint64(0)]() mutable { return now += 50; });
         QList<int> answered; // the bar's position each time the window's timer ran during the check
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
