@@ -38,6 +38,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace ControlPlacing;
 
@@ -92,6 +93,11 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
                                         [this](const QString &text) { setStatusText(text); }))
     , m_runObserver(new PrintProgressObserver(state, *m_progress))
+    , m_checkClock([] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    })
 {
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
@@ -282,13 +288,14 @@ bool MainWindow::checkingPictures(int checked, int total)
     if (checked >= total) {
         if (m_checkTold >= 0)
             m_progress->close();
-        m_checkStarted.invalidate();
+        m_checkStarted.reset();
         m_checkTold = -1;
         return true;
     }
-    if (!m_checkStarted.isValid())
-        m_checkStarted.start();
-    const qint64 now = m_checkStarted.elapsed();
+    const qint64 clock = m_checkClock();
+    if (!m_checkStarted)
+        m_checkStarted = clock;
+    const qint64 now = clock - *m_checkStarted;
     if (now >= 300 && now - m_checkTold >= 100) {
         if (m_checkTold < 0)
             m_progress->runStarted(total);

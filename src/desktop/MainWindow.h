@@ -6,11 +6,11 @@
 #include "pictures/PreviewCache.h"
 
 #include <QMainWindow>
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AppState;
 class ClipboardExchange;
@@ -48,6 +48,11 @@ public:
 
     // The one progress window of the output runs and the previews.
     ProgressWindowController &progressWindow() const { return *m_progress; }
+
+    // What the check before printing is timed by: milliseconds that never go back, read once for
+    // every picture it has looked at. A steady clock unless the tests hand in one they drive.
+    using CheckClock = std::function<qint64()>;
+    void setCheckClock(CheckClock clock) { m_checkClock = std::move(clock); }
 
     // The column roles as typed into the print group, read afresh at each call.
     ColumnRoles columnRoles() const;
@@ -133,7 +138,8 @@ private:
     // What the previews read, kept for the next preview while the program runs.
     std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
     QString m_jobPath; // the job saved or opened last: saving starts there
-    QElapsedTimer m_checkStarted; // the check before printing, while it runs
-    qint64 m_checkTold = -1;      // when it was last shown, in its time; -1 before it was
+    CheckClock m_checkClock;
+    std::optional<qint64> m_checkStarted; // the check before printing, while it runs
+    qint64 m_checkTold = -1;              // when it was last shown, in its time; -1 before it was
     JobSettings m_jobSettings;
 };

@@ -321,9 +321,11 @@ private slots:
         QCOMPARE(image.pixel(0, 0), qRgb(255, 0, 0));
         QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), qRgb(255, 0, 0));
 
-        // A first picture that cannot be loaded leaves the area cleared.
+        // A first picture that cannot be loaded leaves the area cleared, also once its read has
+        // ended and been told to the editor.
         editor->showCardPreview({s, dir.filePath(QStringLiteral("没有.jpg")), QString()});
-        QTest::qWait(100);
+        QVERIFY(CardPictureSource::decodingThreads().waitForDone(10000));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(photo()->picture().isNull());
     }
 

@@ -13,8 +13,6 @@
 #include "desktop/ProgressWindow.h"
 
 #include <QApplication>
-#include <QRandomGenerator>
-#include <QBuffer>
 #include <QImageReader>
 #include <QComboBox>
 #include <QDialog>
@@ -27,7 +25,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QScopeGuard>
@@ -35,6 +32,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -216,36 +214,37 @@ private slots:
     }
 
     // A long check shows its progress, counting the pictures, and the window answers meanwhile;
-    // the progress window is closed when it ends.
+    // the progress window is closed when it ends. The check's clock is the test's: each picture
+    // checked takes 50 ms of it, whatever the machine's speed, so the window shows at the 7th
+    // picture (300 ms in) and is told again at every second one (each 100 ms), letting the
+    // window's events through each time.
     void longCheckShowsItsProgress()
     {
-        // Photo-like pictures, whose data takes a while to read: noise does not compress.
-        QImage noise(2400, 1800, QImage::Format_RGB32);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
-        QByteArray photo;
-        QBuffer buffer(&photo);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "JPEG", 95));
+        const QString photo = dir.filePath(QStringLiteral("照片.jpg"));
+        QVERIFY(TestFiles::writePicture(photo, {800, 600}, Qt::darkGreen));
         QList<QStringList> rows;
         for (int i = 0; i < 40; ++i) {
             const QString path = dir.filePath(QStringLiteral("照片%1.jpg").arg(i));
-            QVERIFY(ProblemPictures::write(path, photo));
+            QVERIFY(QFile::copy(photo, path));
             rows << QStringList{QString::number(i + 1), path, QStringLiteral("A"), QString()};
         }
         window->table()->appendRows(rows);
         state->settings.photoArea = {0, 0, 1, 0.8f}; // pictures drawn somewhere: they are checked
-        int answered = 0; // the window's timer, while the check's progress shows
+        window->setCheckClock([now = qint64(0)]() mutable { return now += 50; });
+        QList<int> answered; // the bar's position each time the window's timer ran during the check
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             if (ProgressWindow *progress = progressWindow();
                 progress && progress->isVisible() && progress->bar()->maximum() == 40)
-                ++answered;
+                answered << progress->bar()->value();
         });
-        watch.start(20);
+        watch.start(0); // runs whenever events are let through
         prompter.folders = {out()};
         clickPrint();
-        QVERIFY2(answered >= 2, qPrintable(QString::number(answered)));
+        QList<int> expected;
+        for (int checked = 7; checked < 40; checked += 2)
+            expected << checked;
+        QCOMPARE(answered, expected);
         QCOMPARE(written().size(), 1); // one folder chosen: the first job's page
         QVERIFY(!progressWindow());
     }
@@ -522,22 +521,28 @@ private slots:
         state->settings.toImageFiles = 0;
         state->settings.printerName = TestPrinter::name();
         const qsizetype before = TestPrinter::pageLog().size();
-        bool cancelled = false;
+        QString document; // its name, as the progress window shows it when it is cancelled
         QTimer canceller;
         connect(&canceller, &QTimer::timeout, this, [&] {
             ProgressWindow *progress = progressWindow();
             auto *cancel = progress ? progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印")) : nullptr;
-            if (!cancelled && cancel && cancel->isVisible() && progress->bar()->value() >= 25) {
+            if (document.isNull() && cancel && cancel->isVisible() && progress->bar()->value() >= 25) {
+                document = progress->findChild<QLabel *>(QStringLiteral("标签_打印文档"))->text().section(QStringLiteral("  第 "), 0, 0);
                 QTest::mouseClick(cancel, Qt::LeftButton);
-                cancelled = true;
             }
         });
         canceller.start(0);
         clickPrint();
-        QVERIFY(cancelled);
+        QVERIFY(!document.isEmpty());
         QVERIFY(!state->busy);
-        QThread::sleep(3); // what was sent would have printed by now
-        QCOMPARE(TestPrinter::pageLog().size(), before);
+        // Anything of it the queue had would come out before a marker sent now.
+        const QString marker = TestPrinter::markerTitle();
+        QVERIFY(TestPrinter::sendMarker(TestPrinter::name(), marker));
+        const QStringList log = TestPrinter::waitForDocument(marker).mid(before);
+        QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &line) { return TestPrinter::isDocument(line, marker); }),
+                 "the marker did not come out");
+        for (const QString &line : log)
+            QVERIFY2(!TestPrinter::isDocument(line, document), qPrintable(line));
     }
 
     // A queue that takes no more jobs: the document waits, the progress window says so and still
@@ -556,24 +561,37 @@ private slots:
         state->settings.toImageFiles = 0;
         state->settings.printerName = QStringLiteral("PDF");
         QString waiting;
+        QStringList documents; // their names, as the progress window shows them
         QTimer canceller;
         connect(&canceller, &QTimer::timeout, this, [&] {
             ProgressWindow *progress = progressWindow();
             auto *line = progress ? progress->findChild<QLabel *>(QStringLiteral("标签_打印文档")) : nullptr;
-            if (waiting.isEmpty() && line && line->text().contains(QStringLiteral("队列已满"))) {
+            if (!line || !line->isVisible())
+                return;
+            if (const QString name = line->text().section(QStringLiteral("  第 "), 0, 0);
+                line->text().contains(QStringLiteral("  第 ")) && !documents.contains(name))
+                documents << name;
+            if (waiting.isEmpty() && line->text().contains(QStringLiteral("队列已满"))) {
                 waiting = line->toolTip();
                 QTest::mouseClick(progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印")),
                                   Qt::LeftButton);
             }
         });
-        canceller.start(50);
+        canceller.start(0); // runs whenever the run lets events through
         clickPrint();
         QVERIFY2(waiting.startsWith(QStringLiteral("打印机“PDF”的队列已满")), qPrintable(waiting));
+        QCOMPARE(documents.size(), 2);
         QVERIFY(!state->busy);
         QVERIFY(server.resume());
-        QCOMPARE(server.waitForPageLog(1).size(), 1); // the first document only
-        QThread::sleep(2); // a second document would have printed by now
-        QCOMPARE(server.waitForPageLog(0).size(), 1);
+        // The queue takes one job at a time: the marker goes once the first document is out, and
+        // anything of the second that the queue had would come out before it.
+        QCOMPARE(server.waitForPageLog(1).size(), 1);
+        const QString marker = TestPrinter::markerTitle();
+        QVERIFY(TestPrinter::sendMarker(QStringLiteral("PDF"), marker, server.environment()));
+        const QStringList log = server.waitForPageLog(2);
+        QCOMPARE(log.size(), 2);
+        QVERIFY2(TestPrinter::isDocument(log.at(0), documents.at(0)), qPrintable(log.at(0)));
+        QVERIFY2(TestPrinter::isDocument(log.at(1), marker), qPrintable(log.at(1)));
     }
 
     // "隐藏" during a run only hides the progress window: every page is still written.

@@ -451,7 +451,7 @@ private slots:
         const QDateTime sent = QDateTime::currentDateTime().addSecs(-1);
         const PrintOutcome outcome = printJob(job, s, nullptr);
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        const TestPrinter::Printed printed = TestPrinter::waitForJob(outcome.printerJob, sent);
+        const TestPrinter::Printed printed = TestPrinter::waitForJob(outcome.printerJob, outcome.documentName, sent);
         QVERIFY2(!printed.pdf.isEmpty(), "the test printer wrote no PDF");
 
         QProcess raster;
@@ -550,7 +550,7 @@ private slots:
         const QDateTime sent = QDateTime::currentDateTime().addSecs(-1);
         const PrintOutcome printed = printJob(job, s, nullptr);
         QVERIFY2(printed.ok(), qPrintable(printed.error));
-        const TestPrinter::Printed result = TestPrinter::waitForJob(printed.printerJob, sent);
+        const TestPrinter::Printed result = TestPrinter::waitForJob(printed.printerJob, printed.documentName, sent);
         QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
         // The printer's page begins at its printable area: only the size is compared.
         const QRect onPaper = redIn(rasterised(result.pdf, QStringLiteral("printer")));
@@ -591,7 +591,7 @@ private slots:
         QVERIFY(outcome.printerJob > 0);
         QCOMPARE(observer.name, outcome.documentName);
         QCOMPARE(outcome.pages, pages); // every page drawn once, whatever the copies
-        const TestPrinter::Printed result = TestPrinter::waitForJob(outcome.printerJob, sent);
+        const TestPrinter::Printed result = TestPrinter::waitForJob(outcome.printerJob, outcome.documentName, sent);
         QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
         const PdfInfo info = PdfInfo::of(result.pdf);
         QCOMPARE(info.pages, pages);
