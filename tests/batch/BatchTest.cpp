@@ -689,7 +689,8 @@ private slots:
         QDir().mkpath(out);
         QVERIFY(openToEveryone({fixture.dir.path(), out}));
         const QString job = fixture.dir.filePath(QStringLiteral("作业.qmjob"));
-        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), trace,
+        // A trace file a thread (-ff): lines of threads running at once are never split in two.
+        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-ff"), QStringLiteral("-o"), trace,
                             QStringLiteral("-e"), QStringLiteral("trace=openat,fsync,fdatasync,linkat,rename,renameat2,close")};
         command += proc ? QStringList{QStringLiteral(QUILLMERE_BATCH)} : withoutProc();
         for (const QStringList &run : {QStringList{QStringLiteral("--format"), QStringLiteral("png"), fixture.list, out},
@@ -701,27 +702,34 @@ private slots:
             process.start(command.constFirst(), command.mid(1) + QStringList{QStringLiteral("--quiet")} + run);
             QVERIFY(process.waitForFinished(120000));
             QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
-            QFile log(trace);
-            QVERIFY(log.open(QIODevice::ReadOnly));
-            // Per process: the descriptors synced since they were opened, and the hidden names
+            // Per thread: the descriptors synced since they were opened, and the hidden names
             // whose content was synced (opened on a synced descriptor, or linked from one).
             QSet<QString> syncedFds;
             QMap<QString, QString> hiddenNameOf;
             QSet<QString> syncedNames;
             int named = 0;
-            static const QRegularExpression call(QStringLiteral(R"(^(\d+)\s+(\w+)\((.*)\)\s+=\s+(-?\d+))"));
-            for (const QByteArray &line : log.readAll().split('\n')) {
+            static const QRegularExpression call(QStringLiteral(R"(^(\w+)\((.*)\)\s+=\s+(-?\d+))"));
+            QList<QPair<QString, QByteArray>> lines; // thread, line
+            const QFileInfoList traces = QDir(fixture.dir.path()).entryInfoList({QStringLiteral("trace.*")}, QDir::Files);
+            for (const QFileInfo &threadTrace : traces) {
+                QFile log(threadTrace.filePath());
+                QVERIFY(log.open(QIODevice::ReadOnly));
+                for (const QByteArray &line : log.readAll().split('\n'))
+                    lines.append({threadTrace.suffix(), line});
+                log.remove();
+            }
+            for (const auto &[thread, line] : std::as_const(lines)) {
                 const QRegularExpressionMatch m = call.match(QString::fromUtf8(line));
-                if (!m.hasMatch() || m.captured(4).toInt() < 0)
+                if (!m.hasMatch() || m.captured(3).toInt() < 0)
                     continue;
-                const QString name = m.captured(2), params = m.captured(3);
-                const auto key = [&](const QString &fd) { return m.captured(1) + QLatin1Char(' ') + fd.trimmed(); };
+                const QString name = m.captured(1), params = m.captured(2);
+                const auto key = [&](const QString &fd) { return thread + QLatin1Char(' ') + fd.trimmed(); };
                 const QString firstPath = params.section(QLatin1Char('"'), 1, 1);
                 if (name == QLatin1String("openat")) {
-                    syncedFds.remove(key(m.captured(4)));
-                    hiddenNameOf.remove(key(m.captured(4)));
+                    syncedFds.remove(key(m.captured(3)));
+                    hiddenNameOf.remove(key(m.captured(3)));
                     if (firstPath.contains(QLatin1String("/.quillmere-")))
-                        hiddenNameOf[key(m.captured(4))] = firstPath;
+                        hiddenNameOf[key(m.captured(3))] = firstPath;
                 } else if (name == QLatin1String("fsync") || name == QLatin1String("fdatasync")) {
                     syncedFds.insert(key(params));
                     if (hiddenNameOf.contains(key(params)))
