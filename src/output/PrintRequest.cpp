@@ -8,6 +8,8 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -101,6 +103,17 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
         return;
     }
 
+    // One source of pictures for the whole request, so that the next job's pictures are read
+    // while a job is written or sent and while its question waits (by page, every page is a
+    // job). A job whose settings changed on the way reads its own.
+    QStringList runPaths;
+    for (JobCutter::TableCutter all(m_table, m_roles, mode, m_state.settings); !all.atEnd();)
+        runPaths += all.next(QString(), QString()).paths;
+    CardPictureSource pictures(runPaths, m_state.settings,
+                               RunGeometry::of(OutputTarget::of(m_state.settings), m_state.settings).pictures);
+    m_pictures = {&pictures, 0};
+    const auto forget = qScopeGuard([this] { m_pictures = {}; });
+
     JobCutter::TableCutter cutter(m_table, m_roles, mode, m_state.settings);
     while (!cutter.atEnd()) {
         if (!byCategory) {
@@ -125,6 +138,7 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
             return;
         }
         dispatchJob(job);
+        m_pictures.first += int(job.paths.size());
         if (m_state.quitting)
             return;
         if (m_checkRefused) { // settings changed on the way, and the user left at their check
@@ -211,14 +225,14 @@ void PrintRequest::runOutput(const PrintJob &job, const QString &folder)
     PrintRunObserver *observer = m_host.runObserver();
     QString failure;
     if (settings.toImageFiles != 0) {
-        const ExportResult result = exportImages(folder, job, settings, observer);
+        const ExportResult result = exportImages(folder, job, settings, observer, systemClock(), m_pictures);
         if (!result.ok())
             failure = QStringLiteral("%1 页没有写入（%2）").arg(result.failed.size())
                           .arg(result.failed.constFirst().reason);
     } else {
         const PrintOutcome outcome = settings.printerName == PdfFilePrinterName
-            ? exportPdf(folder, job, settings, observer)
-            : printJob(job, settings, observer);
+            ? exportPdf(folder, job, settings, observer, systemClock(), m_pictures)
+            : printJob(job, settings, observer, systemClock(), m_pictures);
         failure = outcome.error;
         if (!outcome.notice.isEmpty()) {
             m_notice = outcome.notice;

@@ -4,6 +4,7 @@
 #include "PictureCheck.h"
 
 #include "core/PrintSettings.h"
+#include "pictures/CardPictureLoader.h"
 
 #include <QString>
 
@@ -81,4 +82,5 @@ private:
     QString m_notice;  // the last thing to know about an output that went well (a paused printer)
     std::optional<PrintSettings> m_checked; // the settings the pictures were last checked for
     bool m_checkRefused = false; // the user left the request at a check
+    JobPictures m_pictures; // the request's pictures, and the next job's first card among them
 };

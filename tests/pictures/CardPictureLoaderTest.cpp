@@ -537,6 +537,44 @@ private slots:
         QCOMPARE(most.load(), 1);
     }
 
+    // The jobs of a run take their cards from one source, so that the next job's pictures are
+    // read ahead while a job is written; each job counts its own cards. A job whose paths or
+    // geometry are not the source's (the settings changed on the way) reads its own.
+    void jobsShareOneReadAhead()
+    {
+        const PoolSize threads(2); // a look-ahead of 6 cards
+        QTemporaryDir dir;
+        const QStringList first{smallPng(dir, 1), dir.filePath(QStringLiteral("missing.png"))};
+        const QStringList second{smallPng(dir, 2), smallPng(dir, 3), smallPng(dir, 4)};
+        PrintSettings settings;
+        settings.photoArea = {0, 0, 1, 1};
+        CardPictureSource::Geometry geometry;
+        geometry.cellWidth = 40;
+        geometry.cellHeight = 30;
+        CardPictureSource run(first + second, settings, geometry);
+
+        JobCards one({&run, 0}, first, settings, geometry);
+        QVERIFY(!one.picture(0).isNull());
+        QCOMPARE(run.cardsAhead(), 4); // the second job's cards too
+        QVERIFY(one.picture(1).isNull());
+        QCOMPARE(one.missingCount(), 1);
+
+        JobCards next({&run, 2}, second, settings, geometry);
+        for (int card = 0; card < 3; ++card)
+            QVERIFY(!next.picture(card).isNull());
+        QCOMPARE(next.missingCount(), 0);
+        QCOMPARE(run.cardsAhead(), 0);
+
+        CardPictureSource::Geometry larger = geometry;
+        larger.cellWidth = 80;
+        larger.cellHeight = 60;
+        JobCards own({&run, 2}, second, settings, larger);
+        QCOMPARE(own.picture(0).image.size(), QSize(80, 60));
+        JobCards elsewhere({&run, 1}, second, settings, geometry);
+        QCOMPARE(elsewhere.picture(0).image.size(), QSize(40, 30));
+        QCOMPARE(elsewhere.missingCount(), 0);
+    }
+
     // A JPEG whose scans would hold the run for seconds is a card without picture, counted as
     // unreadable, and the cards after it come as usual.
     void pictureOverTheScanLimitIsUnreadable()
