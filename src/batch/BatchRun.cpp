@@ -10,6 +10,7 @@
 #include "core/TableText.h"
 #include "output/ImageExport.h"
 #include "output/JobCutter.h"
+#include "output/JobPaths.h"
 #include "output/PictureCheck.h"
 #include "output/PrinterCatalog.h"
 #include "output/PrinterRun.h"
@@ -150,7 +151,7 @@ int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream 
 {
     SavedJob job;
     job.columns = table.columns();
-    job.rows = table.rows();
+    job.rows = JobCutter::rowsWithPicturePaths(table, JobCutter::columnIndex(options.roles.locationColumn));
     job.roles = options.roles;
     job.header = options.header;
     job.footer = options.footer;
@@ -172,7 +173,8 @@ int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream 
 } // namespace
 
 // The picture list: the job's table, the list file read by the table-text rules, or the pictures
-// a folder search finds, exactly as the desktop program would fill its table.
+// a folder search finds, exactly as the desktop program would fill its table. A list file's
+// relative paths, and a workbook's, are read from its own folder, as a job file's are.
 bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &err)
 {
     if (options.job) {
@@ -201,7 +203,7 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
             err << '\n';
             return false;
         }
-        table.importBlock(read.rows);
+        table.importBlock(read.rows, JobPaths::folderOf(options.listFile));
         // Pictures the sheet held went into a column of their own: say which, when it is not the
         // one the pictures are printed from.
         if (read.pictures > 0 && JobCutter::columnIndex(options.roles.locationColumn) != read.pictureColumn && !options.quiet)
@@ -213,7 +215,7 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         err << QStringLiteral("无法读取图片清单：%1").arg(options.listFile) << '\n';
         return false;
     }
-    table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())));
+    table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())), JobPaths::folderOf(options.listFile));
     return true;
 }
 

@@ -510,10 +510,7 @@ std::optional<SavedJob> SavedJob::fromJson(const QByteArray &given, const QStrin
 
     // Picture paths kept relative to the job's folder are found from wherever it now is.
     const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    const int location = JobCutter::columnIndex(job.roles.locationColumn);
-    if (location >= 0 && location < job.columns.size())
-        for (QStringList &row : job.rows)
-            row[location] = JobPaths::found(row.at(location), dir);
+    JobPaths::findAll(job.rows, JobCutter::columnIndex(job.roles.locationColumn), dir);
     return job;
 }
 

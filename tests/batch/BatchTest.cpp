@@ -1104,6 +1104,57 @@ private slots:
         QCOMPARE(clean.err.trimmed(), QStringLiteral("检查了 28 行：图片都能完整打印。"));
     }
 
+    // A list beside its photos finds them from wherever the command runs: its relative paths are
+    // read from the list's own folder (as a job file's are), an absolute one as it stands; a
+    // workbook's likewise. The table keeps them as written, and a job saved beside the list keeps
+    // them relative to itself.
+    void listPathsFromItsFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("list file") << "名单.txt" << "\t";
+        QTest::newRow("workbook (CSV)") << "名单.csv" << ",";
+    }
+    void listPathsFromItsFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, separator);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("班级"));
+        const QString elsewhere = dir.filePath(QStringLiteral("别处/乙.png"));
+        QVERIFY(TestFiles::writePicture(folder + QStringLiteral("/照片/甲.png"), QSize(300, 400), Qt::red));
+        QVERIFY(TestFiles::writePicture(elsewhere, QSize(300, 400), Qt::blue));
+        const QString list = folder + QLatin1Char('/') + name;
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringList{QStringLiteral("序号,图片名全称,图片类别,图片说明"),
+                               QStringLiteral("1,照片/甲.png,一班,照片/甲.png"),
+                               QStringLiteral("2,%1,一班,乙").arg(elsewhere), QStringLiteral("3,,一班,丙")}
+                       .join(QLatin1Char('\n')).replace(QLatin1Char(','), separator).toUtf8());
+        file.close();
+
+        const Run checked = runBatch({QStringLiteral("--check"), list}, QString(), dir.path());
+        QCOMPARE(checked.err.trimmed(), QStringLiteral("检查了 3 行：图片都能完整打印。"));
+        QCOMPARE(checked.exitCode, 0);
+        const QStringList rows{QStringLiteral("1\t照片/甲.png\t一班\t照片/甲.png"),
+                               QStringLiteral("2\t%1\t一班\t乙").arg(elsewhere), QStringLiteral("3\t\t一班\t丙")};
+        QProcess table;
+        table.setWorkingDirectory(QDir::rootPath());
+        table.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--print-table"), list});
+        QVERIFY(table.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(table.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1), rows);
+
+        const Run saved = runBatch({QStringLiteral("--save-job"), folder + QStringLiteral("/作业"), list}, QString(), QDir::rootPath());
+        QVERIFY2(saved.exitCode == 0, qPrintable(saved.err));
+        QString why;
+        const std::optional<SavedJob> job = SavedJob::open(folder + QStringLiteral("/作业.qmjob"), &why);
+        QVERIFY2(job, qPrintable(why));
+        QCOMPARE(job->rows.at(0).at(1), folder + QStringLiteral("/照片/甲.png"));
+        QFile jobFile(folder + QStringLiteral("/作业.qmjob"));
+        QVERIFY(jobFile.open(QIODevice::ReadOnly));
+        QVERIFY(jobFile.readAll().contains("[\"1\",\"照片/甲.png\",\"一班\",\"照片/甲.png\"]"));
+    }
+
     // A job file that grows while it is read (after its size was asked) is read no further than
     // a job may go: its first mebibyte read, the run stops (strace stops it there), the file
     // grows to 300 MB, the run goes on and refuses the file as too large, reading no more.
