@@ -314,7 +314,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount, options.waitSeconds);
     ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
-    QSet<QString> unreadablePaths;
+    QSet<QString> unreadablePaths; // and missing: each named after the run, as the check names it
     int folderFailedAt = 0; // the job whose file the output folder could not take
     QList<ExportFailure> failures;
     QStringList notices;
@@ -328,7 +328,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
             files += int(result.written.size());
             missing += result.missingPictures;
             unreadable += result.unreadablePictures;
-            unreadablePaths += result.unreadablePaths;
+            unreadablePaths += result.unreadablePaths + result.missingPaths;
             failures += result.failed;
             if (result.folderFailed) {
                 folderFailedAt = j;
@@ -343,7 +343,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         files += result.ok() && !result.cancelled ? 1 : 0;
         missing += result.missingPictures;
         unreadable += result.unreadablePictures;
-        unreadablePaths += result.unreadablePaths;
+        unreadablePaths += result.unreadablePaths + result.missingPaths;
         if (!result.ok())
             failures.append({QString(), result.error}); // the message names the document itself
         if (!result.notice.isEmpty() && !notices.contains(result.notice))
@@ -359,8 +359,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         notices << QStringLiteral("文件夹“%1”不能再写入，后面的 %2 个作业没有输出。")
                        .arg(options.outputFolder).arg(jobCount - folderFailedAt);
 
-    // The pictures the run could not read that the check before it did not name; not after a
-    // stop signal, which ends the command rather than starting more reading.
+    // The pictures the run could not read or did not find that the check before it did not name
+    // (damage only decoding shows; a picture taken away or replaced since); not after a stop
+    // signal, which ends the command rather than starting more reading.
     if (StopSignals::received() == 0)
         for (const PictureProblem &problem :
              checkUnreadable(table, options.roles, options.settings, target, unreadablePaths))

@@ -132,6 +132,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     result.pages = composePages(canvas, layout, job, settings,
                                 [&](int card) { return pictures.picture(card); }, &relay, clock);
     result.missingPictures = pictures.missingCount();
+    result.missingPaths = pictures.missingPaths();
     result.unreadablePictures = pictures.unreadableCount();
     result.unreadablePaths = pictures.unreadablePaths();
     if (observer)

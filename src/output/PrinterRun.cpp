@@ -100,6 +100,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
                                  &relay, clock);
     outcome.sheets = surface.sheets();
     outcome.missingPictures = pictures.missingCount();
+    outcome.missingPaths = pictures.missingPaths();
     outcome.unreadablePictures = pictures.unreadableCount();
     outcome.unreadablePaths = pictures.unreadablePaths();
     outcome.cancelled = surface.outputStopped();

@@ -24,6 +24,7 @@ struct PrintOutcome {
     int pages = 0;         // pages composed
     int sheets = 0;        // sheets in the document
     int missingPictures = 0;
+    QSet<QString> missingPaths;    // the paths of those cards, each once
     int unreadablePictures = 0;
     QSet<QString> unreadablePaths; // the paths of those cards, each once
 

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -1153,6 +1154,67 @@ private slots:
         QFile jobFile(folder + QStringLiteral("/作业.qmjob"));
         QVERIFY(jobFile.open(QIODevice::ReadOnly));
         QVERIFY(jobFile.readAll().contains("[\"1\",\"照片/甲.png\",\"一班\",\"照片/甲.png\"]"));
+    }
+
+    // A picture taken away or replaced after the check and before its card is named after the run,
+    // with the reason the check gives, as well as counted. The run stops (strace stops it) as it
+    // writes the first job's page, before the second job's picture is read; the test swaps it.
+    void picturesGoneDuringTheRun_data()
+    {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("deleted") << "delete" << "找不到这个文件" << "缺少图片 1 张，无法读取的图片 0 张";
+        QTest::newRow("a folder in its place") << "folder" << "不是文件（是文件夹或设备）" << "缺少图片 0 张，无法读取的图片 1 张";
+        QTest::newRow("a FIFO in its place") << "fifo" << "不是文件（是文件夹或设备）" << "缺少图片 0 张，无法读取的图片 1 张";
+    }
+    void picturesGoneDuringTheRun()
+    {
+        QFETCH(QString, swap);
+        QFETCH(QString, reason);
+        QFETCH(QString, counted);
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("甲.png"));
+        const QString second = dir.filePath(QStringLiteral("乙.png"));
+        QVERIFY(TestFiles::writePicture(first, {40, 30}, Qt::red));
+        QVERIFY(TestFiles::writePicture(second, {40, 30}, Qt::blue));
+        const QString list = dir.filePath(QStringLiteral("名单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t甲\n2\t%2\t甲\t乙\n").arg(first, second).toUtf8());
+        file.close();
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const QString trace = dir.filePath(QStringLiteral("trace"));
+        QProcess process;
+        leaveLeaksUnchecked(process);
+        // The first page is written into an unnamed file opened on the folder itself.
+        process.start(QStringLiteral("strace"),
+                      {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-P"), out,
+                       QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
+                       QStringLiteral("inject=openat:signal=SIGSTOP:when=1"), QStringLiteral(QUILLMERE_BATCH),
+                       QStringLiteral("--grid"), QStringLiteral("1x1"), QStringLiteral("--quiet"), list, out});
+        QVERIFY(process.waitForStarted());
+        QRegularExpressionMatch stopped;
+        for (int i = 0; i < 3000 && !stopped.hasMatch() && process.state() == QProcess::Running; ++i) {
+            QFile log(trace);
+            if (log.open(QIODevice::ReadOnly))
+                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"), QRegularExpression::MultilineOption)
+                              .match(QString::fromUtf8(log.readAll()));
+            if (!stopped.hasMatch())
+                QThread::msleep(20);
+        }
+        QVERIFY2(stopped.hasMatch(), process.readAllStandardError().constData());
+        QVERIFY(QFile::remove(second));
+        if (swap == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(second));
+        else if (swap == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(second).constData(), 0644), 0);
+        ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("第 2 行 %1：%2\n").arg(second, reason)), 1);
+        QVERIFY2(err.contains(counted), qPrintable(err));
     }
 
     // A job file that grows while it is read (after its size was asked) is read no further than
