@@ -302,8 +302,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return 1;
     }
     if (toPrinter && !PrinterCatalog::exists(options.settings.printerName)) {
-        err << QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。")
-                   .arg(options.settings.printerName)
+        err << (PrinterCatalog::serviceReachable()
+                    ? QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。").arg(options.settings.printerName)
+                    : PrinterCatalog::serviceDownMessage(options.settings.printerName))
             << '\n';
         return 1;
     }
@@ -316,6 +317,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     int pages = 0, files = 0, missing = 0, unreadable = 0;
     QSet<QString> unreadablePaths; // and missing: each named after the run, as the check names it
     int folderFailedAt = 0; // the job whose file the output folder could not take
+    int serviceDownAt = 0;  // the job the print service could not be reached for
     QList<ExportFailure> failures;
     QStringList notices;
     for (int j = 1; !cutter.atEnd() && StopSignals::received() == 0; ++j) {
@@ -344,6 +346,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         missing += result.missingPictures;
         unreadable += result.unreadablePictures;
         unreadablePaths += result.unreadablePaths + result.missingPaths;
+        if (result.serviceDown) {
+            serviceDownAt = j; // told once below, not for every job left
+            break;
+        }
         if (!result.ok())
             failures.append({QString(), result.error}); // the message names the document itself
         if (!result.notice.isEmpty() && !notices.contains(result.notice))
@@ -358,6 +364,11 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     if (folderFailedAt > 0 && folderFailedAt < jobCount)
         notices << QStringLiteral("文件夹“%1”不能再写入，后面的 %2 个作业没有输出。")
                        .arg(options.outputFolder).arg(jobCount - folderFailedAt);
+    // A print service that stopped takes no more: said once, with the documents it did not get.
+    if (serviceDownAt > 0)
+        failures.append({QString(), QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上）：从第 %1 个作业起，%2 个文档没有打印到“%3”。")
+                                        .arg(serviceDownAt).arg(jobCount - serviceDownAt + 1)
+                                        .arg(options.settings.printerName)});
 
     // The pictures the run could not read or did not find that the check before it did not name
     // (damage only decoding shows; a picture taken away or replaced since); not after a stop

@@ -21,6 +21,7 @@ struct PrintOutcome {
     QString notice;        // printed, but later than the user may expect (a paused printer)
     bool cancelled = false; // the user cancelled the document: nothing was sent
     bool folderFailed = false; // the folder could not take the file: no use sending it more
+    bool serviceDown = false;  // the print service could not be reached: no use sending it more
     int pages = 0;         // pages composed
     int sheets = 0;        // sheets in the document
     int missingPictures = 0;

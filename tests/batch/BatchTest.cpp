@@ -1029,6 +1029,60 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("打印文档 1 个")), qPrintable(err));
     }
 
+    // A print service that stops in the middle of a run is told once, as the print service, with
+    // the documents it did not get (not as a missing printer for every job left); one that is
+    // not running when the run starts is told as such too.
+    void printServiceStops()
+    {
+        if (qEnvironmentVariable("QUILLMERE_TEST_PRINTER").isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        TestPrinter::Server server(500);
+        QVERIFY(server.running());
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("甲.png"));
+        QVERIFY(TestFiles::writePicture(picture, {40, 30}, Qt::red));
+        QStringList lines{QStringLiteral("序号\t图片名全称\t图片类别\t图片说明")};
+        for (int i = 1; i <= 300; ++i)
+            lines << QStringLiteral("%1\t%2\t甲\t第%1张").arg(i).arg(picture);
+        const QString list = dir.filePath(QStringLiteral("名单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+        const QStringList arguments{QStringLiteral("--printer"), QStringLiteral("PDF"), QStringLiteral("--grid"),
+                                    QStringLiteral("1x1"), QStringLiteral("--photo-area"), QStringLiteral("0,0,0.01,0.01"), list};
+        QProcess process;
+        process.setProcessEnvironment(server.environment());
+        process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+        QVERIFY(process.waitForStarted());
+        QByteArray err;
+        while (!err.contains("作业 2/300") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            err += process.readAllStandardError();
+        }
+        server.stop();
+        QVERIFY(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        const QString text = QString::fromUtf8(err);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(!text.contains(QStringLiteral("找不到打印机")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("无法连接打印服务")), 1);
+        const QRegularExpressionMatch told = QRegularExpression(
+            QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上）：从第 (\\d+) 个作业起，(\\d+) 个文档没有打印到“PDF”。\n"))
+                                                 .match(text);
+        QVERIFY2(told.hasMatch(), qPrintable(text));
+        const QRegularExpressionMatch printed = QRegularExpression(QStringLiteral("打印文档 (\\d+) 个")).match(text);
+        QVERIFY2(printed.hasMatch(), qPrintable(text));
+        QCOMPARE(printed.captured(1).toInt() + told.captured(2).toInt(), 300);
+        QCOMPARE(told.captured(1).toInt(), printed.captured(1).toInt() + 1);
+
+        process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上），没有打印到“PDF”。"));
+    }
+
     // A printer instance that does not exist is a printer that is not there, whatever its queue.
     void unknownPrinterInstances_data()
     {
