@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -569,22 +570,27 @@ private slots:
     // A disk that fills during a run. The output folder's: the file that did not fit is told once
     // with its reason, and no more work goes there (not a line for every job left). The
     // temporary folder's (where documents are drawn before they are copied out): told as that
-    // folder being full, not the output folder, and a PDF file is called a PDF file. A small
-    // tmpfs in a mount namespace of the test's (as root; skipped otherwise).
+    // folder being full, not the output folder, and a PDF file is called a PDF file. Only our
+    // words: a page of photos larger than the room left fails inside the encoder, and libpng's
+    // own complaint stays off standard error. A small tmpfs in a mount namespace of the test's (as
+    // root; skipped otherwise).
     void diskFillsDuringTheRun_data()
     {
         QTest::addColumn<QString>("full");   // "output" or "temporary"
         QTest::addColumn<QString>("format"); // pdf, png, or printer
+        QTest::addColumn<bool>("photo");     // the first page a photo of noise, megabytes as PNG
         QTest::addColumn<QString>("said");
-        QTest::newRow("output folder, PDF files") << "output" << "pdf" << "未能写入";
-        QTest::newRow("output folder, image files") << "output" << "png" << "未能写入";
-        QTest::newRow("temporary folder, PDF files") << "temporary" << "pdf" << "无法完成PDF 文件“";
-        QTest::newRow("temporary folder, printer") << "temporary" << "printer" << "无法完成打印文档“";
+        QTest::newRow("output folder, PDF files") << "output" << "pdf" << false << "未能写入";
+        QTest::newRow("output folder, image files") << "output" << "png" << false << "未能写入";
+        QTest::newRow("output folder, a page of photos") << "output" << "png" << true << "未能写入";
+        QTest::newRow("temporary folder, PDF files") << "temporary" << "pdf" << false << "无法完成PDF 文件“";
+        QTest::newRow("temporary folder, printer") << "temporary" << "printer" << false << "无法完成打印文档“";
     }
     void diskFillsDuringTheRun()
     {
         QFETCH(QString, full);
         QFETCH(QString, format);
+        QFETCH(bool, photo);
         QFETCH(QString, said);
         if (::geteuid() != 0)
             QSKIP("mounting a small disk needs root");
@@ -592,6 +598,13 @@ private slots:
         if (format == QLatin1String("printer") && printer.isEmpty())
             QSKIP("no test printer (./test starts one)");
         Fixture fixture;
+        if (photo) {
+            QImage noise(400, 300, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+            QVERIFY(noise.save(fixture.dir.filePath(QStringLiteral("照片 0.png"))));
+        }
         const QString out = fixture.dir.filePath(QStringLiteral("out"));
         const QString temporary = fixture.dir.filePath(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(out) && QDir().mkpath(temporary));
@@ -626,6 +639,7 @@ private slots:
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(err.contains(said) && err.contains(QStringLiteral("磁盘已满")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("libpng")), qPrintable(err));
         if (full == QLatin1String("output")) {
             QCOMPARE(err.count(QStringLiteral("未能写入")), 1);
             QVERIFY2(err.contains(QStringLiteral("不能再写入")), qPrintable(err));
