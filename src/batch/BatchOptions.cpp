@@ -1,5 +1,6 @@
 #include "BatchOptions.h"
 
+#include "core/MessageText.h"
 #include "core/PhotoSizes.h"
 #include "core/TypedNumber.h"
 #include "output/ImageExport.h"
@@ -363,14 +364,15 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const auto badValue = [&](const QCommandLineOption &option) {
         if (problem.isEmpty())
             problem = QStringLiteral("选项 --%1 的值“%2”不对：%3")
-                          .arg(option.names().constLast(), parser.value(option), option.description());
+                          .arg(option.names().constLast(), MessageText::shortened(parser.value(option)),
+                               option.description());
         return false;
     };
     const auto outOfRange = [&](const QCommandLineOption &option, const Setting &setting) {
         if (problem.isEmpty())
             problem = QStringLiteral("选项 --%1 的值“%2”不对：“%3”%4。")
-                          .arg(option.names().constLast(), parser.value(option), setting.displayName(),
-                               setting.rangeText());
+                          .arg(option.names().constLast(), MessageText::shortened(parser.value(option)),
+                               setting.displayName(), setting.rangeText());
         return false;
     };
     // One number of an option's value into `field`: its form, then its setting's range, read as

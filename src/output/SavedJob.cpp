@@ -5,6 +5,7 @@
 #include "JobCutter.h"
 #include "JobPaths.h"
 #include "OutputFile.h"
+#include "core/MessageText.h"
 #include "core/SettingsTable.h"
 
 #include <QDir>
@@ -140,10 +141,7 @@ QByteArray onePerLine(const QJsonArray &array, int depth)
 // What a value was, for a message: as the file writes it, cut short.
 QString shown(const QJsonValue &value)
 {
-    QString text = QString::fromUtf8(compact(value));
-    if (text.size() > 40)
-        text = text.left(40) + QStringLiteral("…");
-    return text;
+    return MessageText::shortened(QString::fromUtf8(compact(value)));
 }
 
 // Takes the fields of the file, each checked where it enters; the first thing wrong is kept

@@ -207,7 +207,9 @@ private slots:
         QTest::newRow("location column 0") << QStringList{"--location", "0"}
                                            << "选项 --location 的值“0”不对：“图片位置列”应是 1 到 10000 之间的列号。";
         QTest::newRow("101 caption columns") << QStringList{"--caption", QStringLiteral("4,").repeated(100) + "4"}
-                                             << "选项 --caption 的值“" + QStringLiteral("4,").repeated(100) + "4”不对：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个。";
+                                             << "选项 --caption 的值“" + QStringLiteral("4,").repeated(20) + "…”不对：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个。"; // a long value cut short
+        QTest::newRow("a long value of the wrong form") << QStringList{"--grid", "x" + QStringLiteral("𰀁").repeated(100)}
+                                                        << "选项 --grid 的值“x" + QStringLiteral("𰀁").repeated(19) + "…”不对："; // never half a character
         QTest::newRow("100 caption columns") << QStringList{"--caption", QStringLiteral("4,").repeated(99) + "0"} << "caption=100";
         QTest::newRow("waiting by default") << QStringList{"--printer", "P"} << "wait=600";
         QTest::newRow("waiting for a queue") << QStringList{"--printer", "P", "--wait", "86400"} << "wait=86400";
