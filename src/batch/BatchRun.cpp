@@ -252,6 +252,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
                                                       JobCutter::captionColumnList(options.roles.captionColumns),
                                                       mode == JobCutter::TableCutter::Mode::ByPage));
     if (options.settings.exactPhotoSize() && !exactGrid(options.settings).fits()) {
+        if (!options.jobFile.isEmpty())
+            err << QStringLiteral("作业“%1”：").arg(options.jobFile);
         err << notEvenOneCard(options.settings) << '\n';
         return 1;
     }

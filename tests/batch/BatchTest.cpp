@@ -359,7 +359,7 @@ private slots:
     // A sheet of 一寸 photos, two of each student, with cut marks: 7 × 7 cards on A4 inside the
     // initial margins (4.5 mm and 4 mm more to centre them), so 60 cards on two pages; a mark
     // above the first card's left edge, the card red. A size of which not one card fits the
-    // paper is refused before anything is read or written.
+    // paper is refused before anything is read or written; a job of such a size is named.
     void sheetOfPhotos()
     {
         Fixture fixture;
@@ -384,9 +384,24 @@ private slots:
                                       fixture.list, out + QStringLiteral("2")},
                                      out + QStringLiteral("2"));
         QCOMPARE(refused.exitCode, 1);
-        QCOMPARE(refused.err.trimmed(),
-                 QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。"));
+        const QString notOne = QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。");
+        QCOMPARE(refused.err.trimmed(), notOne);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("2")));
+
+        SavedJob job;
+        job.settings = PrintSettings::windowDefaults();
+        job.settings.toImageFiles = 1;
+        job.settings.paperWidth = 1050;
+        job.settings.paperHeight = 1480;
+        job.settings.photoWidth = 890;
+        job.settings.photoHeight = 1270;
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}};
+        job.rows = {{QStringLiteral("1"), fixture.dir.filePath(QStringLiteral("照片 0.png"))}};
+        const QString jobFile = fixture.dir.filePath(QStringLiteral("五寸.qmjob"));
+        QCOMPARE(job.save(jobFile), QString());
+        const Run fromJob = runBatch({QStringLiteral("--job"), jobFile, out + QStringLiteral("2")}, out + QStringLiteral("2"));
+        QCOMPARE(fromJob.exitCode, 1);
+        QCOMPARE(fromJob.err.trimmed(), QStringLiteral("作业“%1”：").arg(jobFile) + notOne);
     }
 
     // Pictures too small for their cards are warnings: --check names them and still passes.
