@@ -11,6 +11,7 @@
 #include "desktop/FolderTree.h"
 #include "desktop/MainWindow.h"
 #include "desktop/ProgressWindow.h"
+#include "pictures/CardPictureLoader.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QScopeGuard>
@@ -216,9 +218,14 @@ private slots:
     }
 
     // A long check shows its progress, counting the pictures, and the window answers meanwhile;
-    // the progress window is closed when it ends.
+    // the progress window is closed when it ends. One picture thread, so that the check takes as
+    // long on many cores as on one: the progress shows once it has taken a moment.
     void longCheckShowsItsProgress()
     {
+        QThreadPool &threads = CardPictureSource::decodingThreads();
+        const int before = threads.maxThreadCount();
+        threads.setMaxThreadCount(1);
+        const auto restore = qScopeGuard([&] { threads.setMaxThreadCount(before); });
         // Photo-like pictures, whose data takes a while to read: noise does not compress.
         QImage noise(2400, 1800, QImage::Format_RGB32);
         for (int y = 0; y < noise.height(); ++y)
