@@ -1241,6 +1241,27 @@ private slots:
         QVERIFY(jobFile.readAll().contains("[\"1\",\"照片/甲.png\",\"一班\",\"照片/甲.png\"]"));
     }
 
+    // The example the README runs: its list and its workbook print every pupil's photo from
+    // wherever the command runs.
+    void examplesPrint_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("list file") << "名单.txt";
+        QTest::newRow("workbook") << "名单.xlsx";
+    }
+    void examplesPrint()
+    {
+        QFETCH(QString, list);
+        QTemporaryDir dir;
+        const QString path = QStringLiteral(QUILLMERE_SOURCE_DIR "/examples/") + list;
+        const Run checked = runBatch({QStringLiteral("--check"), path}, QString(), dir.path());
+        QCOMPARE(checked.err, QStringLiteral("检查了 12 行：图片都能完整打印。\n"));
+        const QString out = dir.filePath(QStringLiteral("输出"));
+        const Run run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--group"), path, out}, out, dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("作业 2 个，页 2 页，文件 2 个，缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));
+    }
+
     // A picture taken away or replaced after the check and before its card is named after the run,
     // with the reason the check gives, as well as counted. The run stops (strace stops it) as it
     // writes the first job's page, before the second job's picture is read; the test swaps it.
