@@ -12,7 +12,9 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 using CardPictureLoader::shrunkSize;
@@ -394,9 +396,14 @@ private slots:
 
     // A run that ends after its first card (cancelled, hidden) reads no more pictures than the
     // workers had begun: those read ahead and not yet begun are dropped. Each picture read is
-    // kept in the cache, which so counts them.
+    // kept in the cache, which so counts them. Three picture threads, so that the cards read
+    // ahead are fewer than the run's on any machine.
     void picturesNotBegunAreDroppedWhenTheRunEnds()
     {
+        QThreadPool &pool = CardPictureSource::decodingThreads();
+        const int before = pool.maxThreadCount();
+        pool.setMaxThreadCount(3);
+        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(before); });
         QTemporaryDir dir;
         QStringList paths;
         for (int i = 0; i < 16; ++i)
