@@ -1,5 +1,6 @@
 #include "BatchOptions.h"
 
+#include "core/MessageText.h"
 #include "core/PhotoSizes.h"
 #include "core/TypedNumber.h"
 #include "output/ImageExport.h"
@@ -152,7 +153,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
                          "用 --save-job 保存，用 --job 运行，桌面程序也能打开和保存。")
               .arg(initial(&PS::rowSpacing), defaultFont.name, QString::number(defaultFont.size),
                    imageFileExtension(defaults.imageFormat).mid(1), initial(&PS::optimisation)));
-    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单：表格文本，或表格文件（xlsx ods xls csv tsv，单元格里的照片也一起打印）；用 --folder 或 --job 时不写。"));
+    parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单：表格文本，或表格文件（xlsx ods xls csv tsv，单元格里的照片也一起打印）；其中的相对路径从清单所在的文件夹找起。用 --folder 或 --job 时不写。"));
     parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件或 PDF 文件的文件夹（不存在则创建）；用 --print-table、--check、--save-job 或 --printer 时不写。"));
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（%1），与桌面程序的“搜索”相同。").arg(FolderSearch::pictureExtensionsText()), QStringLiteral("文件夹"));
     const QCommandLineOption subfolders(QStringLiteral("subfolders"), QStringLiteral("与 --folder 一起用：也搜索所有子文件夹。"));
@@ -363,14 +364,15 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const auto badValue = [&](const QCommandLineOption &option) {
         if (problem.isEmpty())
             problem = QStringLiteral("选项 --%1 的值“%2”不对：%3")
-                          .arg(option.names().constLast(), parser.value(option), option.description());
+                          .arg(option.names().constLast(), MessageText::shortened(parser.value(option)),
+                               option.description());
         return false;
     };
     const auto outOfRange = [&](const QCommandLineOption &option, const Setting &setting) {
         if (problem.isEmpty())
             problem = QStringLiteral("选项 --%1 的值“%2”不对：“%3”%4。")
-                          .arg(option.names().constLast(), parser.value(option), setting.displayName(),
-                               setting.rangeText());
+                          .arg(option.names().constLast(), MessageText::shortened(parser.value(option)),
+                               setting.displayName(), setting.rangeText());
         return false;
     };
     // One number of an option's value into `field`: its form, then its setting's range, read as

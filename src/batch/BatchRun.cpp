@@ -10,6 +10,7 @@
 #include "core/TableText.h"
 #include "output/ImageExport.h"
 #include "output/JobCutter.h"
+#include "output/JobPaths.h"
 #include "output/PictureCheck.h"
 #include "output/PrinterCatalog.h"
 #include "output/PrinterRun.h"
@@ -151,7 +152,7 @@ int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream 
 {
     SavedJob job;
     job.columns = table.columns();
-    job.rows = table.rows();
+    job.rows = JobCutter::rowsWithPicturePaths(table, JobCutter::columnIndex(options.roles.locationColumn));
     job.roles = options.roles;
     job.header = options.header;
     job.footer = options.footer;
@@ -173,7 +174,8 @@ int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream 
 } // namespace
 
 // The picture list: the job's table, the list file read by the table-text rules, or the pictures
-// a folder search finds, exactly as the desktop program would fill its table.
+// a folder search finds, exactly as the desktop program would fill its table. A list file's
+// relative paths, and a workbook's, are read from its own folder, as a job file's are.
 bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &err)
 {
     if (options.job) {
@@ -202,7 +204,7 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
             err << '\n';
             return false;
         }
-        table.importBlock(read.rows);
+        table.importBlock(read.rows, JobPaths::folderOf(options.listFile));
         // Pictures the sheet held went into a column of their own: say which, when it is not the
         // one the pictures are printed from.
         if (read.pictures > 0 && JobCutter::columnIndex(options.roles.locationColumn) != read.pictureColumn && !options.quiet)
@@ -214,7 +216,7 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         err << QStringLiteral("无法读取图片清单：%1").arg(options.listFile) << '\n';
         return false;
     }
-    table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())));
+    table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())), JobPaths::folderOf(options.listFile));
     return true;
 }
 
@@ -251,6 +253,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
                                                       JobCutter::captionColumnList(options.roles.captionColumns),
                                                       mode == JobCutter::TableCutter::Mode::ByPage));
     if (options.settings.exactPhotoSize() && !exactGrid(options.settings).fits()) {
+        if (!options.jobFile.isEmpty())
+            err << QStringLiteral("作业“%1”：").arg(options.jobFile);
         err << notEvenOneCard(options.settings) << '\n';
         return 1;
     }
@@ -301,8 +305,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return 1;
     }
     if (toPrinter && !PrinterCatalog::exists(options.settings.printerName)) {
-        err << QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。")
-                   .arg(options.settings.printerName)
+        err << (PrinterCatalog::serviceReachable()
+                    ? QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。").arg(options.settings.printerName)
+                    : PrinterCatalog::serviceDownMessage(options.settings.printerName))
             << '\n';
         return 1;
     }
@@ -322,8 +327,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     ProgressReport progress(err, progressOnOneLine, options.quiet, jobCount, options.waitSeconds);
     ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
-    QSet<QString> unreadablePaths;
+    QSet<QString> unreadablePaths; // and missing: each named after the run, as the check names it
     int folderFailedAt = 0; // the job whose file the output folder could not take
+    int serviceDownAt = 0;  // the job the print service could not be reached for
     QList<ExportFailure> failures;
     QStringList notices;
     int firstCard = 0;
@@ -339,7 +345,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
             files += int(result.written.size());
             missing += result.missingPictures;
             unreadable += result.unreadablePictures;
-            unreadablePaths += result.unreadablePaths;
+            unreadablePaths += result.unreadablePaths + result.missingPaths;
             failures += result.failed;
             if (result.folderFailed) {
                 folderFailedAt = j;
@@ -354,7 +360,11 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         files += result.ok() && !result.cancelled ? 1 : 0;
         missing += result.missingPictures;
         unreadable += result.unreadablePictures;
-        unreadablePaths += result.unreadablePaths;
+        unreadablePaths += result.unreadablePaths + result.missingPaths;
+        if (result.serviceDown) {
+            serviceDownAt = j; // told once below, not for every job left
+            break;
+        }
         if (!result.ok())
             failures.append({QString(), result.error}); // the message names the document itself
         if (!result.notice.isEmpty() && !notices.contains(result.notice))
@@ -369,9 +379,15 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     if (folderFailedAt > 0 && folderFailedAt < jobCount)
         notices << QStringLiteral("文件夹“%1”不能再写入，后面的 %2 个作业没有输出。")
                        .arg(options.outputFolder).arg(jobCount - folderFailedAt);
+    // A print service that stopped takes no more: said once, with the documents it did not get.
+    if (serviceDownAt > 0)
+        failures.append({QString(), QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上）：从第 %1 个作业起，%2 个文档没有打印到“%3”。")
+                                        .arg(serviceDownAt).arg(jobCount - serviceDownAt + 1)
+                                        .arg(options.settings.printerName)});
 
-    // The pictures the run could not read that the check before it did not name; not after a
-    // stop signal, which ends the command rather than starting more reading.
+    // The pictures the run could not read or did not find that the check before it did not name
+    // (damage only decoding shows; a picture taken away or replaced since); not after a stop
+    // signal, which ends the command rather than starting more reading.
     if (StopSignals::received() == 0)
         for (const PictureProblem &problem :
              checkUnreadable(table, options.roles, options.settings, target, unreadablePaths))

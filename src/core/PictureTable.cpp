@@ -138,6 +138,7 @@ void PictureTable::setColumnTitle(int column, const QString &title)
 
 void PictureTable::resetStandardColumns()
 {
+    m_pathFolder.clear(); // a new list
     setTable({{QStringLiteral("序号"), 60, Qt::AlignRight},
               {QStringLiteral("图片名全称"), 220, Qt::AlignLeft},
               {QStringLiteral("图片类别"), 90, Qt::AlignLeft},
@@ -180,8 +181,9 @@ void PictureTable::setTable(const QList<Column> &columns, const QList<QStringLis
     endResetModel();
 }
 
-void PictureTable::importBlock(const QList<QStringList> &block)
+void PictureTable::importBlock(const QList<QStringList> &block, const QString &pathFolder)
 {
+    m_pathFolder = pathFolder;
     const QStringList titles = block.value(0);
     QList<Column> columns;
     for (qsizetype k = 0; k < std::max<qsizetype>(1, titles.size()); ++k)

@@ -55,7 +55,15 @@ public:
     // The table rebuilt from a block of text cells whose first row holds the titles: as many
     // columns as the block has, the first keeping the width and alignment of the old last
     // column, the others 50 pixels and left-aligned; the block's other rows are the rows.
-    void importBlock(const QList<QStringList> &block);
+    // `pathFolder` is the folder of the file the block was read from ("" for the clipboard).
+    void importBlock(const QList<QStringList> &block, const QString &pathFolder = QString());
+
+    // The folder that relative picture paths in the table are read from: that of the list file
+    // or workbook the table was read from, so that a list beside its photos finds them wherever
+    // the program runs; "" when relative paths name files in the working folder (a paste, a
+    // folder search, a job, whose paths are whole). The cells keep the paths as written.
+    QString pathFolder() const { return m_pathFolder; }
+    void setPathFolder(const QString &folder) { m_pathFolder = folder; }
 
     QItemSelectionModel *selectionModel() const { return m_selection; }
 
@@ -76,5 +84,6 @@ private:
 
     QList<Column> m_columns;
     QList<QStringList> m_rows; // each row holds exactly m_columns.size() texts
+    QString m_pathFolder;
     QItemSelectionModel *m_selection;
 };

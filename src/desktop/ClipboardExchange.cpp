@@ -4,6 +4,7 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 #include "core/TableText.h"
+#include "output/JobPaths.h"
 #include "sources/Workbook.h"
 #include "sources/WorkbookImport.h"
 
@@ -43,9 +44,9 @@ bool ClipboardExchange::refusedWhileBusy()
     return true;
 }
 
-void ClipboardExchange::importText(const QString &text)
+void ClipboardExchange::importText(const QString &text, const QString &file)
 {
-    m_table.importBlock(TableText::parse(text));
+    m_table.importBlock(TableText::parse(text), file.isEmpty() ? QString() : JobPaths::folderOf(file));
 }
 
 void ClipboardExchange::importFromClipboard()
@@ -73,7 +74,7 @@ void ClipboardExchange::importListFile()
         return;
     const std::optional<QString> text = readListFile(path);
     if (text && confirmImport(m_prompter))
-        importText(*text);
+        importText(*text, path);
 }
 
 bool ClipboardExchange::openListFile(const QString &path)
@@ -82,7 +83,7 @@ bool ClipboardExchange::openListFile(const QString &path)
         return false;
     const std::optional<QString> text = readListFile(path);
     if (text)
-        importText(*text);
+        importText(*text, path);
     return text.has_value();
 }
 
@@ -126,7 +127,7 @@ bool ClipboardExchange::openWorkbook(const QString &path)
     }
     if (read.outcome != WorkbookImport::Outcome::Read)
         return false;
-    m_table.importBlock(read.rows);
+    m_table.importBlock(read.rows, JobPaths::folderOf(path));
     if (m_status)
         m_status(QStringLiteral("已打开“%1”的%2。").arg(QFileInfo(path).fileName(), read.summary()));
     return true;

@@ -11,7 +11,9 @@ class Prompter;
 
 // The picture table to and from the clipboard and list files, for editing in a spreadsheet.
 // Imports rebuild the whole table from the text's first line (the titles) and rows; nothing
-// rewrites what the user has on the clipboard.
+// rewrites what the user has on the clipboard. Relative picture paths of a list file or a
+// workbook are read from the file's own folder (PictureTable::pathFolder); the clipboard's text
+// has no folder.
 class ClipboardExchange {
 public:
     using StatusHook = std::function<void(const QString &)>;
@@ -40,7 +42,7 @@ public:
 
 private:
     bool refusedWhileBusy();
-    void importText(const QString &text);
+    void importText(const QString &text, const QString &file = QString());
     std::optional<QString> readListFile(const QString &path); // nullopt: the user was told why
 
     AppState &m_state;

@@ -11,7 +11,7 @@ SavedJob JobSettings::fromProgram(const AppState &state, const PictureTable &tab
 {
     SavedJob job;
     job.columns = table.columns();
-    job.rows = table.rows();
+    job.rows = JobCutter::rowsWithPicturePaths(table, JobCutter::columnIndex(roles.locationColumn));
     job.roles = roles;
     job.header = header;
     job.footer = footer;

@@ -642,6 +642,7 @@ bool MainWindow::openJobFile(const QString &path)
                != TimedBoxResult::Ok)
         return false;
     m_table->setTable(job->columns, job->rows);
+    m_table->setPathFolder(QString()); // the job's paths are whole
     m_locationColumn->setText(job->roles.locationColumn);
     m_categoryColumn->setText(job->roles.categoryColumn);
     m_captionColumns->setText(job->roles.captionColumns);

@@ -3,6 +3,7 @@
 #include "PictureListView.h"
 #include "core/PictureTable.h"
 #include "core/TypedNumber.h"
+#include "output/JobCutter.h"
 #include "pictures/ImageCodec.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ void ViewerWindow::showSelectedPicture(int column)
     QString path;
     if (m_list) {
         const PictureTable *table = m_list->table();
-        path = table->cellText(table->selectedRow(), column);
+        path = JobCutter::picturePath(*table, table->selectedRow(), column);
     }
     m_path = path;
     fitPicture();

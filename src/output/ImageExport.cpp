@@ -13,8 +13,29 @@
 
 #include <QIODevice>
 
-
 namespace {
+
+// Hands an encoder's bytes on to a file in order, and takes every one, also after the file
+// could not take them (a full disk): the encoder goes on to its end, and the failure is told
+// once, by the file. libpng, told of a failed write, would print its own "libpng error: Write
+// Error" on standard error first. For writers that never seek back (PNG).
+class TakesEverything : public QIODevice {
+public:
+    explicit TakesEverything(QIODevice &file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!m_failed)
+            m_failed = m_file.write(data, size) != size;
+        return size;
+    }
+
+private:
+    QIODevice &m_file;
+    bool m_failed = false;
+};
 
 ImageCodec::PictureType codecType(int imageFormat)
 {
@@ -94,9 +115,11 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         ImageCodec codec;
         codec.setImage(shown);
         OutputFile file(folder);
+        TakesEverything sequential(file.device());
+        QIODevice &into = type == ImageCodec::Png ? static_cast<QIODevice &>(sequential) : file.device();
         // A writer that fails while the file takes every byte failed itself; a file that could
         // not take them is told by place() below.
-        if (file.isOpen() && !codec.encodeTo(file.device(), type) && file.flush()) {
+        if (file.isOpen() && !codec.encodeTo(into, type) && file.flush()) {
             file.discard();
             result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
             return;
@@ -132,6 +155,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     result.pages = composePages(canvas, layout, job, settings,
                                 [&](int card) { return pictures.picture(card); }, &relay, clock);
     result.missingPictures = pictures.missingCount();
+    result.missingPaths = pictures.missingPaths();
     result.unreadablePictures = pictures.unreadableCount();
     result.unreadablePaths = pictures.unreadablePaths();
     if (observer)

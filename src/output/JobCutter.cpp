@@ -1,5 +1,6 @@
 #include "JobCutter.h"
 
+#include "JobPaths.h"
 #include "compose/PageLayout.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
@@ -7,6 +8,7 @@
 #include "core/SettingsTable.h"
 #include "core/TypedNumber.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -34,6 +36,20 @@ Columns columnsOf(const ColumnRoles &roles)
 }
 
 } // namespace
+
+QString picturePath(const PictureTable &table, int row, int location)
+{
+    const QString cell = table.cellText(row, location);
+    return table.pathFolder().isEmpty() ? cell : JobPaths::found(cell, QDir(table.pathFolder()));
+}
+
+QList<QStringList> rowsWithPicturePaths(const PictureTable &table, int location)
+{
+    QList<QStringList> rows = table.rows();
+    if (!table.pathFolder().isEmpty())
+        JobPaths::findAll(rows, location, QDir(table.pathFolder()));
+    return rows;
+}
 
 int copiesColumn(const PictureTable &table)
 {
@@ -126,7 +142,7 @@ PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const 
     PrintJob job;
     for (int i = 0; i < SettingsJobCards; ++i) {
         const bool filled = i < table.rowCount();
-        job.paths.append(filled ? table.cellText(i, columns.location) : QString());
+        job.paths.append(filled ? picturePath(table, i, columns.location) : QString());
         job.captions.append(filled ? buildCaption(table, i, columns.captions, true) : QString());
         job.copies.append(filled && copies >= 0 ? copiesInCell(table.cellText(i, copies)) : -1);
     }
@@ -185,7 +201,7 @@ bool TableCutter::atEnd() const
 // The next card: row m_row's next one, the row given up once all of its cards are taken.
 void TableCutter::takeCard(PrintJob &job)
 {
-    job.paths.append(m_table.cellText(m_row, m_location));
+    job.paths.append(picturePath(m_table, m_row, m_location));
     job.captions.append(buildCaption(m_table, m_row, m_captions, m_mode == Mode::ByPage));
     if (++m_cardOfRow >= cardsOf(m_row)) {
         ++m_row;

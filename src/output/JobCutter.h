@@ -27,6 +27,15 @@ QStringList captionColumnList(const QString &captionColumns);
 QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns,
                      bool skipZero);
 
+// A row's picture path as the runs and the check open it: its cell of the location column
+// (counted from 0), a relative one read from the table's path folder (PictureTable::pathFolder),
+// as a job file's are read from its folder (JobPaths).
+QString picturePath(const PictureTable &table, int row, int location);
+
+// The table's rows with each picture path as picturePath gives it: what a saved job keeps (a job
+// file holds no folder of its list).
+QList<QStringList> rowsWithPicturePaths(const PictureTable &table, int location);
+
 // The title of the column that gives each row its own count of cards.
 inline const QString CopiesTitle = QStringLiteral("份数");
 

@@ -24,6 +24,15 @@ QString found(const QString &kept, const QDir &folder)
     return QDir::cleanPath(folder.absoluteFilePath(kept));
 }
 
+void findAll(QList<QStringList> &rows, int location, const QDir &folder)
+{
+    if (location < 0)
+        return;
+    for (QStringList &row : rows)
+        if (location < row.size())
+            row[location] = found(row.at(location), folder);
+}
+
 QString folderOf(const QString &jobFile)
 {
     const QFileInfo info(jobFile);

@@ -8,10 +8,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether the file is kept from change by its attributes (chattr +i, or +a: only appended to),
+// which neither its permissions nor its folder's show; nobody may then replace it.
+bool protectedFromChange(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return read && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
 
 // However many runs write into one folder, a free name comes long before this.
 constexpr int MaxCandidates = 100000;
@@ -317,8 +332,12 @@ bool OutputFile::replace(const QString &path)
         return false;
     }
     const QByteArray from = pathBytes(m_temporaryName);
-    if (::rename(from.constData(), to.constData()) != 0)
-        return failed(QStringLiteral("无法把文件放进文件夹“%1”").arg(m_folder), errno);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int errnum = errno;
+        if (errnum == EPERM && protectedFromChange(to))
+            return failed(QStringLiteral("这个文件受到保护（设有不可更改的属性），不能修改或替换"), 0);
+        return failed(QStringLiteral("无法把文件放进文件夹“%1”").arg(m_folder), errnum);
+    }
     m_temporaryName.clear();
     return true;
 }

@@ -100,7 +100,7 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
     for (int row = 0; row < table.rowCount(); ++row) {
         if (!printed(row))
             continue;
-        const QString path = table.cellText(row, location);
+        const QString path = JobCutter::picturePath(table, row, location);
         if (only && !only->contains(path))
             continue;
         if (!named.contains(path)) {
@@ -130,10 +130,11 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
         bool badCount = false;
         const QString count = copies >= 0 ? table.cellText(row, copies) : QString();
         JobCutter::copiesInCell(count, &badCount);
-        const QString path = table.cellText(row, location);
+        const QString opened = JobCutter::picturePath(table, row, location);
+        const QString path = table.cellText(row, location); // as the list shows it
         if (only) {
-            if (printed(row) && only->contains(path)) {
-                const Verdict &verdict = verdicts.at(named.value(path));
+            if (printed(row) && only->contains(opened)) {
+                const Verdict &verdict = verdicts.at(named.value(opened));
                 if (!verdict.reason.isEmpty() && !verdict.warning)
                     problems.append({row + 1, path, verdict.reason});
             }
@@ -146,7 +147,7 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
                                  .arg(SettingsTable::of(&PrintSettings::copiesEach).maximum)});
         if (!printed(row))
             continue;
-        const Verdict &verdict = verdicts.at(named.value(path));
+        const Verdict &verdict = verdicts.at(named.value(opened));
         if (!verdict.reason.isEmpty())
             problems.append({row + 1, path, verdict.reason, verdict.warning});
         const QString caption = JobCutter::buildCaption(table, row, captionColumns, false);

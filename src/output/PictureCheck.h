@@ -50,8 +50,10 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
                                     const CheckProgress &progress = {},
                                     CheckDepth depth = CheckDepth::Decoding);
 
-// The rows of the pictures a run could not read (the paths its sources named as unreadable),
-// each with the check's reason, in table order: what a check at Headers depth left to the run.
+// The rows of the pictures a run could not read (the paths its sources named as unreadable or
+// missing), each with the check's reason, in table order: what a check at Headers depth left to
+// the run, and the pictures taken away or replaced after the check. A picture that is whole again
+// by now is not named.
 QList<PictureProblem> checkUnreadable(const PictureTable &table, const ColumnRoles &roles,
                                       const PrintSettings &settings, const OutputTarget &target,
                                       const QSet<QString> &unreadablePaths);

@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 #include <cmath>
 
 namespace {
@@ -99,6 +101,21 @@ bool exists(const QString &printer)
     // The list, not a lookup by name: the print service hands out its queue for any instance
     // name after a "/", also one never made ("PDF/draf") or none at all ("PDF/").
     return !printer.isEmpty() && printerNames().contains(printer);
+}
+
+bool serviceReachable()
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                10000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
+}
+
+QString serviceDownMessage(const QString &printer)
+{
+    return QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上），没有打印到“%1”。").arg(printer);
 }
 
 std::optional<Device> device(const QString &printer, const QPageSize &paper)

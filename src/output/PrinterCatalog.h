@@ -18,6 +18,13 @@ QStringList printerNames();
 // Whether the printer, or the printer instance ("PDF/draft"), is one of those.
 bool exists(const QString &printer);
 
+// Whether the print service answers at all: a printer missing from the list of a service that
+// has stopped, or cannot be reached, is not missing from the system.
+bool serviceReachable();
+
+// What a run says when the print service could not be reached, naming the printer.
+QString serviceDownMessage(const QString &printer);
+
 // The system's default printer, or "" when there is none.
 QString defaultPrinterName();
 

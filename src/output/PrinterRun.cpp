@@ -101,6 +101,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
                                  &relay, clock);
     outcome.sheets = surface.sheets();
     outcome.missingPictures = pictures.missingCount();
+    outcome.missingPaths = pictures.missingPaths();
     outcome.unreadablePictures = pictures.unreadableCount();
     outcome.unreadablePaths = pictures.unreadablePaths();
     outcome.cancelled = surface.outputStopped();
@@ -226,7 +227,7 @@ CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &t
     http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 30000, nullptr);
     if (!http) {
-        sent.error = QStringLiteral("无法连接打印服务，没有打印到“%1”。").arg(printer);
+        sent.error = PrinterCatalog::serviceDownMessage(printer);
         return sent;
     }
     const auto disconnect = qScopeGuard([&] { httpClose(http); });
@@ -349,7 +350,10 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     const std::optional<PrinterCatalog::Device> printer =
         name.isEmpty() ? std::nullopt : PrinterCatalog::device(name, paperOf(settings));
     if (!printer) {
-        outcome.error = QStringLiteral("找不到打印机“%1”，没有打印。请在打印设置中选择打印机。").arg(name);
+        outcome.serviceDown = !PrinterCatalog::serviceReachable();
+        outcome.error = outcome.serviceDown
+            ? PrinterCatalog::serviceDownMessage(name)
+            : QStringLiteral("找不到打印机“%1”，没有打印。请在打印设置中选择打印机。").arg(name);
         ended(observer);
         return outcome;
     }
@@ -379,6 +383,11 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
         outcome.error = sent.error;
         outcome.notice = sent.notice;
         outcome.cancelled = sent.cancelled;
+        // A refusal, or a connection lost on the way, from a service that has stopped since.
+        if (!sent.error.isEmpty() && !PrinterCatalog::serviceReachable()) {
+            outcome.serviceDown = true;
+            outcome.error = PrinterCatalog::serviceDownMessage(name);
+        }
     }
     ended(observer);
     return outcome;

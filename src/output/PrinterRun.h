@@ -22,9 +22,11 @@ struct PrintOutcome {
     QString notice;        // printed, but later than the user may expect (a paused printer)
     bool cancelled = false; // the user cancelled the document: nothing was sent
     bool folderFailed = false; // the folder could not take the file: no use sending it more
+    bool serviceDown = false;  // the print service could not be reached: no use sending it more
     int pages = 0;         // pages composed
     int sheets = 0;        // sheets in the document
     int missingPictures = 0;
+    QSet<QString> missingPaths;    // the paths of those cards, each once
     int unreadablePictures = 0;
     QSet<QString> unreadablePaths; // the paths of those cards, each once
 

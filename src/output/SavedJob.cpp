@@ -5,6 +5,7 @@
 #include "JobCutter.h"
 #include "JobPaths.h"
 #include "OutputFile.h"
+#include "core/MessageText.h"
 #include "core/SettingsTable.h"
 
 #include <QDir>
@@ -140,10 +141,7 @@ QByteArray onePerLine(const QJsonArray &array, int depth)
 // What a value was, for a message: as the file writes it, cut short.
 QString shown(const QJsonValue &value)
 {
-    QString text = QString::fromUtf8(compact(value));
-    if (text.size() > 40)
-        text = text.left(40) + QStringLiteral("…");
-    return text;
+    return MessageText::shortened(QString::fromUtf8(compact(value)));
 }
 
 // Takes the fields of the file, each checked where it enters; the first thing wrong is kept
@@ -510,10 +508,7 @@ std::optional<SavedJob> SavedJob::fromJson(const QByteArray &given, const QStrin
 
     // Picture paths kept relative to the job's folder are found from wherever it now is.
     const QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-    const int location = JobCutter::columnIndex(job.roles.locationColumn);
-    if (location >= 0 && location < job.columns.size())
-        for (QStringList &row : job.rows)
-            row[location] = JobPaths::found(row.at(location), dir);
+    JobPaths::findAll(job.rows, JobCutter::columnIndex(job.roles.locationColumn), dir);
     return job;
 }
 

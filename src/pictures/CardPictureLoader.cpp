@@ -161,7 +161,10 @@ CardPicture CardPictureSource::picture(int card)
     wait(pending.future);
     const Loaded loaded = pending.future.isValid() ? pending.future.result()
                                                    : load(m_paths.at(card), m_context);
-    m_missing += loaded.missing ? 1 : 0;
+    if (loaded.missing) {
+        ++m_missing;
+        m_missingPaths.insert(m_paths.at(card));
+    }
     if (loaded.unreadable) {
         ++m_unreadable;
         m_unreadablePaths.insert(m_paths.at(card));

@@ -140,6 +140,8 @@ public:
     int unreadableCount() const { return m_unreadable; }
     // The paths of the cards counted unreadable, each once.
     const QSet<QString> &unreadablePaths() const { return m_unreadablePaths; }
+    // The paths of the cards counted missing, each once.
+    const QSet<QString> &missingPaths() const { return m_missingPaths; }
 
     // The decoded bytes of the cards handed to workers beyond the last card asked for.
     qint64 bytesAhead() const { return m_bytesAhead; }
@@ -187,6 +189,7 @@ private:
     int m_missing = 0;
     int m_unreadable = 0;
     QSet<QString> m_unreadablePaths;
+    QSet<QString> m_missingPaths;
     Waiting m_waiting;
     Decoder m_decoder = &CardPictureSource::decode;
     // Set when the source goes: a picture whose worker begins after that is not read.

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -205,7 +207,9 @@ private slots:
         QTest::newRow("location column 0") << QStringList{"--location", "0"}
                                            << "选项 --location 的值“0”不对：“图片位置列”应是 1 到 10000 之间的列号。";
         QTest::newRow("101 caption columns") << QStringList{"--caption", QStringLiteral("4,").repeated(100) + "4"}
-                                             << "选项 --caption 的值“" + QStringLiteral("4,").repeated(100) + "4”不对：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个。";
+                                             << "选项 --caption 的值“" + QStringLiteral("4,").repeated(20) + "…”不对：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个。"; // a long value cut short
+        QTest::newRow("a long value of the wrong form") << QStringList{"--grid", "x" + QStringLiteral("𰀁").repeated(100)}
+                                                        << "选项 --grid 的值“x" + QStringLiteral("𰀁").repeated(19) + "…”不对："; // never half a character
         QTest::newRow("100 caption columns") << QStringList{"--caption", QStringLiteral("4,").repeated(99) + "0"} << "caption=100";
         QTest::newRow("waiting by default") << QStringList{"--printer", "P"} << "wait=600";
         QTest::newRow("waiting for a queue") << QStringList{"--printer", "P", "--wait", "86400"} << "wait=86400";
@@ -355,7 +359,7 @@ private slots:
     // A sheet of 一寸 photos, two of each student, with cut marks: 7 × 7 cards on A4 inside the
     // initial margins (4.5 mm and 4 mm more to centre them), so 60 cards on two pages; a mark
     // above the first card's left edge, the card red. A size of which not one card fits the
-    // paper is refused before anything is read or written.
+    // paper is refused before anything is read or written; a job of such a size is named.
     void sheetOfPhotos()
     {
         Fixture fixture;
@@ -380,9 +384,24 @@ private slots:
                                       fixture.list, out + QStringLiteral("2")},
                                      out + QStringLiteral("2"));
         QCOMPARE(refused.exitCode, 1);
-        QCOMPARE(refused.err.trimmed(),
-                 QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。"));
+        const QString notOne = QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。");
+        QCOMPARE(refused.err.trimmed(), notOne);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("2")));
+
+        SavedJob job;
+        job.settings = PrintSettings::windowDefaults();
+        job.settings.toImageFiles = 1;
+        job.settings.paperWidth = 1050;
+        job.settings.paperHeight = 1480;
+        job.settings.photoWidth = 890;
+        job.settings.photoHeight = 1270;
+        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}};
+        job.rows = {{QStringLiteral("1"), fixture.dir.filePath(QStringLiteral("照片 0.png"))}};
+        const QString jobFile = fixture.dir.filePath(QStringLiteral("五寸.qmjob"));
+        QCOMPARE(job.save(jobFile), QString());
+        const Run fromJob = runBatch({QStringLiteral("--job"), jobFile, out + QStringLiteral("2")}, out + QStringLiteral("2"));
+        QCOMPARE(fromJob.exitCode, 1);
+        QCOMPARE(fromJob.err.trimmed(), QStringLiteral("作业“%1”：").arg(jobFile) + notOne);
     }
 
     // Pictures too small for their cards are warnings: --check names them and still passes.
@@ -568,22 +587,27 @@ private slots:
     // A disk that fills during a run. The output folder's: the file that did not fit is told once
     // with its reason, and no more work goes there (not a line for every job left). The
     // temporary folder's (where documents are drawn before they are copied out): told as that
-    // folder being full, not the output folder, and a PDF file is called a PDF file. A small
-    // tmpfs in a mount namespace of the test's (as root; skipped otherwise).
+    // folder being full, not the output folder, and a PDF file is called a PDF file. Only our
+    // words: a page of photos larger than the room left fails inside the encoder, and libpng's
+    // own complaint stays off standard error. A small tmpfs in a mount namespace of the test's (as
+    // root; skipped otherwise).
     void diskFillsDuringTheRun_data()
     {
         QTest::addColumn<QString>("full");   // "output" or "temporary"
         QTest::addColumn<QString>("format"); // pdf, png, or printer
+        QTest::addColumn<bool>("photo");     // the first page a photo of noise, megabytes as PNG
         QTest::addColumn<QString>("said");
-        QTest::newRow("output folder, PDF files") << "output" << "pdf" << "未能写入";
-        QTest::newRow("output folder, image files") << "output" << "png" << "未能写入";
-        QTest::newRow("temporary folder, PDF files") << "temporary" << "pdf" << "无法完成PDF 文件“";
-        QTest::newRow("temporary folder, printer") << "temporary" << "printer" << "无法完成打印文档“";
+        QTest::newRow("output folder, PDF files") << "output" << "pdf" << false << "未能写入";
+        QTest::newRow("output folder, image files") << "output" << "png" << false << "未能写入";
+        QTest::newRow("output folder, a page of photos") << "output" << "png" << true << "未能写入";
+        QTest::newRow("temporary folder, PDF files") << "temporary" << "pdf" << false << "无法完成PDF 文件“";
+        QTest::newRow("temporary folder, printer") << "temporary" << "printer" << false << "无法完成打印文档“";
     }
     void diskFillsDuringTheRun()
     {
         QFETCH(QString, full);
         QFETCH(QString, format);
+        QFETCH(bool, photo);
         QFETCH(QString, said);
         if (::geteuid() != 0)
             QSKIP("mounting a small disk needs root");
@@ -591,6 +615,13 @@ private slots:
         if (format == QLatin1String("printer") && printer.isEmpty())
             QSKIP("no test printer (./test starts one)");
         Fixture fixture;
+        if (photo) {
+            QImage noise(400, 300, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000u);
+            QVERIFY(noise.save(fixture.dir.filePath(QStringLiteral("照片 0.png"))));
+        }
         const QString out = fixture.dir.filePath(QStringLiteral("out"));
         const QString temporary = fixture.dir.filePath(QStringLiteral("tmp"));
         QVERIFY(QDir().mkpath(out) && QDir().mkpath(temporary));
@@ -625,6 +656,7 @@ private slots:
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(err.contains(said) && err.contains(QStringLiteral("磁盘已满")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("libpng")), qPrintable(err));
         if (full == QLatin1String("output")) {
             QCOMPARE(err.count(QStringLiteral("未能写入")), 1);
             QVERIFY2(err.contains(QStringLiteral("不能再写入")), qPrintable(err));
@@ -1038,6 +1070,60 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("打印文档 1 个")), qPrintable(err));
     }
 
+    // A print service that stops in the middle of a run is told once, as the print service, with
+    // the documents it did not get (not as a missing printer for every job left); one that is
+    // not running when the run starts is told as such too.
+    void printServiceStops()
+    {
+        if (qEnvironmentVariable("QUILLMERE_TEST_PRINTER").isEmpty())
+            QSKIP("no test printer (./test starts one)");
+        TestPrinter::Server server(500);
+        QVERIFY(server.running());
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("甲.png"));
+        QVERIFY(TestFiles::writePicture(picture, {40, 30}, Qt::red));
+        QStringList lines{QStringLiteral("序号\t图片名全称\t图片类别\t图片说明")};
+        for (int i = 1; i <= 300; ++i)
+            lines << QStringLiteral("%1\t%2\t甲\t第%1张").arg(i).arg(picture);
+        const QString list = dir.filePath(QStringLiteral("名单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QLatin1Char('\n')).toUtf8());
+        file.close();
+        const QStringList arguments{QStringLiteral("--printer"), QStringLiteral("PDF"), QStringLiteral("--grid"),
+                                    QStringLiteral("1x1"), QStringLiteral("--photo-area"), QStringLiteral("0,0,0.01,0.01"), list};
+        QProcess process;
+        process.setProcessEnvironment(server.environment());
+        process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+        QVERIFY(process.waitForStarted());
+        QByteArray err;
+        while (!err.contains("作业 2/300") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            err += process.readAllStandardError();
+        }
+        server.stop();
+        QVERIFY(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        const QString text = QString::fromUtf8(err);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(!text.contains(QStringLiteral("找不到打印机")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("无法连接打印服务")), 1);
+        const QRegularExpressionMatch told = QRegularExpression(
+            QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上）：从第 (\\d+) 个作业起，(\\d+) 个文档没有打印到“PDF”。\n"))
+                                                 .match(text);
+        QVERIFY2(told.hasMatch(), qPrintable(text));
+        const QRegularExpressionMatch printed = QRegularExpression(QStringLiteral("打印文档 (\\d+) 个")).match(text);
+        QVERIFY2(printed.hasMatch(), qPrintable(text));
+        QCOMPARE(printed.captured(1).toInt() + told.captured(2).toInt(), 300);
+        QCOMPARE(told.captured(1).toInt(), printed.captured(1).toInt() + 1);
+
+        process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上），没有打印到“PDF”。"));
+    }
+
     // A printer instance that does not exist is a printer that is not there, whatever its queue.
     void unknownPrinterInstances_data()
     {
@@ -1122,6 +1208,139 @@ private slots:
         const Run clean = runBatch({QStringLiteral("--check"), good.list}, out);
         QCOMPARE(clean.exitCode, 0);
         QCOMPARE(clean.err.trimmed(), QStringLiteral("检查了 28 行：图片都能完整打印。"));
+    }
+
+    // A list beside its photos finds them from wherever the command runs: its relative paths are
+    // read from the list's own folder (as a job file's are), an absolute one as it stands; a
+    // workbook's likewise. The table keeps them as written, and a job saved beside the list keeps
+    // them relative to itself.
+    void listPathsFromItsFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("list file") << "名单.txt" << "\t";
+        QTest::newRow("workbook (CSV)") << "名单.csv" << ",";
+    }
+    void listPathsFromItsFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, separator);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("班级"));
+        const QString elsewhere = dir.filePath(QStringLiteral("别处/乙.png"));
+        QVERIFY(TestFiles::writePicture(folder + QStringLiteral("/照片/甲.png"), QSize(300, 400), Qt::red));
+        QVERIFY(TestFiles::writePicture(elsewhere, QSize(300, 400), Qt::blue));
+        const QString list = folder + QLatin1Char('/') + name;
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringList{QStringLiteral("序号,图片名全称,图片类别,图片说明"),
+                               QStringLiteral("1,照片/甲.png,一班,照片/甲.png"),
+                               QStringLiteral("2,%1,一班,乙").arg(elsewhere), QStringLiteral("3,,一班,丙")}
+                       .join(QLatin1Char('\n')).replace(QLatin1Char(','), separator).toUtf8());
+        file.close();
+
+        const Run checked = runBatch({QStringLiteral("--check"), list}, QString(), dir.path());
+        QCOMPARE(checked.err.trimmed(), QStringLiteral("检查了 3 行：图片都能完整打印。"));
+        QCOMPARE(checked.exitCode, 0);
+        const QStringList rows{QStringLiteral("1\t照片/甲.png\t一班\t照片/甲.png"),
+                               QStringLiteral("2\t%1\t一班\t乙").arg(elsewhere), QStringLiteral("3\t\t一班\t丙")};
+        QProcess table;
+        table.setWorkingDirectory(QDir::rootPath());
+        table.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--print-table"), list});
+        QVERIFY(table.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(table.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1), rows);
+
+        const Run saved = runBatch({QStringLiteral("--save-job"), folder + QStringLiteral("/作业"), list}, QString(), QDir::rootPath());
+        QVERIFY2(saved.exitCode == 0, qPrintable(saved.err));
+        QString why;
+        const std::optional<SavedJob> job = SavedJob::open(folder + QStringLiteral("/作业.qmjob"), &why);
+        QVERIFY2(job, qPrintable(why));
+        QCOMPARE(job->rows.at(0).at(1), folder + QStringLiteral("/照片/甲.png"));
+        QFile jobFile(folder + QStringLiteral("/作业.qmjob"));
+        QVERIFY(jobFile.open(QIODevice::ReadOnly));
+        QVERIFY(jobFile.readAll().contains("[\"1\",\"照片/甲.png\",\"一班\",\"照片/甲.png\"]"));
+    }
+
+    // The example the README runs: its list and its workbook print every pupil's photo from
+    // wherever the command runs.
+    void examplesPrint_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("list file") << "名单.txt";
+        QTest::newRow("workbook") << "名单.xlsx";
+    }
+    void examplesPrint()
+    {
+        QFETCH(QString, list);
+        QTemporaryDir dir;
+        const QString path = QStringLiteral(QUILLMERE_SOURCE_DIR "/examples/") + list;
+        const Run checked = runBatch({QStringLiteral("--check"), path}, QString(), dir.path());
+        QCOMPARE(checked.err, QStringLiteral("检查了 12 行：图片都能完整打印。\n"));
+        const QString out = dir.filePath(QStringLiteral("输出"));
+        const Run run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--group"), path, out}, out, dir.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("作业 2 个，页 2 页，文件 2 个，缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));
+    }
+
+    // A picture taken away or replaced after the check and before its card is named after the run,
+    // with the reason the check gives, as well as counted. The run stops (strace stops it) as it
+    // writes the first job's page, before the second job's picture is read; the test swaps it.
+    void picturesGoneDuringTheRun_data()
+    {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("deleted") << "delete" << "找不到这个文件" << "缺少图片 1 张，无法读取的图片 0 张";
+        QTest::newRow("a folder in its place") << "folder" << "不是文件（是文件夹或设备）" << "缺少图片 0 张，无法读取的图片 1 张";
+        QTest::newRow("a FIFO in its place") << "fifo" << "不是文件（是文件夹或设备）" << "缺少图片 0 张，无法读取的图片 1 张";
+    }
+    void picturesGoneDuringTheRun()
+    {
+        QFETCH(QString, swap);
+        QFETCH(QString, reason);
+        QFETCH(QString, counted);
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("甲.png"));
+        const QString second = dir.filePath(QStringLiteral("乙.png"));
+        QVERIFY(TestFiles::writePicture(first, {40, 30}, Qt::red));
+        QVERIFY(TestFiles::writePicture(second, {40, 30}, Qt::blue));
+        const QString list = dir.filePath(QStringLiteral("名单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t甲\n2\t%2\t甲\t乙\n").arg(first, second).toUtf8());
+        file.close();
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const QString trace = dir.filePath(QStringLiteral("trace"));
+        QProcess process;
+        leaveLeaksUnchecked(process);
+        // The first page is written into an unnamed file opened on the folder itself.
+        process.start(QStringLiteral("strace"),
+                      {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-P"), out,
+                       QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
+                       QStringLiteral("inject=openat:signal=SIGSTOP:when=1"), QStringLiteral(QUILLMERE_BATCH),
+                       QStringLiteral("--grid"), QStringLiteral("1x1"), QStringLiteral("--quiet"), list, out});
+        QVERIFY(process.waitForStarted());
+        QRegularExpressionMatch stopped;
+        for (int i = 0; i < 3000 && !stopped.hasMatch() && process.state() == QProcess::Running; ++i) {
+            QFile log(trace);
+            if (log.open(QIODevice::ReadOnly))
+                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"), QRegularExpression::MultilineOption)
+                              .match(QString::fromUtf8(log.readAll()));
+            if (!stopped.hasMatch())
+                QThread::msleep(20);
+        }
+        QVERIFY2(stopped.hasMatch(), process.readAllStandardError().constData());
+        QVERIFY(QFile::remove(second));
+        if (swap == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(second));
+        else if (swap == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(second).constData(), 0644), 0);
+        ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        QCOMPARE(err.count(QStringLiteral("第 2 行 %1：%2\n").arg(second, reason)), 1);
+        QVERIFY2(err.contains(counted), qPrintable(err));
     }
 
     // A job file that grows while it is read (after its size was asked) is read no further than

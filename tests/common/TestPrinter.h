@@ -206,10 +206,14 @@ public:
         start.start(script(), {QStringLiteral("start"), m_folder.path()});
         m_running = start.waitForFinished(60000) && start.exitCode() == 0;
     }
-    ~Server()
+    ~Server() { stop(); }
+
+    // The server ends, as a print service stopped by its administrator; its socket goes with it.
+    void stop()
     {
         if (m_running)
             QProcess::execute(script(), {QStringLiteral("stop"), m_folder.path()});
+        m_running = false;
     }
 
     bool running() const { return m_running; }

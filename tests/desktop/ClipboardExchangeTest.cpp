@@ -1,4 +1,5 @@
 #include "common/ScriptedPrompter.h"
+#include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 #include "common/WorkbookFiles.h"
 
@@ -7,6 +8,8 @@
 #include "core/PictureTable.h"
 #include "desktop/MainWindow.h"
 #include "desktop/PictureListView.h"
+#include "output/PictureCheck.h"
+#include "output/RunGeometry.h"
 #include "pictures/ImageCodec.h"
 #include "sources/ZipArchive.h"
 
@@ -14,6 +17,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -57,6 +61,21 @@ private:
         for (QAction *action : window->listView()->tableMenu()->actions())
             if (action->text() == item)
                 action->trigger();
+    }
+
+    // A file dropped on the list; whether the list took the drag and the drop.
+    bool drop(const QString &path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWidget *viewport = window->listView()->viewport();
+        const QPoint at = viewport->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        if (enter.isAccepted())
+            QCoreApplication::sendEvent(viewport, &dropped);
+        return enter.isAccepted() && dropped.isAccepted();
     }
 
 private slots:
@@ -186,6 +205,66 @@ private slots:
         QCOMPARE(window->table()->columnCount(), 2);
     }
 
+    // A list file's relative paths are read from its own folder, however it comes in, and so are
+    // a workbook's (a dropped text file is no list: it only clears the list, as a drop of no
+    // pictures does): the check finds the picture beside the list, wherever the program runs. The
+    // clipboard's text has no folder: its relative path names a file in the working folder. The
+    // table shows the paths as written.
+    void listPathsFromItsFolder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("fromFolder");
+        QTest::newRow("导入Tessaly文本") << "button" << true;
+        QTest::newRow("command line") << "paths" << true;
+        QTest::newRow("workbook (TSV)") << "workbook" << true;
+        QTest::newRow("workbook dropped") << "drop" << true;
+        QTest::newRow("clipboard") << "clipboard" << false;
+    }
+    void listPathsFromItsFolder()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, fromFolder);
+        QTemporaryDir dir;
+        QVERIFY(TestFiles::writePicture(dir.filePath(QStringLiteral("照片/甲.png")), QSize(300, 400), Qt::red));
+        const QString text = QStringLiteral("序号\t说明\t位置\n1\t照片/乙.png\t照片/甲.png\n2\t\t%1\n3\t丁\t\n")
+                                 .arg(dir.filePath(QStringLiteral("照片/甲.png")));
+        const bool workbook = how == QLatin1String("workbook") || how == QLatin1String("drop");
+        const QString list = dir.filePath(workbook ? QStringLiteral("名单.tsv") : QStringLiteral("名单.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        window->findChild<QLineEdit *>(QStringLiteral("编辑框_图片位置列"))->setText(QStringLiteral("3"));
+
+        prompter.answers = {TimedBoxResult::Ok};
+        if (how == QLatin1String("button")) {
+            prompter.files = {list};
+            QVERIFY(click(u"按钮_从Tessaly结果中导入"));
+        } else if (how == QLatin1String("paths")) {
+            window->openPaths({list});
+        } else if (how == QLatin1String("drop")) {
+            QVERIFY(drop(list));
+        } else if (how == QLatin1String("workbook")) {
+            prompter.files = {list};
+            menu(QStringLiteral("打开表格文件…"));
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            QVERIFY(click(u"按钮_从剪贴板导入"));
+        }
+        const PictureTable &table = *window->table();
+        QTRY_COMPARE(table.rowCount(), 3); // a drop is opened once the drop has returned
+        QCOMPARE(table.cellText(0, 2), QStringLiteral("照片/甲.png"));
+        const QList<PictureProblem> problems = checkPictures(table, window->columnRoles(), state->settings,
+                                                             OutputTarget::of(state->settings));
+        if (fromFolder) {
+            QCOMPARE(problems.size(), 0);
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QCOMPARE(problems.at(0).path, QStringLiteral("照片/甲.png"));
+            QCOMPARE(problems.at(0).reason, QStringLiteral("找不到这个文件"));
+        }
+    }
+
     void refusedDuringASearch()
     {
         state->busy = true;
@@ -223,16 +302,7 @@ private slots:
         } else if (how == QLatin1String("paths")) {
             window->openPaths({book});
         } else {
-            QMimeData data;
-            data.setUrls({QUrl::fromLocalFile(book)});
-            QWidget *viewport = window->listView()->viewport();
-            const QPoint at = viewport->rect().center();
-            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-            QCoreApplication::sendEvent(viewport, &enter);
-            QVERIFY(enter.isAccepted());
-            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-            QCoreApplication::sendEvent(viewport, &drop);
-            QVERIFY(drop.isAccepted());
+            QVERIFY(drop(book));
         }
         const PictureTable &table = *window->table();
         QTRY_COMPARE(table.rowCount(), 3);

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -571,6 +572,32 @@ private slots:
         const QString nowhere = dir.filePath(QStringLiteral("没有这个文件夹/作业.qmjob"));
         QVERIFY(job.save(nowhere).startsWith(QStringLiteral("作业没有保存到“%1”：").arg(nowhere)));
         QVERIFY(!QFileInfo::exists(nowhere));
+    }
+
+    // A job kept from change by its attributes (chattr +i, +a) is said to be protected, not its
+    // folder to be closed; it stays as it was. Needs root and a file system with such attributes.
+    void protectedJobFile_data()
+    {
+        QTest::addColumn<QString>("attribute");
+        QTest::newRow("immutable") << "+i";
+        QTest::newRow("append only") << "+a";
+    }
+    void protectedJobFile()
+    {
+        QFETCH(QString, attribute);
+        const SavedJob job = everyField(dir.path());
+        const QString path = dir.filePath(QStringLiteral("受保护.qmjob"));
+        QVERIFY(writeAll(path, "旧的作业"));
+        const auto chattr = [&](const QString &change) {
+            return QProcess::execute(QStringLiteral("chattr"), {change, path}) == 0;
+        };
+        if (!chattr(attribute))
+            QSKIP("no chattr here (needs root and a file system that keeps the attribute)");
+        const QString said = job.save(path);
+        QVERIFY(chattr(QStringLiteral("-") + attribute.mid(1)));
+        QCOMPARE(said, QStringLiteral("作业没有保存到“%1”：这个文件受到保护（设有不可更改的属性），不能修改或替换。").arg(path));
+        QCOMPARE(readAll(path), QByteArray("旧的作业"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".quillmere")), QStringList());
     }
 
     void suffix_data()
