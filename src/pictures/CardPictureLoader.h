@@ -218,6 +218,7 @@ public:
     int missingCount() const { return m_source->missingCount() - m_missingBefore; }
     int unreadableCount() const { return m_source->unreadableCount() - m_unreadableBefore; }
     const QSet<QString> &unreadablePaths() const { return m_source->unreadablePaths(); }
+    const QSet<QString> &missingPaths() const { return m_source->missingPaths(); }
 
 private:
     std::optional<CardPictureSource> m_own;
