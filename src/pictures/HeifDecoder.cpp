@@ -1,5 +1,7 @@
 #include "HeifDecoder.h"
 
+#include "DecodingMemory.h"
+
 #include <QIODevice>
 
 #include <libheif/heif.h>
@@ -100,6 +102,10 @@ Opened open(QIODevice &device, qint64 limitBytes)
         return opened;
     if (const int side = sideLimit(limitBytes))
         heif_context_set_maximum_image_size_limit(opened.context.get(), side);
+    // libheif decodes a phone's grid of tiles on threads of its own; beside other decodes, which
+    // already take every core, each on its own thread needs half the memory at the same speed.
+    if (DecodingMemory::shared().running() > 1)
+        heif_context_set_max_decoding_threads(opened.context.get(), 0);
     heif_error error = heif_context_read_from_reader(opened.context.get(), &deviceReader, &device, nullptr);
     if (error.code == heif_error_Ok) {
         heif_image_handle *primary = nullptr;
@@ -146,20 +152,29 @@ ColourDescription colourOf(const heif_image_handle *handle)
     return colour;
 }
 
-// libheif's interleaved 8-bit samples (RGB, or RGBA when `alpha`) as a picture of our own in
-// 32-bit colour, averaged over blocks of about `factor` × `factor` samples: a photo drawn on a
-// card needs a tenth of its pixels across, and its whole size in 32-bit colour would stand beside
-// libheif's own copy (48 MB and 36 MB for 12 megapixels). Each output pixel covers whole samples,
-// the blocks of one row or column differing by one sample at most; transparency is averaged
-// premultiplied, so that the colour of a transparent sample does not bleed into its neighbours.
-QImage reduced(const uint8_t *samples, int stride, int width, int height, bool alpha, int factor)
+// libheif's 8-bit planes (red, green, blue, and transparency when there is one) as a picture of
+// our own in 32-bit colour, averaged over blocks of about `factor` × `factor` pixels: a photo
+// drawn on a card needs a tenth of its pixels across, and its whole size in 32-bit colour would
+// stand beside libheif's own copy (48 MB and 36 MB for 12 megapixels). Each output pixel covers
+// whole pixels, the blocks of one row or column differing by one pixel at most; transparency is
+// averaged premultiplied, so that the colour of a transparent pixel does not bleed into its
+// neighbours.
+struct Planes {
+    const uint8_t *sample[4] = {};
+    int stride[4] = {};
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+};
+
+QImage reduced(const Planes &planes, int factor)
 {
+    const int width = planes.width, height = planes.height;
     const int across = (width + factor - 1) / factor;
     const int down = (height + factor - 1) / factor;
-    QImage result(across, down, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage result(across, down, planes.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (result.isNull())
         return result;
-    const int channels = alpha ? 4 : 3;
     std::vector<quint32> sums(size_t(across) * 4);
     std::vector<int> columns(size_t(across) + 1);
     for (int i = 0; i <= across; ++i)
@@ -169,16 +184,23 @@ QImage reduced(const uint8_t *samples, int stride, int width, int height, bool a
         const int bottom = int(qint64(j + 1) * height / down);
         std::fill(sums.begin(), sums.end(), 0u);
         for (int y = top; y < bottom; ++y) {
-            const uint8_t *row = samples + qint64(y) * stride;
+            const uint8_t *r = planes.sample[0] + qint64(y) * planes.stride[0];
+            const uint8_t *g = planes.sample[1] + qint64(y) * planes.stride[1];
+            const uint8_t *b = planes.sample[2] + qint64(y) * planes.stride[2];
+            const uint8_t *a = planes.alpha ? planes.sample[3] + qint64(y) * planes.stride[3] : nullptr;
             for (int i = 0; i < across; ++i) {
                 quint32 *sum = &sums[size_t(i) * 4];
                 for (int x = columns[size_t(i)]; x < columns[size_t(i) + 1]; ++x) {
-                    const uint8_t *p = row + qint64(x) * channels;
-                    const quint32 a = alpha ? p[3] : 255;
-                    sum[0] += alpha ? (p[0] * a + 127) / 255 : p[0];
-                    sum[1] += alpha ? (p[1] * a + 127) / 255 : p[1];
-                    sum[2] += alpha ? (p[2] * a + 127) / 255 : p[2];
-                    sum[3] += a;
+                    if (a) {
+                        sum[0] += (r[x] * a[x] + 127) / 255;
+                        sum[1] += (g[x] * a[x] + 127) / 255;
+                        sum[2] += (b[x] * a[x] + 127) / 255;
+                        sum[3] += a[x];
+                    } else {
+                        sum[0] += r[x];
+                        sum[1] += g[x];
+                        sum[2] += b[x];
+                    }
                 }
             }
         }
@@ -187,10 +209,60 @@ QImage reduced(const uint8_t *samples, int stride, int width, int height, bool a
             const quint32 n = quint32(columns[size_t(i) + 1] - columns[size_t(i)]) * quint32(bottom - top);
             const quint32 *sum = &sums[size_t(i) * 4];
             const auto mean = [n](quint32 total) { return int((total + n / 2) / n); };
-            out[i] = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
+            out[i] = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), planes.alpha ? mean(sum[3]) : 255);
         }
     }
     return result;
+}
+
+// What a decode asks libheif for: RGB in planes of their own (how libheif 1.15 puts a grid of
+// tiles together, so the least it holds: for a phone's 12-megapixel photo 36 MB, where its
+// interleaved RGB is that again on top), or interleaved RGB.
+heif_image *decoded(const heif_image_handle *handle, bool planar, HeifDecoder::Outcome *outcome)
+{
+    Options options(heif_decoding_options_alloc());
+    if (!options) {
+        *outcome = HeifDecoder::Outcome::OverLimits;
+        return nullptr;
+    }
+    options->convert_hdr_to_8bit = 1;
+    options->strict_decoding = 1;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    heif_image *image = nullptr;
+    const heif_error error = heif_decode_image(
+        handle, &image, heif_colorspace_RGB,
+        planar ? heif_chroma_444 : alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+        options.get());
+    *outcome = outcomeOf(error);
+    if (*outcome != HeifDecoder::Outcome::Decoded) {
+        heif_image_release(image);
+        return nullptr;
+    }
+    return image;
+}
+
+// The 8-bit planes of a decoded picture; none when it holds others.
+std::optional<Planes> planesOf(const heif_image *image, bool alpha)
+{
+    Planes planes;
+    planes.alpha = alpha;
+    const heif_channel channels[4] = {heif_channel_R, heif_channel_G, heif_channel_B, heif_channel_Alpha};
+    for (int c = 0; c < (alpha ? 4 : 3); ++c) {
+        if (heif_image_get_bits_per_pixel_range(image, channels[c]) != 8)
+            return std::nullopt;
+        planes.sample[c] = heif_image_get_plane_readonly(image, channels[c], &planes.stride[c]);
+        if (!planes.sample[c])
+            return std::nullopt;
+    }
+    planes.width = heif_image_get_width(image, heif_channel_R);
+    planes.height = heif_image_get_height(image, heif_channel_R);
+    for (int c = 1; c < (alpha ? 4 : 3); ++c)
+        if (heif_image_get_width(image, channels[c]) != planes.width
+            || heif_image_get_height(image, channels[c]) != planes.height)
+            return std::nullopt;
+    if (planes.width <= 0 || planes.height <= 0)
+        return std::nullopt;
+    return planes;
 }
 
 // One picture of the file, 8 bits a sample, with every turn and mirror applied: at least
@@ -199,22 +271,28 @@ QImage reduced(const uint8_t *samples, int stride, int width, int height, bool a
 QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outcome, QSize atLeast,
                     bool keep = true)
 {
-    Options options(heif_decoding_options_alloc());
-    if (!options) {
-        *outcome = HeifDecoder::Outcome::OverLimits;
-        return QImage();
-    }
-    options->convert_hdr_to_8bit = 1;
-    options->strict_decoding = 1;
+    const QSize shown = sizeOf(handle);
+    const int factor = atLeast.isEmpty() || shown.isEmpty()
+        ? 1
+        : std::max(1, std::min(shown.width() / atLeast.width(), shown.height() / atLeast.height()));
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
-    heif_image *decoded = nullptr;
-    const heif_error error = heif_decode_image(handle, &decoded, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA
-                                                     : heif_chroma_interleaved_RGB,
-                                               options.get());
-    const Image image(decoded);
-    *outcome = outcomeOf(error);
-    if (*outcome != HeifDecoder::Outcome::Decoded)
+    if (factor >= 2 || !keep) {
+        // A picture drawn at half its size or less, averaged down from libheif's planes.
+        const Image image(decoded(handle, true, outcome));
+        if (!image)
+            return QImage();
+        if (!keep)
+            return QImage();
+        if (const std::optional<Planes> planes = planesOf(image.get(), alpha)) {
+            QImage result = reduced(*planes, factor);
+            if (result.isNull())
+                *outcome = HeifDecoder::Outcome::OverLimits;
+            return result;
+        }
+        // planes of another kind than asked for: decoded again, interleaved
+    }
+    const Image image(decoded(handle, false, outcome));
+    if (!image)
         return QImage();
     int stride = 0;
     const uint8_t *pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
@@ -224,19 +302,9 @@ QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outco
         *outcome = HeifDecoder::Outcome::Damaged;
         return QImage();
     }
-    if (!keep)
-        return QImage();
-    const int factor = atLeast.isEmpty() ? 1
-                                         : std::max(1, std::min(width / atLeast.width(), height / atLeast.height()));
-    QImage result;
-    if (factor >= 2) {
-        result = reduced(pixels, stride, width, height, alpha, factor);
-    } else {
-        // Copied into a picture of our own before libheif's is released.
-        const QImage wrapped(pixels, width, height, stride,
-                             alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    }
+    // Copied into a picture of our own before libheif's is released.
+    const QImage wrapped(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (result.isNull())
         *outcome = HeifDecoder::Outcome::OverLimits;
     return result;

@@ -481,9 +481,9 @@ qint64 ImageCodec::decodingBytes(const PictureHeader &header, QSize pixels)
     const QSize decoded = header.type == Jpeg && !pixels.isEmpty()
         ? JpegDecoder::scaledSize(header.size, pixels)
         : header.size;
-    // libheif holds the decoded planes (up to three bytes a pixel) and its interleaved RGB copy
-    // (three) while ours (four) is filled from it: measured, a 12-megapixel HEIC photo takes
-    // about 100 MB while it is decoded.
+    // What HEIF takes while it is decoded, whatever the card keeps: libde265 needs about five
+    // bytes a pixel for a single frame, libheif's RGB planes three more (measured: 86 MB for a
+    // 12-megapixel frame, 47 MB for a phone's grid of tiles). Ten is the bound counted.
     const qint64 bytesAPixel = header.type == Heif ? 10 : 4;
     return std::max(qint64(decoded.width()) * decoded.height(), qint64(pixels.width()) * pixels.height())
         * bytesAPixel;

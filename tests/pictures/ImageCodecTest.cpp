@@ -827,6 +827,36 @@ private slots:
         QVERIFY(codec.decodeFileScaled(path, QSize()));
         QCOMPARE(codec.image().size(), QSize(64, 48));
     }
+
+    // A HEIC photo drawn small is averaged down from libheif's planes to the size it is drawn;
+    // it comes out as libheif's whole picture shrunk by Qt, also at an odd size.
+    void reducedHeicAgreesWithLibheif_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("asked");
+        const QImage picture = gradient(64, 48);
+        QTest::newRow("a quarter") << HeifFiles::encode(picture) << QSize(16, 12);
+        QTest::newRow("odd size") << HeifFiles::encode(picture) << QSize(13, 19);
+    }
+    void reducedHeicAgreesWithLibheif()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, asked);
+        QVERIFY(!bytes.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.heic"));
+        QVERIFY(writeFile(path, bytes));
+        ImageCodec whole;
+        QVERIFY(whole.decodeFileScaled(path, QSize()));
+        const QImage theirs = whole.image().scaled(asked, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ImageCodec small;
+        QVERIFY(small.decodeFileScaled(path, asked));
+        QCOMPARE(small.image().size(), asked);
+        const int difference = blockDifference(small.image(), theirs);
+        QVERIFY2(difference <= 3, qPrintable(QString::number(difference)));
+        QVERIFY(blockDifference(small.image(), gradient(64, 48).scaled(asked, Qt::IgnoreAspectRatio,
+                                                                       Qt::SmoothTransformation)) <= 12);
+    }
 };
 
 QUILLMERE_TEST(ImageCodecTest)
