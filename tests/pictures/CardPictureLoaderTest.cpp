@@ -80,6 +80,19 @@ private:
     int m_before;
 };
 
+// Cards of 40 × 30 units whose photo area is the whole card, one unit a pixel.
+struct SmallCards {
+    PrintSettings settings;
+    CardPictureSource::Geometry geometry;
+    explicit SmallCards(int fitMode = 0)
+    {
+        settings.photoArea = {0, 0, 1, 1};
+        settings.fitMode = fitMode;
+        geometry.cellWidth = 40;
+        geometry.cellHeight = 30;
+    }
+};
+
 QString smallPng(const QTemporaryDir &dir, int i)
 {
     QImage image(400, 300, QImage::Format_RGB32);
@@ -436,11 +449,7 @@ private slots:
         QStringList paths;
         for (int i = 0; i < 40; ++i)
             paths << smallPng(dir, i);
-        PrintSettings settings;
-        settings.photoArea = {0, 0, 1, 1};
-        CardPictureSource::Geometry geometry;
-        geometry.cellWidth = 40;
-        geometry.cellHeight = 30;
+        const auto [settings, geometry] = SmallCards();
         std::atomic<int> begun = 0;
         QSemaphore held;
         {
@@ -476,12 +485,7 @@ private slots:
             paths << dir.filePath(QStringLiteral("%1.heic").arg(i));
             QVERIFY(QFile::link(photo, paths.last()));
         }
-        PrintSettings settings;
-        settings.photoArea = {0, 0, 1, 1};
-        settings.fitMode = 1;
-        CardPictureSource::Geometry geometry;
-        geometry.cellWidth = 40;
-        geometry.cellHeight = 30;
+        const auto [settings, geometry] = SmallCards(1);
         CardPictureSource source(paths, settings, geometry, 1000000);
         QCOMPARE(source.picture(0).image.size(), QSize(40, 30));
         QCOMPARE(source.cardsAhead(), 6);
@@ -506,12 +510,7 @@ private slots:
             paths << dir.filePath(QStringLiteral("%1.heic").arg(i));
             QVERIFY(writeFile(paths.last(), HeifFiles::encode(picture)));
         }
-        PrintSettings settings;
-        settings.photoArea = {0, 0, 1, 1};
-        settings.fitMode = 1;
-        CardPictureSource::Geometry geometry;
-        geometry.cellWidth = 40;
-        geometry.cellHeight = 30;
+        const auto [settings, geometry] = SmallCards(1);
         std::atomic<int> inFlight = 0;
         std::atomic<int> most = 0;
         QSemaphore firstHeld;
@@ -546,11 +545,7 @@ private slots:
         QTemporaryDir dir;
         const QStringList first{smallPng(dir, 1), dir.filePath(QStringLiteral("missing.png"))};
         const QStringList second{smallPng(dir, 2), smallPng(dir, 3), smallPng(dir, 4)};
-        PrintSettings settings;
-        settings.photoArea = {0, 0, 1, 1};
-        CardPictureSource::Geometry geometry;
-        geometry.cellWidth = 40;
-        geometry.cellHeight = 30;
+        const auto [settings, geometry] = SmallCards();
         CardPictureSource run(first + second, settings, geometry);
 
         JobCards one({&run, 0}, first, settings, geometry);
