@@ -115,14 +115,16 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         ImageCodec codec;
         codec.setImage(shown);
         OutputFile file(folder);
-        TakesEverything sequential(file.device());
-        QIODevice &into = type == ImageCodec::Png ? static_cast<QIODevice &>(sequential) : file.device();
         // A writer that fails while the file takes every byte failed itself; a file that could
         // not take them is told by place() below.
-        if (file.isOpen() && !codec.encodeTo(into, type) && file.flush()) {
-            file.discard();
-            result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
-            return;
+        if (file.isOpen()) {
+            TakesEverything sequential(file.device());
+            QIODevice &into = type == ImageCodec::Png ? static_cast<QIODevice &>(sequential) : file.device();
+            if (!codec.encodeTo(into, type) && file.flush()) {
+                file.discard();
+                result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
+                return;
+            }
         }
         if (const std::optional<QString> name = file.place(rule, first)) {
             result.written.append(*name);
