@@ -11,12 +11,12 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 #include "core/TableText.h"
-#include "desktop/PrintSettingsWindow.h"
-#include "desktop/ProgressWindow.h"
-#include "desktop/WindowLook.h"
+#include "desktop/settings/PrintSettingsWindow.h"
+#include "desktop/progress/ProgressWindow.h"
+#include "desktop/widgets/WindowLook.h"
 #include "pictures/ImageCodec.h"
-#include "pictures/PreviewCache.h"
-#include "output/JobCutter.h"
+#include "render/PreviewCache.h"
+#include "jobs/JobCutter.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "BatchOptions.h"
+#include "batch/BatchOptions.h"
 
 #include "core/MessageText.h"
 #include "core/PhotoSizes.h"
 #include "core/TypedNumber.h"
-#include "output/ImageExport.h"
-#include "output/PrinterRun.h"
-#include "sources/FolderSearch.h"
+#include "output/files/ImageExport.h"
+#include "output/print/PrinterRun.h"
+#include "readers/folders/FolderSearch.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core/ColumnRoles.h"
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
-#include "output/SavedJob.h"
+#include "jobs/SavedJob.h"
 
 #include <QString>
 #include <QStringList>

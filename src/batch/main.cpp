@@ -1,6 +1,6 @@
 // quillmere-batch: the page engine from the command line.
-#include "BatchOptions.h"
-#include "BatchRun.h"
+#include "batch/BatchOptions.h"
+#include "batch/BatchRun.h"
 #include "core/FontSubstitutions.h"
 #include "core/StopSignals.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CardTemplate.h"
-#include "PrintJob.h"
-#include "PrintSettings.h"
+#include "core/CardTemplate.h"
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
 
 // The process-wide state. main() creates the one instance before the main window and hands it by
 // reference to whoever needs it; there are no other mutable globals.

@@ -1,6 +1,6 @@
-#include "CardTemplate.h"
+#include "core/CardTemplate.h"
 
-#include "Precision.h"
+#include "core/Precision.h"
 
 int captionHeight(int lineHeight, int captionLines)
 {

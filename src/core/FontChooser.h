@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontSpec.h"
+#include "core/FontSpec.h"
 
 #include <optional>
 

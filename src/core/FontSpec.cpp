@@ -1,6 +1,6 @@
-#include "FontSpec.h"
+#include "core/FontSpec.h"
 
-#include "GbkText.h"
+#include "core/GbkText.h"
 
 QString FontSpec::effectiveName() const
 {

@@ -1,4 +1,4 @@
-#include "FontSubstitutions.h"
+#include "core/FontSubstitutions.h"
 
 #include <QFont>
 #include <QStringList>

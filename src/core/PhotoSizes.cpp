@@ -1,6 +1,6 @@
-#include "PhotoSizes.h"
+#include "core/PhotoSizes.h"
 
-#include "TypedNumber.h"
+#include "core/TypedNumber.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PictureTable.h"
+#include "core/PictureTable.h"
 
 #include <QItemSelectionModel>
 

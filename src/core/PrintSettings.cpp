@@ -1,6 +1,6 @@
-#include "PrintSettings.h"
+#include "core/PrintSettings.h"
 
-#include "SettingsTable.h"
+#include "core/SettingsTable.h"
 
 namespace {
 

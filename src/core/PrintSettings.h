@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardTemplate.h"
-#include "FontSpec.h"
+#include "core/CardTemplate.h"
+#include "core/FontSpec.h"
 
 #include <QString>
 

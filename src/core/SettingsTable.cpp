@@ -1,6 +1,6 @@
-#include "SettingsTable.h"
+#include "core/SettingsTable.h"
 
-#include "TypedNumber.h"
+#include "core/TypedNumber.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColumnRoles.h"
-#include "PrintSettings.h"
+#include "core/ColumnRoles.h"
+#include "core/PrintSettings.h"
 
 #include <QString>
 

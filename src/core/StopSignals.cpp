@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "core/StopSignals.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "TableText.h"
+#include "core/TableText.h"
 
-#include "GbkText.h"
+#include "core/GbkText.h"
 
 #include <QStringDecoder>
 

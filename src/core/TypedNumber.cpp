@@ -1,4 +1,4 @@
-#include "TypedNumber.h"
+#include "core/TypedNumber.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,10 @@
-#include "JobSettings.h"
+#include "desktop/JobSettings.h"
 
-#include "compose/DefaultCard.h"
+#include "layout/DefaultCard.h"
+#include "render/CaptionMeasure.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
-#include "output/JobCutter.h"
+#include "jobs/JobCutter.h"
 
 SavedJob JobSettings::fromProgram(const AppState &state, const PictureTable &table,
                                   const ColumnRoles &roles, const QString &header,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/SavedJob.h"
+#include "jobs/SavedJob.h"
 
 struct AppState;
 class PictureTable;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "JobSettings.h"
+#include "desktop/JobSettings.h"
 #include "core/ColumnRoles.h"
-#include "output/PrintRequest.h"
-#include "pictures/PreviewCache.h"
+#include "jobs/PrintRequest.h"
+#include "render/PreviewCache.h"
 
 #include <QMainWindow>
 #include <QPointer>

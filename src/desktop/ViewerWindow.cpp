@@ -1,9 +1,9 @@
-#include "ViewerWindow.h"
+#include "desktop/ViewerWindow.h"
 
-#include "PictureListView.h"
+#include "desktop/widgets/PictureListView.h"
 #include "core/PictureTable.h"
 #include "core/TypedNumber.h"
-#include "output/JobCutter.h"
+#include "jobs/JobCutter.h"
 #include "pictures/ImageCodec.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "MainWindow.h"
-#include "QtTranslations.h"
-#include "WindowLook.h"
+#include "desktop/MainWindow.h"
+#include "desktop/adapters/QtTranslations.h"
+#include "desktop/widgets/WindowLook.h"
 #include "core/AppState.h"
 #include "core/FontSubstitutions.h"
 #include "core/StopSignals.h"
-#include "sources/FolderSearch.h"
+#include "readers/folders/FolderSearch.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,8 +1,8 @@
-#include "RunGeometry.h"
+#include "output/RunGeometry.h"
 
-#include "PrinterRun.h"
-#include "compose/CanvasSurface.h"
-#include "compose/PrinterSurface.h"
+#include "output/print/PrinterRun.h"
+#include "render/CanvasSurface.h"
+#include "render/PrinterSurface.h"
 #include "core/PrintSettings.h"
 
 #include <algorithm>

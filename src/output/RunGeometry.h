@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PrinterCatalog.h"
-#include "compose/PageLayout.h"
-#include "pictures/CardPictureLoader.h"
+#include "output/print/PrinterCatalog.h"
+#include "layout/PageLayout.h"
+#include "render/CardPictureLoader.h"
 
 #include <QPageSize>
 #include <QString>

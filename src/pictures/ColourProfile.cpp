@@ -1,4 +1,4 @@
-#include "ColourProfile.h"
+#include "pictures/ColourProfile.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "DecodingMemory.h"
+#include "pictures/DecodingMemory.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "GifWriter.h"
+#include "pictures/GifWriter.h"
 
 #include <QImage>
 #include <QIODevice>

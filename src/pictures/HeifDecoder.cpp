@@ -1,6 +1,6 @@
-#include "HeifDecoder.h"
+#include "pictures/HeifDecoder.h"
 
-#include "DecodingMemory.h"
+#include "pictures/DecodingMemory.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColourProfile.h"
+#include "pictures/ColourProfile.h"
 
 #include <QImage>
 #include <QSize>

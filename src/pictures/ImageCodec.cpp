@@ -1,13 +1,13 @@
-#include "ImageCodec.h"
+#include "pictures/ImageCodec.h"
 
-#include "ColourProfile.h"
-#include "GifWriter.h"
-#include "HeifDecoder.h"
-#include "JpegDecoder.h"
-#include "PictureFile.h"
-#include "PictureStructure.h"
-#include "PngDecoder.h"
-#include "TiffProfile.h"
+#include "pictures/ColourProfile.h"
+#include "pictures/GifWriter.h"
+#include "pictures/HeifDecoder.h"
+#include "pictures/JpegDecoder.h"
+#include "pictures/PictureFile.h"
+#include "pictures/PictureStructure.h"
+#include "pictures/PngDecoder.h"
+#include "pictures/TiffProfile.h"
 
 #include <QColorSpace>
 #include <QImageReader>

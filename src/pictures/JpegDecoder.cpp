@@ -1,6 +1,6 @@
-#include "JpegDecoder.h"
+#include "pictures/JpegDecoder.h"
 
-#include "ColourProfile.h"
+#include "pictures/ColourProfile.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
-#include "PictureFile.h"
+#include "pictures/PictureFile.h"
 
-#include "sources/WorkbookPicture.h"
+#include "readers/workbook/WorkbookPicture.h"
 
 #include <QFile>
 #include <QFileInfo>

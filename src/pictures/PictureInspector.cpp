@@ -1,8 +1,8 @@
-#include "PictureInspector.h"
+#include "pictures/PictureInspector.h"
 
-#include "ImageCodec.h"
-#include "PictureFile.h"
-#include "sources/WorkbookPicture.h"
+#include "pictures/ImageCodec.h"
+#include "pictures/PictureFile.h"
+#include "readers/workbook/WorkbookPicture.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "PngDecoder.h"
+#include "pictures/PngDecoder.h"
 
 #include <QIODevice>
 

@@ -1,4 +1,4 @@
-#include "TiffProfile.h"
+#include "pictures/TiffProfile.h"
 
 #include <QIODevice>
 

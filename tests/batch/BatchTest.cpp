@@ -7,7 +7,7 @@
 #include "common/WorkbookFiles.h"
 
 #include "batch/BatchOptions.h"
-#include "output/SavedJob.h"
+#include "jobs/SavedJob.h"
 
 #include <QDir>
 #include <QImage>

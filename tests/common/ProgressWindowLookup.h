@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/ProgressWindow.h"
+#include "desktop/progress/ProgressWindow.h"
 
 #include <QApplication>
 

@@ -3,10 +3,16 @@
 #include "TestRegistry.h"
 
 #include "core/FontSubstitutions.h"
-#include "desktop/WindowLook.h"
+
+#include <QTest>
+
+#ifdef QUILLMERE_TEST_WIDGETS
+#include "desktop/widgets/WindowLook.h"
 
 #include <QApplication>
-#include <QTest>
+#else
+#include <QGuiApplication>
+#endif
 
 #include <cstring>
 
@@ -30,9 +36,19 @@ int main(int argc, char *argv[])
     // its queue), never the printers of the machine: without it, a CUPS server that is not there.
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         qputenv("CUPS_SERVER", "/nonexistent/quillmere-no-printer.sock");
+#ifdef QUILLMERE_TEST_WIDGETS
+#ifdef QUILLMERE_TEST_WIDGETS
     QApplication app(argc, argv);
     installFontSubstitutions();
     applyWindowLook(app);
+#else
+    QGuiApplication app(argc, argv); // the engine needs no widgets
+    installFontSubstitutions();
+#endif
+#else
+    QGuiApplication app(argc, argv); // the engine needs no widgets
+    installFontSubstitutions();
+#endif
 
     const char *only = nullptr;
     std::vector<char *> args;

@@ -2,9 +2,9 @@
 #include "common/TestRegistry.h"
 
 #include "core/PrintSettings.h"
-#include "desktop/CardTemplateEditor.h"
-#include "pictures/CardPictureLoader.h"
-#include "pictures/PreviewCache.h"
+#include "desktop/settings/CardTemplateEditor.h"
+#include "render/CardPictureLoader.h"
+#include "render/PreviewCache.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -7,11 +7,11 @@
 #include "core/GbkText.h"
 #include "core/PictureTable.h"
 #include "desktop/MainWindow.h"
-#include "desktop/PictureListView.h"
-#include "output/PictureCheck.h"
+#include "desktop/widgets/PictureListView.h"
+#include "jobs/PictureCheck.h"
 #include "output/RunGeometry.h"
 #include "pictures/ImageCodec.h"
-#include "sources/ZipArchive.h"
+#include "readers/workbook/ZipArchive.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
-#include "desktop/FolderTree.h"
+#include "desktop/widgets/FolderTree.h"
 
 #include <QTemporaryDir>
 #include <QTest>

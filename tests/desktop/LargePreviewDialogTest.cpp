@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "desktop/LargePreviewDialog.h"
+#include "desktop/settings/LargePreviewDialog.h"
 
 #include <QLabel>
 #include <QTest>

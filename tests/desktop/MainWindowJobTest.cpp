@@ -8,9 +8,9 @@
 #include "core/PictureTable.h"
 #include "desktop/JobSettings.h"
 #include "desktop/MainWindow.h"
-#include "desktop/PictureListView.h"
-#include "desktop/PrintSettingsWindow.h"
-#include "output/SavedJob.h"
+#include "desktop/widgets/PictureListView.h"
+#include "desktop/settings/PrintSettingsWindow.h"
+#include "jobs/SavedJob.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,9 +8,9 @@
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "core/TableText.h"
-#include "desktop/FolderTree.h"
+#include "desktop/widgets/FolderTree.h"
 #include "desktop/MainWindow.h"
-#include "desktop/ProgressWindow.h"
+#include "desktop/progress/ProgressWindow.h"
 
 #include <QApplication>
 #include <QImageReader>

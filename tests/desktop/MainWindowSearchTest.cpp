@@ -5,9 +5,9 @@
 #include "core/AppState.h"
 #include "core/GbkText.h"
 #include "core/PictureTable.h"
-#include "desktop/FolderTree.h"
+#include "desktop/widgets/FolderTree.h"
 #include "desktop/MainWindow.h"
-#include "desktop/PictureListView.h"
+#include "desktop/widgets/PictureListView.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/MainWindow.h"
-#include "desktop/PictureListView.h"
-#include "desktop/TabControl.h"
-#include "desktop/TightLabel.h"
+#include "desktop/widgets/PictureListView.h"
+#include "desktop/widgets/TabControl.h"
+#include "desktop/widgets/TightLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,18 +4,19 @@
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
 
-#include "compose/DefaultCard.h"
-#include "compose/ExactCard.h"
-#include "compose/PageLayout.h"
+#include "layout/DefaultCard.h"
+#include "render/CaptionMeasure.h"
+#include "layout/ExactCard.h"
+#include "layout/PageLayout.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
-#include "desktop/CardTemplateEditor.h"
-#include "desktop/FontDialogChooser.h"
+#include "desktop/settings/CardTemplateEditor.h"
+#include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/MainWindow.h"
-#include "desktop/PrintSettingsWindow.h"
-#include "desktop/ProgressWindow.h"
-#include "pictures/PreviewCache.h"
-#include "desktop/TightLabel.h"
+#include "desktop/settings/PrintSettingsWindow.h"
+#include "desktop/progress/ProgressWindow.h"
+#include "render/PreviewCache.h"
+#include "desktop/widgets/TightLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

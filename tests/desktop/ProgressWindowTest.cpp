@@ -1,7 +1,7 @@
 #include "common/TestRegistry.h"
 
 #include "core/AppState.h"
-#include "desktop/ProgressWindow.h"
+#include "desktop/progress/ProgressWindow.h"
 
 #include <QApplication>
 #include <QLabel>

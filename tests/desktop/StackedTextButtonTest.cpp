@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "desktop/StackedTextButton.h"
+#include "desktop/widgets/StackedTextButton.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "common/TestRegistry.h"
 
-#include "desktop/DialogPrompter.h"
-#include "desktop/FontDialogChooser.h"
-#include "desktop/QtTranslations.h"
+#include "desktop/adapters/DialogPrompter.h"
+#include "desktop/adapters/FontDialogChooser.h"
+#include "desktop/adapters/QtTranslations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "desktop/TimedBox.h"
+#include "desktop/widgets/TimedBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

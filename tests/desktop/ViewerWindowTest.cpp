@@ -4,7 +4,7 @@
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/MainWindow.h"
-#include "desktop/PictureListView.h"
+#include "desktop/widgets/PictureListView.h"
 #include "desktop/ViewerWindow.h"
 
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/MainWindow.h"
-#include "desktop/ProgressWindow.h"
+#include "desktop/progress/ProgressWindow.h"
 
 #include <QAccessible>
 #include <QApplication>

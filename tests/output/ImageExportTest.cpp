@@ -1,11 +1,11 @@
 #include "common/TestRegistry.h"
 
-#include "compose/ExactCard.h"
-#include "compose/RunObserver.h"
+#include "layout/ExactCard.h"
+#include "render/RunObserver.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
-#include "output/ImageExport.h"
-#include "output/OutputFile.h"
+#include "output/files/ImageExport.h"
+#include "output/files/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "output/OutputFile.h"
+#include "output/files/OutputFile.h"
 
 #include <QDir>
 #include <QFile>

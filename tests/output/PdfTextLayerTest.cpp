@@ -1,7 +1,7 @@
 #include "common/PdfInfo.h"
 #include "common/TestRegistry.h"
 
-#include "output/PdfTextLayer.h"
+#include "output/print/PdfTextLayer.h"
 #include "pictures/ColourProfile.h"
 
 #include <QBuffer>

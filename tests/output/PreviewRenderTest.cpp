@@ -3,8 +3,8 @@
 
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
-#include "output/ImageExport.h"
-#include "output/PreviewRender.h"
+#include "output/files/ImageExport.h"
+#include "render/PreviewRender.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "output/PrinterCatalog.h"
+#include "output/print/PrinterCatalog.h"
 
 #include <QPageSize>
 #include <QTest>

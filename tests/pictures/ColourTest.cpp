@@ -1,4 +1,4 @@
-#include "PictureFiles.h"
+#include "common/PictureFiles.h"
 #include "common/HeifFiles.h"
 #include "common/TestRegistry.h"
 

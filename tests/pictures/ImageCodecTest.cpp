@@ -1,5 +1,5 @@
 #include "CodecInMemory.h"
-#include "PictureFiles.h"
+#include "common/PictureFiles.h"
 #include "common/HeifFiles.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"

@@ -1,0 +1,134 @@
+#include "desktop/adapters/ClipboardExchange.h"
+
+#include "core/AppState.h"
+#include "core/PictureTable.h"
+#include "core/Prompter.h"
+#include "core/TableText.h"
+#include "jobs/JobPaths.h"
+#include "readers/workbook/Workbook.h"
+#include "readers/workbook/WorkbookImport.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+bool confirmImport(Prompter &prompter)
+{
+    return prompter.showTimedBox(
+               QStringLiteral("准备好了吗？（复制包括表头）"),
+               QStringLiteral("它将从[剪贴板]取数据并导入，你可以在excel表或其它表中进行复制（要包括表头），"
+                              "然后再单击此按钮。"),
+               0, BoxStyle::OkCancel | BoxStyle::IconQuestion)
+        == TimedBoxResult::Ok;
+}
+
+} // namespace
+
+ClipboardExchange::ClipboardExchange(AppState &state, PictureTable &table, Prompter &prompter,
+                                     StatusHook status)
+    : m_state(state), m_table(table), m_prompter(prompter), m_status(std::move(status))
+{
+}
+
+bool ClipboardExchange::refusedWhileBusy()
+{
+    // A search fills the table between its folders; replacing its columns then would mix two
+    // tables.
+    if (!m_state.busy)
+        return false;
+    if (m_status)
+        m_status(QStringLiteral("正在搜索或输出，请等它完成后再导入。"));
+    return true;
+}
+
+void ClipboardExchange::importText(const QString &text, const QString &file)
+{
+    m_table.importBlock(TableText::parse(text), file.isEmpty() ? QString() : JobPaths::folderOf(file));
+}
+
+void ClipboardExchange::importFromClipboard()
+{
+    if (refusedWhileBusy() || !confirmImport(m_prompter))
+        return;
+    importText(QGuiApplication::clipboard()->text());
+}
+
+void ClipboardExchange::exportToClipboard()
+{
+    QGuiApplication::clipboard()->setText(TableText::write(m_table.columnTitles(), m_table.rows()));
+    m_prompter.showTimedBox(QStringLiteral("处理成功，请继续。"),
+                            QStringLiteral("信息已经复制到剪贴板，请在电子表格中进一步处理。"), 3000,
+                            BoxStyle::OkOnly | BoxStyle::IconInformation);
+}
+
+void ClipboardExchange::importListFile()
+{
+    if (refusedWhileBusy())
+        return;
+    const QString path = m_prompter.chooseFileToOpen(
+        QStringLiteral("打开由《Tessaly软件》生成的文本列表"), QStringLiteral("文本文件（*.txt） (*.txt)"));
+    if (path.isEmpty())
+        return;
+    const std::optional<QString> text = readListFile(path);
+    if (text && confirmImport(m_prompter))
+        importText(*text, path);
+}
+
+bool ClipboardExchange::openListFile(const QString &path)
+{
+    if (refusedWhileBusy())
+        return false;
+    const std::optional<QString> text = readListFile(path);
+    if (text)
+        importText(*text, path);
+    return text.has_value();
+}
+
+std::optional<QString> ClipboardExchange::readListFile(const QString &path)
+{
+    QFile file(path);
+    // Only a regular file: opening a pipe that happens to be called .txt would never return.
+    const QFileInfo info(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = !info.exists() ? QStringLiteral("文件不存在")
+                               : !info.isFile() ? QStringLiteral("不是普通文件")
+                                                : file.errorString();
+        m_prompter.showTimedBox(QStringLiteral("无法打开文件"),
+                                QStringLiteral("无法读取“%1”：%2").arg(path, reason), 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        return std::nullopt;
+    }
+    return TableText::decodeBytes(file.readAll());
+}
+
+void ClipboardExchange::importWorkbook()
+{
+    if (refusedWhileBusy())
+        return;
+    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开表格文件"), Workbook::fileFilter());
+    if (!path.isEmpty())
+        openWorkbook(path);
+}
+
+bool ClipboardExchange::openWorkbook(const QString &path)
+{
+    if (refusedWhileBusy())
+        return false;
+    const WorkbookImport read = WorkbookImport::read(path, QString(), &m_prompter);
+    if (read.outcome == WorkbookImport::Outcome::Refused) {
+        if (m_status)
+            m_status(read.message);
+        m_prompter.showTimedBox(QStringLiteral("无法打开表格文件"), read.message, 0,
+                                BoxStyle::OkOnly | BoxStyle::IconWarning);
+        return false;
+    }
+    if (read.outcome != WorkbookImport::Outcome::Read)
+        return false;
+    m_table.importBlock(read.rows, JobPaths::folderOf(path));
+    if (m_status)
+        m_status(QStringLiteral("已打开“%1”的%2。").arg(QFileInfo(path).fileName(), read.summary()));
+    return true;
+}

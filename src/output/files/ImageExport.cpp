@@ -1,0 +1,166 @@
+#include "output/files/ImageExport.h"
+
+#include "render/CanvasSurface.h"
+#include "render/PageComposer.h"
+#include "layout/PageLayout.h"
+#include "render/RunObserver.h"
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
+#include "render/CardPictureLoader.h"
+#include "pictures/ImageCodec.h"
+#include "output/files/OutputFile.h"
+#include "output/RunGeometry.h"
+
+#include <QIODevice>
+
+namespace {
+
+// Hands an encoder's bytes on to a file in order, and takes every one, also after the file
+// could not take them (a full disk): the encoder goes on to its end, and the failure is told
+// once, by the file. libpng, told of a failed write, would print its own "libpng error: Write
+// Error" on standard error first. For writers that never seek back (PNG).
+class TakesEverything : public QIODevice {
+public:
+    explicit TakesEverything(QIODevice &file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (!m_failed)
+            m_failed = m_file.write(data, size) != size;
+        return size;
+    }
+
+private:
+    QIODevice &m_file;
+    bool m_failed = false;
+};
+
+ImageCodec::PictureType codecType(int imageFormat)
+{
+    switch (imageFormat) {
+    case 1: return ImageCodec::Bmp;
+    case 3: return ImageCodec::Gif;
+    case 4: return ImageCodec::Tiff;
+    case 5: return ImageCodec::Png;
+    default: return ImageCodec::Jpeg;
+    }
+}
+
+} // namespace
+
+const QStringList &imageFormatNames()
+{
+    static const QStringList names{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif"),
+                                   QStringLiteral("tiff"), QStringLiteral("png")};
+    return names;
+}
+
+QString imageFileExtension(int imageFormat)
+{
+    const QStringList &names = imageFormatNames();
+    return QLatin1Char('.') + names.value(imageFormat - 1, names.at(1));
+}
+
+std::function<QString(int)> outputFileRule(const QString &folder, const QDateTime &when, int page,
+                                           const QString &extension)
+{
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+    const QString base = folder + separator
+        + QString::number(date.year() * 10000 + date.month() * 100 + date.day()) + QLatin1Char('_')
+        + QString::number(time.hour() * 10000 + time.minute() * 100 + time.second())
+        + QLatin1Char('_') + QString::number(page);
+    return [base, extension](int n) {
+        return n <= 1 ? base + extension : base + QLatin1Char('_') + QString::number(n) + extension;
+    };
+}
+
+ExportResult exportImages(const QString &folder, const PrintJob &job, const PrintSettings &settings,
+                          RunObserver *observer, const Clock &clock, const JobPictures &given)
+{
+    ExportResult result;
+    const int cards = int(job.paths.size());
+    if (observer)
+        observer->runStarted(cards);
+
+    const RunGeometry run = RunGeometry::imageFiles(settings, cards);
+    const PageLayout &layout = run.layout;
+    CanvasSurface canvas(layout.paperWidth, layout.paperHeight, LayoutUnit::TenthMillimetre,
+                         run.pictures.devicePixelsPerUnit);
+    canvas.setFont(settings.bodyFont);
+    const bool landscape = settings.orientation == 1;
+    const ImageCodec::PictureType type = codecType(settings.imageFormat);
+
+    int page = 0;
+    QImage turned; // a landscape page turned, in memory kept from page to page
+    canvas.setPageSink([&](const QImage &composed) {
+        ++page;
+        const auto rule = outputFileRule(folder, clock(), page, imageFileExtension(settings.imageFormat));
+        const int first = firstFreeCandidate(rule);
+        // The canvas's own pixels, read where they are: no copy of the page is taken.
+        QImage shown;
+        if (landscape) {
+            ImageCodec::rotateRightInto(composed, turned);
+            shown = QImage(turned.constBits(), turned.width(), turned.height(), turned.bytesPerLine(),
+                           turned.format());
+        } else {
+            shown = QImage(composed.constBits(), composed.width(), composed.height(),
+                           composed.bytesPerLine(), composed.format());
+        }
+        shown.setDotsPerMeterX(qRound(300 / 0.0254));
+        shown.setDotsPerMeterY(qRound(300 / 0.0254));
+        ImageCodec codec;
+        codec.setImage(shown);
+        OutputFile file(folder);
+        // A writer that fails while the file takes every byte failed itself; a file that could
+        // not take them is told by place() below.
+        if (file.isOpen()) {
+            TakesEverything sequential(file.device());
+            QIODevice &into = type == ImageCodec::Png ? static_cast<QIODevice &>(sequential) : file.device();
+            if (!codec.encodeTo(into, type) && file.flush()) {
+                file.discard();
+                result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
+                return;
+            }
+        }
+        if (const std::optional<QString> name = file.place(rule, first)) {
+            result.written.append(*name);
+        } else {
+            result.failed.append({rule(first), file.error()});
+            result.folderFailed = true;
+        }
+    });
+
+    // After a page the folder could not take, the run ends: the next pages would fail alike.
+    struct Relay : RunObserver {
+        RunObserver *observer;
+        const bool &folderFailed;
+        Relay(RunObserver *o, const bool &failed) : observer(o), folderFailed(failed) {}
+        void cardDrawn(int drawn) override
+        {
+            if (observer)
+                observer->cardDrawn(drawn);
+        }
+        bool continueAfterCard(int drawn) override { return !observer || observer->continueAfterCard(drawn); }
+        bool pageFinished(int page) override
+        {
+            const bool goOn = !observer || observer->pageFinished(page);
+            return goOn && !folderFailed;
+        }
+    } relay(observer, result.folderFailed);
+
+    JobCards pictures(given, job.paths, settings, run.pictures);
+
+    result.pages = composePages(canvas, layout, job, settings,
+                                [&](int card) { return pictures.picture(card); }, &relay, clock);
+    result.missingPictures = pictures.missingCount();
+    result.missingPaths = pictures.missingPaths();
+    result.unreadablePictures = pictures.unreadableCount();
+    result.unreadablePaths = pictures.unreadablePaths();
+    if (observer)
+        observer->runEnded();
+    return result;
+}

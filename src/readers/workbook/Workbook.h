@@ -1,0 +1,44 @@
+#pragma once
+
+#include "readers/workbook/SheetGrid.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class OdsReader;
+class XlsReader;
+class XlsxReader;
+
+// A spreadsheet file as the table reads it: Office Open XML (.xlsx), OpenDocument (.ods), the
+// old binary Excel format (.xls), or text (.csv, .tsv, read as list files are). The kind is told
+// by the content, whatever the file is called; the text formats by their name.
+class Workbook {
+public:
+    // The names the program offers to open as a workbook.
+    static bool isWorkbookName(const QString &path);
+    static QString fileFilter(); // for the file chooser
+
+    // Its sheets, or none with the fault in Chinese (not a workbook, damaged, protected by a
+    // password, beyond a bound).
+    static std::optional<Workbook> open(const QString &path, QString *fault);
+    Workbook(Workbook &&) noexcept;
+    ~Workbook();
+
+    QStringList sheetNames() const { return m_names; } // all of them, in the workbook's order
+    QList<int> sheetsWithCells() const { return m_withCells; }
+    // One sheet as the block a paste of it gives, its pictures in the path column.
+    std::optional<SheetGrid::Block> read(int sheet, QString *fault) const;
+
+private:
+    Workbook() = default;
+
+    std::unique_ptr<XlsxReader> m_xlsx;
+    std::unique_ptr<OdsReader> m_ods;
+    std::unique_ptr<XlsReader> m_xls;
+    QList<QStringList> m_text; // a text file's rows
+    QStringList m_names;
+    QList<int> m_withCells;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "readers/workbook/ZipArchive.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class SheetGrid;
+class XmlPart;
+
+// An Office Open XML workbook (.xlsx, as Excel and WPS save it): its sheets, their cells as the
+// user sees them (shared strings, number formats, dates, formulas by their stored result, rich
+// text as plain text), merged cells, and the pictures placed in cells or anchored over them:
+// WPS's in-cell pictures (=DISPIMG with xl/cellimages.xml), Excel's pictures in cells (the rich
+// values of xl/richData), and floating pictures (xl/drawings, at their anchor's top-left cell).
+class XlsxReader {
+public:
+    // The workbook's sheets; none (with the fault) when the container holds no workbook.
+    static std::optional<XlsxReader> open(std::shared_ptr<ZipArchive> archive, QString *fault);
+
+    QStringList sheetNames() const;
+    // Whether a sheet holds any cell with text, found without reading the sheet whole.
+    bool holdsCells(int sheet, QString *fault) const;
+    bool read(int sheet, SheetGrid &grid, QString *fault) const;
+
+private:
+    struct Sheet {
+        QString name;
+        QString part;
+    };
+    using Relations = QHash<QString, QString>; // id → member
+
+    Relations relationsOf(const QString &part, QString *fault) const;
+    bool readSharedStrings(QStringList &strings, QString *fault) const;
+    bool readStyles(QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault) const;
+    bool readCellImages(QHash<QString, QString> &pictureOfId, QString *fault) const;
+    bool readRichValues(QList<QString> &pictureOfValue, QString *fault) const;
+    bool readDrawing(const QString &part, SheetGrid &grid, QString *fault) const;
+
+    std::shared_ptr<ZipArchive> m_archive;
+    QString m_workbookPart;
+    QList<Sheet> m_sheets;
+    Relations m_workbookRelations;
+    bool m_from1904 = false;
+};

@@ -1,0 +1,55 @@
+#include "readers/workbook/XmlPart.h"
+
+#include "readers/workbook/WorkbookLimits.h"
+
+XmlPart::XmlPart(const std::shared_ptr<ZipArchive> &archive, const QString &name) : m_name(name)
+{
+    if (!archive->entry(name)) {
+        m_missing = true;
+        return;
+    }
+    m_member = ZipMember::open(archive, name, WorkbookLimits::XmlPartBytes, &m_fault);
+    if (m_member)
+        m_xml.setDevice(m_member.get());
+}
+
+bool XmlPart::next()
+{
+    if (!m_member || !m_fault.isEmpty())
+        return false;
+    while (!m_xml.atEnd()) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++m_depth > WorkbookLimits::XmlDepth) {
+                m_fault = QStringLiteral("其中的 %1 嵌套超过 %2 层").arg(m_name).arg(WorkbookLimits::XmlDepth);
+                return false;
+            }
+            return true;
+        case QXmlStreamReader::EndElement:
+            --m_depth;
+            return true;
+        case QXmlStreamReader::Characters:
+            return true;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            m_fault = QStringLiteral("其中的 %1 带有文档类型定义，不是表格软件写的").arg(m_name);
+            return false;
+        case QXmlStreamReader::Invalid:
+            m_fault = QStringLiteral("其中的 %1 已损坏（%2）").arg(m_name, m_xml.errorString());
+            return false;
+        default:
+            break;
+        }
+    }
+    if (m_xml.hasError())
+        m_fault = QStringLiteral("其中的 %1 已损坏（%2）").arg(m_name, m_xml.errorString());
+    return false;
+}
+
+QString XmlPart::attribute(QLatin1StringView localName) const
+{
+    for (const QXmlStreamAttribute &a : m_xml.attributes())
+        if (a.name() == localName)
+            return a.value().toString();
+    return QString();
+}

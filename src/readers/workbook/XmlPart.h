@@ -1,0 +1,42 @@
+#pragma once
+
+#include "readers/workbook/ZipMember.h"
+
+#include <QXmlStreamReader>
+
+#include <memory>
+
+// One XML part of a workbook, read as a stream from its zip member: never held whole, no deeper
+// than WorkbookLimits::XmlDepth, and without a document type (no workbook has one; its entities
+// are how XML bombs grow).
+class XmlPart {
+public:
+    XmlPart(const std::shared_ptr<ZipArchive> &archive, const QString &name);
+
+    bool isMissing() const { return m_missing; } // the archive has no such part
+    QString name() const { return m_name; }
+
+    // On to the next element start, element end or text; false at the end of the part or at a
+    // fault (fault() then says what).
+    bool next();
+    QXmlStreamReader &xml() { return m_xml; }
+    bool isStart(QLatin1StringView localName) const
+    {
+        return m_xml.isStartElement() && m_xml.name() == localName;
+    }
+    bool isEnd(QLatin1StringView localName) const
+    {
+        return m_xml.isEndElement() && m_xml.name() == localName;
+    }
+    QString attribute(QLatin1StringView localName) const;
+    int depth() const { return m_depth; }
+    QString fault() const { return m_fault; }
+
+private:
+    QString m_name;
+    std::unique_ptr<ZipMember> m_member;
+    QXmlStreamReader m_xml;
+    int m_depth = 0;
+    bool m_missing = false;
+    QString m_fault;
+};
