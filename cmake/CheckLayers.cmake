@@ -2,6 +2,7 @@
 # desktop includes a widget header: the folders of src/ are the layers, lowest first, and each
 # may include only from itself and the layers below it (LAYERS, "name:allowed,allowed").
 # Run as: cmake -DSOURCE_DIR=src -DLAYERS="core:;readers:core;…" -P CheckLayers.cmake
+cmake_minimum_required(VERSION 3.25)
 set(problems "")
 set(layer_names "")
 foreach(entry IN LISTS LAYERS)

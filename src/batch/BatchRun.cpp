@@ -189,7 +189,6 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
             return false;
         }
         AppState state;
-        state.searchFinished = true;
         QString folder = QFileInfo(options.searchFolder).absoluteFilePath();
         // Between two folders a stop signal ends the search.
         FolderSearch(state, table, [] { return StopSignals::received() == 0; })

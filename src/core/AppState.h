@@ -11,7 +11,7 @@ struct AppState {
     PrintJob currentJob;         // the job handed over last; empty at start
     CardTemplate cardTemplate;   // the settings window's current card template
 
-    bool searchFinished = false; // false while a folder search runs; set at main-window creation
+    bool searching = false;      // a folder search runs
     bool stopRequested = false;  // the search's "停止" was pressed
     bool templateApplied = false;
     bool previewRunning = false;

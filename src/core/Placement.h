@@ -11,6 +11,16 @@ enum class FitMode {
     CropToFill = 5, // covers the whole area with its proportions; the overflow cut off on both sides
     TurnToFit = 6,  // turned a quarter clockwise when its orientation is not the area's, then as 0
 };
+constexpr int FitModeCount = 7;
 
-// Caption alignment inside the text area (not the header's numbering).
-enum class CaptionAlign { Centered = 0, Left = 1, Right = 2 };
+// The fit mode a stored number stands for; a number out of range is scaled and centred, as every
+// surface draws it.
+constexpr FitMode fitModeOf(int number)
+{
+    return number >= 0 && number < FitModeCount ? FitMode(number) : FitMode::ScaleCentered;
+}
+
+// Where a line of text stands across its box: a caption's lines, the header, the footer. The
+// settings store captions as 0 centred, 1 left, 2 right, and the header and footer as 0 left, 1
+// centred, 2 right (PrintSettings::captionAlignment and headerAlignment read them).
+enum class LineAlign { Left, Centred, Right };

@@ -2,6 +2,7 @@
 
 #include "core/CardTemplate.h"
 #include "core/FontSpec.h"
+#include "core/Placement.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@ constexpr int Spacing = 100000;    // row and column spacings, either way
 constexpr int Count = 1000;        // rows and columns; 0 or less counts as 5 × 5
 constexpr int Copies = 999;
 constexpr int CopiesEach = 99;     // cards of one row, one after the other; 0 or less prints one
-constexpr int FitModes = 7;        // fit modes 0 to 6
+constexpr int FitModes = FitModeCount; // fit modes 0 to 6
 constexpr int FontSize = 512;      // points: the largest size the font dialog takes
 // Card areas as fractions of the cell, either way: a cell is at least a tenth of a millimetre,
 // so this much of one is already as far as the largest paper reaches.
@@ -63,6 +64,19 @@ struct PrintSettings {
 
     bool exactPhotoSize() const { return photoWidth > 0 && photoHeight > 0; }
 
+    // What the stored numbers mean; the record keeps the numbers, as job files and the window
+    // store them.
+    bool landscape() const { return orientation == 1; }
+    FitMode fit() const { return fitModeOf(fitMode); }
+    LineAlign captionAlignment() const
+    {
+        return captionAlign == 1 ? LineAlign::Left : captionAlign == 2 ? LineAlign::Right : LineAlign::Centred;
+    }
+    LineAlign headerAlignment() const { return alignmentOf(headerAlign); }
+    LineAlign footerAlignment() const { return alignmentOf(footerAlign); }
+    bool intoImageFiles() const { return toImageFiles != 0; }
+    bool withCutMarks() const { return cutMarks != 0; }
+
     // The values the settings window stores when it is confirmed untouched: the settings table's
     // initial values (A4 portrait, margins 20/18/5/15 mm, header and footer 11 and 14 mm from the
     // edges, 5 × 5 cells 1 mm apart, centred header and footer, JPEG files, optimisation level 3).
@@ -75,4 +89,10 @@ struct PrintSettings {
     void repairFonts();
 
     bool operator==(const PrintSettings &) const = default;
+
+private:
+    static LineAlign alignmentOf(int headerOrFooter)
+    {
+        return headerOrFooter == 0 ? LineAlign::Left : headerOrFooter == 2 ? LineAlign::Right : LineAlign::Centred;
+    }
 };

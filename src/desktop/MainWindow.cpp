@@ -149,7 +149,6 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     resize(687, 595);
     move(50, 50);
 
-    m_state.searchFinished = true;
     m_folderTree->fill(FolderTree::Places::fromSystem());
 
     // Files and folders dropped anywhere on the window are searched, also over the list and the

@@ -48,7 +48,7 @@ bool PrintRequest::confirmColumnRoles(const ColumnRoles &roles, bool grouping, P
 
 void PrintRequest::startPrinting()
 {
-    if (!m_state.searchFinished) {
+    if (m_state.searching) {
         m_prompter.showTimedBox(QStringLiteral("你性子太急了！"),
                                 QStringLiteral("搜索还未完成，此时打印是不是太早了点？"), 0,
                                 BoxStyle::OkOnly);
@@ -77,7 +77,7 @@ void PrintRequest::startPrinting()
 void PrintRequest::prepareSettingsJob()
 {
     // The window would change the settings under the run's feet.
-    if (m_state.busy && m_state.searchFinished) {
+    if (m_state.busy && !m_state.searching) {
         m_host.setStatusText(QStringLiteral("正在打印或输出，请等它完成后再设置。"));
         return;
     }
@@ -207,7 +207,7 @@ bool PrintRequest::dispatchJob(const PrintJob &job)
         m_checkRefused = true;
         return false;
     }
-    const bool toFiles = m_state.settings.toImageFiles != 0
+    const bool toFiles = m_state.settings.intoImageFiles()
         || m_state.settings.printerName == PdfFilePrinterName;
     QString folder;
     if (toFiles) {
@@ -224,7 +224,7 @@ void PrintRequest::runOutput(const PrintJob &job, const QString &folder)
     const PrintSettings settings = m_state.settings;
     PrintRunObserver *observer = m_host.runObserver();
     QString failure;
-    if (settings.toImageFiles != 0) {
+    if (settings.intoImageFiles()) {
         const ExportResult result = exportImages(folder, job, settings, observer, systemClock(), m_pictures);
         if (!result.ok())
             failure = QStringLiteral("%1 页没有写入（%2）").arg(result.failed.size())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Placement.h"
+
 #include <QRect>
 #include <QSize>
 
@@ -20,7 +22,7 @@ struct CardPreviewPicture {
     PicturePlacement placement = PicturePlacement::Centred;
 };
 
-// A picture of `picture` pixels in a photo area of `area` pixels:
+// A picture of `picture` pixels in a photo area of `area` pixels, by fit mode:
 // - 1: stretched over the whole area;
 // - 2 and 4: its own pixels from the top-left corner, only the part inside the area kept;
 // - 3: from the top-left corner with its proportions, as wide as the area when the picture is
@@ -29,5 +31,5 @@ struct CardPreviewPicture {
 //   crops it (the part's whole pixels, stretched over the area);
 // - 6: turned a quarter clockwise when it is wider than high and the area higher than wide, or
 //   the other way round, then as 0;
-// - 0, and any other mode: centred, shrunk with its proportions only when it is larger.
-CardPreviewPicture cardPreviewPicture(int fitMode, QSize picture, QSize area);
+// - 0: centred, shrunk with its proportions only when it is larger.
+CardPreviewPicture cardPreviewPicture(FitMode fit, QSize picture, QSize area);

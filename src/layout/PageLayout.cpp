@@ -109,7 +109,7 @@ LayoutInput gridInput(const PrintSettings &s, RunKind kind)
     LayoutInput in;
     in.paperWidth = s.paperWidth;
     in.paperHeight = s.paperHeight;
-    if (s.orientation == 1)
+    if (s.landscape())
         std::swap(in.paperWidth, in.paperHeight);
     in.marginTop = s.marginTop;
     in.marginBottom = s.marginBottom;
@@ -141,8 +141,8 @@ LayoutInput layoutInput(const PrintSettings &s, RunKind kind)
 {
     LayoutInput in = gridInput(s, kind);
     const double scale = kind == RunKind::Preview ? 10.0 : 1.0;
-    in.cutMarks = s.cutMarks != 0;
-    if (in.cutMarks && FitMode(s.fitMode) == FitMode::CropToFill) {
+    in.cutMarks = s.withCutMarks();
+    if (in.cutMarks && s.fit() == FitMode::CropToFill) {
         in.bleedX = s.columnSpacing >= SpacingForBleed ? BleedTenths / scale : 0.0;
         in.bleedY = s.rowSpacing >= SpacingForBleed ? BleedTenths / scale : 0.0;
     }

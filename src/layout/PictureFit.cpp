@@ -24,15 +24,13 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
     AreaInCell p = areaInCell(settings.photoArea, cell);
     PictureFit fit;
 
-    int mode = settings.fitMode;
-    if (mode < 0 || mode >= SettingsBounds::FitModes)
-        mode = int(FitMode::ScaleCentered);
-    if (FitMode(mode) == FitMode::TurnToFit) {
+    FitMode mode = settings.fit();
+    if (mode == FitMode::TurnToFit) {
         // One wider than high and the other higher than wide; a square never turns.
         fit.turned = (pw > ph && p.width < p.height) || (pw < ph && p.width > p.height);
         if (fit.turned)
             std::swap(pw, ph);
-        mode = int(FitMode::ScaleCentered);
+        mode = FitMode::ScaleCentered;
     }
 
     const float r = float(pw / ph);
@@ -51,7 +49,7 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
         fh = std::max(1, fh);
     }
 
-    switch (FitMode(mode)) {
+    switch (mode) {
     case FitMode::ScaleCentered:
     case FitMode::TurnToFit:
         if (a - double(fw) / fh >= -Tolerance) {

@@ -9,7 +9,7 @@
 
 OutputTarget OutputTarget::of(const PrintSettings &settings)
 {
-    if (settings.toImageFiles != 0)
+    if (settings.intoImageFiles())
         return imageFiles();
     if (settings.printerName == PdfFilePrinterName)
         return pdfFiles();

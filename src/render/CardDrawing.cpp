@@ -26,7 +26,7 @@ void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRec
     const double left = double(cell.left) + t.left;
     const double top = double(cell.top) + t.top;
 
-    if (CaptionAlign(settings.captionAlign) == CaptionAlign::Left) {
+    if (settings.captionAlignment() == LineAlign::Left) {
         // The surface breaks the lines itself, each a little further apart.
         surface.writeText(truncToInt(left + 2), truncToInt(top), caption);
         return;
@@ -34,7 +34,7 @@ void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRec
     const int lineHeight = surface.textHeight(QStringLiteral("大"));
     // Each line centred or right-aligned on its own width.
     const QStringList lines = textLines(caption);
-    const bool right = CaptionAlign(settings.captionAlign) == CaptionAlign::Right;
+    const bool right = settings.captionAlignment() == LineAlign::Right;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QString &line = lines.at(k);
         const int width = surface.textWidth(line);

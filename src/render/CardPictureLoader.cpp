@@ -226,8 +226,10 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
         across /= drawn.source.width();
         down /= drawn.source.height();
     }
-    plan.pixels = QSize(std::min(size->width(), int(std::ceil(across))),
-                        std::min(size->height(), int(std::ceil(down))));
+    // Clamped to the picture's own pixels before they become whole numbers: the part a sliver of
+    // a picture shows may ask for more than an int holds.
+    plan.pixels = QSize(int(std::min(double(size->width()), std::ceil(across))),
+                        int(std::min(double(size->height()), std::ceil(down))));
     plan.decodingBytes = ImageCodec::decodingBytes(header, plan.pixels);
     return plan;
 }

@@ -47,12 +47,12 @@ PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, c
     PlacedText placed;
     placed.text = expandHeaderFooter(text, page, pages, clock);
     const int w = surface.textWidth(placed.text);
-    const int align = kind == HeaderFooterKind::Header ? settings.headerAlign : settings.footerAlign;
+    const LineAlign align = kind == HeaderFooterKind::Header ? settings.headerAlignment() : settings.footerAlignment();
 
     if (layout.countsFromPaperCorner()) {
-        if (align == 0)
+        if (align == LineAlign::Left)
             placed.x = layout.marginLeft;
-        else if (align == 2)
+        else if (align == LineAlign::Right)
             placed.x = layout.paperWidth - layout.marginRight - w;
         else
             placed.x = truncToInt(layout.marginLeft
@@ -61,9 +61,9 @@ PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, c
         placed.y = kind == HeaderFooterKind::Header ? layout.headerOffset
                                                     : layout.paperHeight - layout.footerOffset;
     } else {
-        if (align == 0)
+        if (align == LineAlign::Left)
             placed.x = 0;
-        else if (align == 2)
+        else if (align == LineAlign::Right)
             placed.x = layout.usableWidth - w;
         else
             placed.x = truncToInt(double(layout.usableWidth - w) / 2);

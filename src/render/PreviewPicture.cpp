@@ -3,12 +3,12 @@
 #include "pictures/ImageCodec.h"
 #include "render/PreviewCache.h"
 
-PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area, PreviewCache *cache)
+PreviewPicture loadPreviewPicture(const QString &path, FitMode fit, QSize area, PreviewCache *cache)
 {
     const auto header = ImageCodec::readHeader(path);
     if (!header)
         return {};
-    const CardPreviewPicture rule = cardPreviewPicture(fitMode, header->size, area);
+    const CardPreviewPicture rule = cardPreviewPicture(fit, header->size, area);
     if (rule.decodeTo.isEmpty())
         return {};
     ImageCodec codec;

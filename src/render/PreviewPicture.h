@@ -17,5 +17,5 @@ struct PreviewPicture {
 };
 
 // With a cache, a picture read for a preview before serves while its file is unchanged.
-PreviewPicture loadPreviewPicture(const QString &path, int fitMode, QSize area,
+PreviewPicture loadPreviewPicture(const QString &path, FitMode fit, QSize area,
                                   PreviewCache *cache = nullptr);

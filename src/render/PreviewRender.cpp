@@ -115,7 +115,7 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &giv
     result.stopped = counter.stopped;
     if (result.stopped || result.page.isNull())
         result.page = canvas.image().copy();
-    if (settings.orientation == 1)
+    if (settings.landscape())
         result.page = result.page.transformed(QTransform().rotate(90));
     if (observer)
         observer->runEnded();

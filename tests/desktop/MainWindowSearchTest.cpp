@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(this->rows(), rows);
         QCOMPARE(window->statusText(), completed);
         QCOMPARE(tree->searchFolder(), root() + QStringLiteral("/photos")); // written back
-        QVERIFY(state->searchFinished);
+        QVERIFY(!state->searching);
         QVERIFY(!state->busy);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
@@ -191,7 +191,7 @@ private slots:
             if (acted)
                 return;
             acted = true;
-            searchRunning = !state->searchFinished;
+            searchRunning = state->searching;
             cursor = QGuiApplication::overrideCursor()->shape();
             if (action == QLatin1String("stop"))
                 QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹停止搜索"), Qt::LeftButton);
@@ -219,7 +219,7 @@ private slots:
         if (!finalStatus.isEmpty())
             QCOMPARE(window->statusText(), finalStatus);
         QCOMPARE(state->quitting, action == QLatin1String("close"));
-        QVERIFY(state->searchFinished);
+        QVERIFY(!state->searching);
         QVERIFY(!state->busy);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(window->table()->columnTitle(1), QStringLiteral("图片名全称"));
         QCOMPARE(window->table()->columnCount(), 4);
         QCOMPARE(this->rows(), rows);
-        QVERIFY(state->searchFinished);
+        QVERIFY(!state->searching);
         QVERIFY(!state->busy);
         QVERIFY(!QGuiApplication::overrideCursor());
         if (target == QLatin1String("edit box"))
@@ -352,7 +352,7 @@ private slots:
                 QVERIFY2(prompter.calls.at(0).message.contains(root() + QLatin1Char('/') + text),
                          qPrintable(prompter.calls.at(0).message));
         }
-        QVERIFY(state->searchFinished);
+        QVERIFY(!state->searching);
         QVERIFY(!state->busy);
         QVERIFY(!QGuiApplication::overrideCursor());
     }

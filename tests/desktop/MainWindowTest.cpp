@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(qAlpha(icon.pixel(1, 1)), 0);
         QCOMPARE(QColor(icon.pixel(30, 6)).lightness(), 255);
         QCOMPARE(window->size(), QSize(687, 595));
-        QVERIFY(state->searchFinished);
+        QVERIFY(!state->searching);
     }
 
     // Every control by its name: where it is (relative to the control that holds it, the tab

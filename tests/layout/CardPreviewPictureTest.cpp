@@ -62,7 +62,7 @@ private slots:
         QFETCH(QRect, kept);
         QFETCH(PicturePlacement, placement);
         QFETCH(bool, turned);
-        const CardPreviewPicture rule = cardPreviewPicture(fitMode, picture, QSize(145, 182));
+        const CardPreviewPicture rule = cardPreviewPicture(fitModeOf(fitMode), picture, QSize(145, 182));
         QCOMPARE(rule.turned, turned);
         QCOMPARE(rule.decodeTo, decodeTo);
         QCOMPARE(rule.kept, kept);
@@ -87,7 +87,7 @@ private slots:
         QFETCH(int, fitMode);
         QFETCH(QSize, picture);
         QFETCH(QSize, area);
-        QVERIFY(cardPreviewPicture(fitMode, picture, area).decodeTo.isEmpty());
+        QVERIFY(cardPreviewPicture(fitModeOf(fitMode), picture, area).decodeTo.isEmpty());
     }
 };
 

@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(searched, root() + normalised);
         QCOMPARE(table.columnCount(), 4);
         QCOMPARE(rowsOf(table, root()), rows);
-        QVERIFY(state.searchFinished);
+        QVERIFY(!state.searching);
         QVERIFY(!state.busy);
         QCOMPARE(statuses.first(), QStringLiteral("正在搜索，请稍候...."));
         QCOMPARE(statuses.last(), completed);
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(folders, atFolder);
         QCOMPARE(table.rowCount(), rows);
         QCOMPARE(statuses.last(), QString(lastStatus).replace(QStringLiteral("%1"), root()));
-        QVERIFY(state.searchFinished);
+        QVERIFY(!state.searching);
         QVERIFY(!state.busy);
 
         // The next search starts afresh.

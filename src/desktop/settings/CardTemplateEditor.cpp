@@ -328,7 +328,7 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
     });
     const QFuture<PreviewPicture> future =
         QtConcurrent::run(&CardPictureSource::decodingThreads(), &loadPreviewPicture, input.picturePath,
-                          input.settings.fitMode, m_photo->size(), m_previewCache);
+                          input.settings.fit(), m_photo->size(), m_previewCache);
     m_readings.removeIf([](const QFuture<PreviewPicture> &read) { return read.isFinished(); });
     m_readings.append(future);
     reading->setFuture(future);

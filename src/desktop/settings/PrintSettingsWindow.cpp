@@ -483,8 +483,8 @@ void PrintSettingsWindow::runCreationSteps()
     connect(m_paperList, &QListWidget::currentRowChanged, this, &PrintSettingsWindow::paperChosen);
     connect(m_paperList, &QListWidget::itemClicked, this, &PrintSettingsWindow::paperChosen);
 
-    m_toImageFiles->setChecked(s.toImageFiles != 0);
-    m_cutMarks->setChecked(m_state.templateApplied && s.cutMarks != 0);
+    m_toImageFiles->setChecked(s.intoImageFiles());
+    m_cutMarks->setChecked(m_state.templateApplied && s.withCutMarks());
     showPhotoSize();
 }
 
@@ -504,7 +504,7 @@ void PrintSettingsWindow::fillFromRecord()
         else
             selectIndex(field.list, value - field.setting->minimum);
     }
-    (s.orientation == 0 ? m_portrait : m_landscape)->setChecked(true);
+    (s.landscape() ? m_landscape : m_portrait)->setChecked(true);
 }
 
 // Everything the boxes and lists hold, over a copy of the live settings (fonts, template).
@@ -693,7 +693,7 @@ void PrintSettingsWindow::showFullPagePreview()
     const PrintSettings drawn = state.settings;
     const PrintJob job = state.currentJob;
     const CardTemplate card = state.cardTemplate;
-    const bool landscape = drawn.orientation == 1;
+    const bool landscape = drawn.landscape();
     PreviewProgressObserver progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
         if (self)
             self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);

@@ -91,7 +91,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     CanvasSurface canvas(layout.paperWidth, layout.paperHeight, LayoutUnit::TenthMillimetre,
                          run.pictures.devicePixelsPerUnit);
     canvas.setFont(settings.bodyFont);
-    const bool landscape = settings.orientation == 1;
+    const bool landscape = settings.landscape();
     const ImageCodec::PictureType type = codecType(settings.imageFormat);
 
     int page = 0;

@@ -26,7 +26,7 @@ namespace {
 
 QPageLayout::Orientation orientationOf(const PrintSettings &settings)
 {
-    return settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return settings.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 // The sheets a document is drawn for: the printer's resolution and the margins of the area it
@@ -203,7 +203,7 @@ CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &t
     option("media", paperOf(settings).key().toUtf8());
     if (settings.copies > 1)
         option("copies", QByteArray::number(settings.copies));
-    if (settings.orientation == 1)
+    if (settings.landscape())
         option("landscape", "true");
     // Photos at their exact size reach the paper as drawn: nothing on the way scales the page to
     // fit, whatever the printer's instance would do.
@@ -362,7 +362,7 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
     const QMarginsF m = printer->printable * (72 / 25.4);
     SheetGeometry sheets;
     sheets.dotsPerInch = documentDotsPerInch(*printer);
-    sheets.printable = settings.orientation == 1 ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
+    sheets.printable = settings.landscape() ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 
     // The document is spooled to a file first and handed to CUPS whole, so that a refusal can be
     // told and a cancelled document never reaches the printer. The spool has no name: nothing of

@@ -41,7 +41,7 @@ QString FolderSearch::refusal(const AppState &state)
 {
     if (!state.busy)
         return QString();
-    if (!state.searchFinished)
+    if (state.searching)
         return QStringLiteral("正在搜索，请等这次搜索完成或按“停止”后再试。");
     return QStringLiteral("正在打印或输出，请等它完成后再搜索。");
 }
@@ -114,7 +114,7 @@ bool FolderSearch::runFolderSearch(QString &folder, bool includeSubfolders, bool
 
 void FolderSearch::search(QString &folder, bool includeSubfolders, bool clearFirst)
 {
-    m_state.searchFinished = false;
+    m_state.searching = true;
     m_state.stopRequested = false;
     m_entered.clear();
     showStatus(QStringLiteral("正在搜索，请稍候...."));
@@ -127,7 +127,7 @@ void FolderSearch::search(QString &folder, bool includeSubfolders, bool clearFir
     const QString name = last < 0 ? QString() : folder.mid(last + 1);
     searchOneFolder(parent, name, includeSubfolders);
 
-    m_state.searchFinished = true;
+    m_state.searching = false;
     const QString address = AppInfo::makerWebAddress.toString();
     showStatus(QStringLiteral("搜索完成，可以进一步的工作。欢迎访问Dorvane的网站") + address);
     if (m_state.stopRequested)
