@@ -23,16 +23,6 @@ bool isTextName(const QString &path)
     return suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
 }
 
-// The sheets, by their index, that a reader says hold cells.
-QList<int> holdingCells(const QList<bool> &holds)
-{
-    QList<int> sheets;
-    for (int i = 0; i < holds.size(); ++i)
-        if (holds.at(i))
-            sheets << i;
-    return sheets;
-}
-
 } // namespace
 
 bool Workbook::isWorkbookName(const QString &path)
@@ -71,34 +61,17 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
         std::shared_ptr<ZipArchive> archive = ZipArchive::open(QDir::cleanPath(info.absoluteFilePath()), fault);
         if (!archive)
             return std::nullopt;
-        if (archive->entry(QStringLiteral("content.xml")) && !archive->entry(QStringLiteral("xl/workbook.xml"))) {
-            std::optional<OdsReader> ods = OdsReader::open(archive, fault);
-            if (!ods)
-                return std::nullopt;
-            book.m_names = ods->sheetNames();
-            book.m_withCells = holdingCells(ods->sheetsHoldingCells());
-            book.m_ods = std::make_unique<OdsReader>(std::move(*ods));
-        } else {
-            std::optional<XlsxReader> xlsx = XlsxReader::open(archive, fault);
-            if (!xlsx)
-                return std::nullopt;
-            book.m_names = xlsx->sheetNames();
-            for (int i = 0; i < book.m_names.size(); ++i) {
-                if (xlsx->holdsCells(i, fault))
-                    book.m_withCells << i;
-                if (!fault->isEmpty())
-                    return std::nullopt;
-            }
-            book.m_xlsx = std::make_unique<XlsxReader>(std::move(*xlsx));
-        }
+        if (archive->entry(QStringLiteral("content.xml")) && !archive->entry(QStringLiteral("xl/workbook.xml")))
+            book.m_source = OdsReader::open(archive, fault);
+        else
+            book.m_source = XlsxReader::open(archive, fault);
+        if (!book.m_source)
+            return std::nullopt;
     } else if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         file.close();
-        std::optional<XlsReader> xls = XlsReader::open(path, fault);
-        if (!xls)
+        book.m_source = XlsReader::open(path, fault);
+        if (!book.m_source)
             return std::nullopt;
-        book.m_names = xls->sheetNames();
-        book.m_withCells = holdingCells(xls->sheetsHoldingCells());
-        book.m_xls = std::make_unique<XlsReader>(std::move(*xls));
     } else if (isTextName(path)) {
         // Read to one byte past the bound, so that a larger file is refused, not cut.
         const QByteArray bytes = file.read(WorkbookLimits::TextFileBytes + 1);
@@ -129,6 +102,14 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
                                       : QStringLiteral("不是表格文件（xlsx、ods、xls、csv）");
         return std::nullopt;
     }
+    if (book.m_source) {
+        const QList<SheetSource::Sheet> sheets = book.m_source->sheets();
+        for (int i = 0; i < sheets.size(); ++i) {
+            book.m_names << sheets.at(i).name;
+            if (sheets.at(i).holdsCells)
+                book.m_withCells << i;
+        }
+    }
     return book;
 }
 
@@ -138,16 +119,10 @@ std::optional<SheetGrid::Block> Workbook::read(int sheet, QString *fault) const
         *fault = QStringLiteral("没有第 %1 张工作表").arg(sheet + 1);
         return std::nullopt;
     }
-    if (!m_xlsx && !m_ods && !m_xls) {
+    if (!m_source) {
         SheetGrid::Block block;
         block.rows = m_text;
         return block;
     }
-    SheetGrid grid;
-    const bool read = m_xlsx ? m_xlsx->read(sheet, grid, fault)
-                      : m_ods ? m_ods->read(sheet, grid, fault)
-                              : m_xls->read(sheet, grid, fault);
-    if (!read)
-        return std::nullopt;
-    return grid.block();
+    return m_source->read(sheet, fault);
 }

@@ -8,9 +8,7 @@
 #include <memory>
 #include <optional>
 
-class OdsReader;
-class XlsReader;
-class XlsxReader;
+class SheetSource;
 
 // A spreadsheet file as the table reads it: Office Open XML (.xlsx), OpenDocument (.ods), the
 // old binary Excel format (.xls), or text (.csv, .tsv, read as list files are). The kind is told
@@ -35,9 +33,7 @@ public:
 private:
     Workbook() = default;
 
-    std::unique_ptr<XlsxReader> m_xlsx;
-    std::unique_ptr<OdsReader> m_ods;
-    std::unique_ptr<XlsReader> m_xls;
+    std::unique_ptr<SheetSource> m_source; // none for a text file
     QList<QStringList> m_text; // a text file's rows
     QStringList m_names;
     QList<int> m_withCells;

@@ -110,56 +110,55 @@ QString tooMuchText()
 
 } // namespace
 
-std::optional<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive, QString *fault)
+std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive, QString *fault)
 {
-    XlsxReader reader;
-    reader.m_archive = std::move(archive);
+    std::unique_ptr<XlsxReader> reader(new XlsxReader);
+    reader->m_archive = std::move(archive);
     // The package names its main part; workbooks all call it xl/workbook.xml.
-    reader.m_workbookPart = QStringLiteral("xl/workbook.xml");
-    const Relations package = reader.relationsOf(QString(), fault);
+    reader->m_workbookPart = QStringLiteral("xl/workbook.xml");
+    const Relations package = reader->relationsOf(QString(), fault);
     if (!fault->isEmpty())
-        return std::nullopt;
+        return nullptr;
     for (auto it = package.cbegin(); it != package.cend(); ++it)
-        if (it.value().endsWith(QLatin1String(".xml")) && reader.m_archive->entry(it.value())
+        if (it.value().endsWith(QLatin1String(".xml")) && reader->m_archive->entry(it.value())
             && it.value().contains(QLatin1String("workbook")))
-            reader.m_workbookPart = it.value();
-    reader.m_workbookRelations = reader.relationsOf(reader.m_workbookPart, fault);
+            reader->m_workbookPart = it.value();
+    reader->m_workbookRelations = reader->relationsOf(reader->m_workbookPart, fault);
     if (!fault->isEmpty())
-        return std::nullopt;
+        return nullptr;
 
-    XmlPart workbook(reader.m_archive, reader.m_workbookPart);
+    XmlPart workbook(reader->m_archive, reader->m_workbookPart);
     if (workbook.isMissing()) {
-        *fault = QStringLiteral("其中没有工作簿（%1）").arg(reader.m_workbookPart);
-        return std::nullopt;
+        *fault = QStringLiteral("其中没有工作簿（%1）").arg(reader->m_workbookPart);
+        return nullptr;
     }
     while (workbook.next()) {
         if (workbook.isStart(QLatin1String("workbookPr"))) {
             const QString date1904 = workbook.attribute(QLatin1String("date1904"));
-            reader.m_from1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
+            reader->m_from1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
         } else if (workbook.isStart(QLatin1String("sheet"))) {
-            if (reader.m_sheets.size() >= WorkbookLimits::Sheets) {
+            if (reader->m_sheets.size() >= WorkbookLimits::Sheets) {
                 *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
-                return std::nullopt;
+                return nullptr;
             }
-            const QString part = reader.m_workbookRelations.value(workbook.attribute(QLatin1String("id")));
+            const QString part = reader->m_workbookRelations.value(workbook.attribute(QLatin1String("id")));
             // Chart sheets and dialogs have no cells: only worksheets are listed.
-            if (!part.isEmpty() && part.contains(QLatin1String("worksheets/")))
-                reader.m_sheets.append({workbook.attribute(QLatin1String("name")), part});
+            if (!part.isEmpty() && part.contains(QLatin1String("worksheets/"))) {
+                reader->m_sheets.append({workbook.attribute(QLatin1String("name")), false});
+                reader->m_sheetParts.append(part);
+            }
         }
     }
     if (!workbook.fault().isEmpty()) {
         *fault = workbook.fault();
-        return std::nullopt;
+        return nullptr;
+    }
+    for (int i = 0; i < reader->m_sheets.size(); ++i) {
+        reader->m_sheets[i].holdsCells = reader->holdsCells(i, fault);
+        if (!fault->isEmpty())
+            return nullptr;
     }
     return reader;
-}
-
-QStringList XlsxReader::sheetNames() const
-{
-    QStringList names;
-    for (const Sheet &sheet : m_sheets)
-        names << sheet.name;
-    return names;
 }
 
 XlsxReader::Relations XlsxReader::relationsOf(const QString &part, QString *fault) const
@@ -411,7 +410,7 @@ bool XlsxReader::readDrawing(const QString &part, SheetGrid &grid, QString *faul
 
 bool XlsxReader::holdsCells(int sheet, QString *fault) const
 {
-    XmlPart part(m_archive, m_sheets.at(sheet).part);
+    XmlPart part(m_archive, m_sheetParts.at(sheet));
     bool inValue = false;
     while (part.next()) {
         QXmlStreamReader &xml = part.xml();
@@ -426,7 +425,15 @@ bool XlsxReader::holdsCells(int sheet, QString *fault) const
     return false;
 }
 
-bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
+std::optional<SheetGrid::Block> XlsxReader::read(int sheet, QString *fault) const
+{
+    SheetGrid grid;
+    if (!readCells(sheet, grid, fault))
+        return std::nullopt;
+    return grid.block();
+}
+
+bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
 {
     QStringList strings;
     QList<int> formatOfStyle;
@@ -447,10 +454,11 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
     std::optional<QList<QString>> richPictures;
     static const QRegularExpression dispimg(QStringLiteral("DISPIMG\\(\\s*\"([^\"]+)\""));
 
-    const Sheet &s = m_sheets.at(sheet);
-    XmlPart part(m_archive, s.part);
+    const QString &sheetName = m_sheets.at(sheet).name;
+    const QString &sheetPart = m_sheetParts.at(sheet);
+    XmlPart part(m_archive, sheetPart);
     if (part.isMissing()) {
-        *fault = QStringLiteral("其中没有工作表“%1”的内容（%2）").arg(s.name, s.part);
+        *fault = QStringLiteral("其中没有工作表“%1”的内容（%2）").arg(sheetName, sheetPart);
         return false;
     }
     QString drawingId;
@@ -476,7 +484,7 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
                 int r = row, c = column + 1;
                 const QString ref = part.attribute(QLatin1String("r"));
                 if (!ref.isEmpty() && !cellAt(ref, &r, &c)) {
-                    *fault = QStringLiteral("工作表“%1”有不对的单元格位置“%2”").arg(s.name, ref);
+                    *fault = QStringLiteral("工作表“%1”有不对的单元格位置“%2”").arg(sheetName, ref);
                     return false;
                 }
                 row = r;
@@ -548,7 +556,7 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
                 bool ok = false;
                 const int index = value.trimmed().toInt(&ok);
                 if (!ok || index < 0 || index >= strings.size()) {
-                    *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(s.name);
+                    *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(sheetName);
                     return false;
                 }
                 text = strings.at(index);
@@ -578,7 +586,7 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
         return false;
     }
     if (!drawingId.isEmpty()) {
-        const QString drawing = relationsOf(s.part, fault).value(drawingId);
+        const QString drawing = relationsOf(sheetPart, fault).value(drawingId);
         if (!fault->isEmpty())
             return false;
         if (!drawing.isEmpty() && !readDrawing(drawing, grid, fault))

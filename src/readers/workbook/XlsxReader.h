@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/workbook/SheetSource.h"
 #include "readers/workbook/ZipArchive.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class SheetGrid;
 class XmlPart;
 
 // An Office Open XML workbook (.xlsx, as Excel and WPS save it): its sheets, their cells as the
@@ -18,23 +18,21 @@ class XmlPart;
 // text as plain text), merged cells, and the pictures placed in cells or anchored over them:
 // WPS's in-cell pictures (=DISPIMG with xl/cellimages.xml), Excel's pictures in cells (the rich
 // values of xl/richData), and floating pictures (xl/drawings, at their anchor's top-left cell).
-class XlsxReader {
+class XlsxReader : public SheetSource {
 public:
     // The workbook's sheets; none (with the fault) when the container holds no workbook.
-    static std::optional<XlsxReader> open(std::shared_ptr<ZipArchive> archive, QString *fault);
+    static std::unique_ptr<XlsxReader> open(std::shared_ptr<ZipArchive> archive, QString *fault);
 
-    QStringList sheetNames() const;
-    // Whether a sheet holds any cell with text, found without reading the sheet whole.
-    bool holdsCells(int sheet, QString *fault) const;
-    bool read(int sheet, SheetGrid &grid, QString *fault) const;
+    QList<Sheet> sheets() const override { return m_sheets; }
+    std::optional<SheetGrid::Block> read(int sheet, QString *fault) const override;
 
 private:
-    struct Sheet {
-        QString name;
-        QString part;
-    };
+    XlsxReader() = default;
     using Relations = QHash<QString, QString>; // id → member
 
+    // Whether a sheet holds any cell with text, found without reading the sheet whole.
+    bool holdsCells(int sheet, QString *fault) const;
+    bool readCells(int sheet, SheetGrid &grid, QString *fault) const;
     Relations relationsOf(const QString &part, QString *fault) const;
     bool readSharedStrings(QStringList &strings, QString *fault) const;
     bool readStyles(QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault) const;
@@ -45,6 +43,7 @@ private:
     std::shared_ptr<ZipArchive> m_archive;
     QString m_workbookPart;
     QList<Sheet> m_sheets;
+    QStringList m_sheetParts; // each sheet's member
     Relations m_workbookRelations;
     bool m_from1904 = false;
 };
