@@ -2,37 +2,11 @@
 
 #include "readers/workbook/SheetGrid.h"
 #include "readers/workbook/WorkbookLimits.h"
-#include "readers/workbook/WorkbookPicture.h"
 #include "readers/workbook/XmlPart.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 namespace {
-
-QString folderOf(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash);
-}
-
-// A relationship's target as a member name: from the package's root when it starts with "/",
-// otherwise from the folder of the part that names it.
-QString resolved(const QString &fromPart, const QString &target)
-{
-    if (target.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(target.mid(1));
-    const QString folder = folderOf(fromPart);
-    return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
-}
-
-QString relationsPart(const QString &part)
-{
-    const QString folder = folderOf(part);
-    const QString file = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
-    return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + file
-           + QStringLiteral(".rels");
-}
 
 // Office Open XML keeps characters XML cannot hold as _xHHHH_.
 QString unescaped(const QString &text)
@@ -112,24 +86,13 @@ QString tooMuchText()
 
 std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive, QString *fault)
 {
-    std::unique_ptr<XlsxReader> reader(new XlsxReader);
-    reader->m_archive = std::move(archive);
-    // The package names its main part; workbooks all call it xl/workbook.xml.
-    reader->m_workbookPart = QStringLiteral("xl/workbook.xml");
-    const Relations package = reader->relationsOf(QString(), fault);
-    if (!fault->isEmpty())
+    std::optional<XlsxPackage> package = XlsxPackage::open(std::move(archive), fault);
+    if (!package)
         return nullptr;
-    for (auto it = package.cbegin(); it != package.cend(); ++it)
-        if (it.value().endsWith(QLatin1String(".xml")) && reader->m_archive->entry(it.value())
-            && it.value().contains(QLatin1String("workbook")))
-            reader->m_workbookPart = it.value();
-    reader->m_workbookRelations = reader->relationsOf(reader->m_workbookPart, fault);
-    if (!fault->isEmpty())
-        return nullptr;
-
-    XmlPart workbook(reader->m_archive, reader->m_workbookPart);
+    std::unique_ptr<XlsxReader> reader(new XlsxReader(std::move(*package)));
+    XmlPart workbook(reader->m_package.archive(), reader->m_package.workbookPart());
     if (workbook.isMissing()) {
-        *fault = QStringLiteral("其中没有工作簿（%1）").arg(reader->m_workbookPart);
+        *fault = QStringLiteral("其中没有工作簿（%1）").arg(reader->m_package.workbookPart());
         return nullptr;
     }
     while (workbook.next()) {
@@ -141,7 +104,7 @@ std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive
                 *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
                 return nullptr;
             }
-            const QString part = reader->m_workbookRelations.value(workbook.attribute(QLatin1String("id")));
+            const QString part = reader->m_package.workbookRelations().value(workbook.attribute(QLatin1String("id")));
             // Chart sheets and dialogs have no cells: only worksheets are listed.
             if (!part.isEmpty() && part.contains(QLatin1String("worksheets/"))) {
                 reader->m_sheets.append({workbook.attribute(QLatin1String("name")), false});
@@ -161,33 +124,14 @@ std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive
     return reader;
 }
 
-XlsxReader::Relations XlsxReader::relationsOf(const QString &part, QString *fault) const
-{
-    Relations relations;
-    XmlPart rels(m_archive, relationsPart(part));
-    while (rels.next()) {
-        if (!rels.isStart(QLatin1String("Relationship"))
-            || rels.attribute(QLatin1String("TargetMode")) == QLatin1String("External"))
-            continue;
-        if (relations.size() >= WorkbookLimits::ZipEntries) {
-            *fault = QStringLiteral("其中的 %1 关系过多").arg(rels.name());
-            return {};
-        }
-        relations.insert(rels.attribute(QLatin1String("Id")),
-                         resolved(part, rels.attribute(QLatin1String("Target"))));
-    }
-    if (!rels.fault().isEmpty())
-        *fault = rels.fault();
-    return relations;
-}
-
 bool XlsxReader::readSharedStrings(QStringList &strings, QString *fault) const
 {
     QString part = QStringLiteral("xl/sharedStrings.xml");
-    for (auto it = m_workbookRelations.cbegin(); it != m_workbookRelations.cend(); ++it)
+    const XlsxPackage::Relations &relations = m_package.workbookRelations();
+    for (auto it = relations.cbegin(); it != relations.cend(); ++it)
         if (it.value().endsWith(QLatin1String("sharedStrings.xml"), Qt::CaseInsensitive))
             part = it.value();
-    XmlPart sst(m_archive, part);
+    XmlPart sst(m_package.archive(), part);
     qint64 characters = 0;
     while (sst.next()) {
         if (!sst.isStart(QLatin1String("si")))
@@ -210,7 +154,7 @@ bool XlsxReader::readSharedStrings(QStringList &strings, QString *fault) const
 
 bool XlsxReader::readStyles(QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault) const
 {
-    XmlPart styles(m_archive, QStringLiteral("xl/styles.xml"));
+    XmlPart styles(m_package.archive(), QStringLiteral("xl/styles.xml"));
     bool inCellXfs = false;
     while (styles.next()) {
         if (styles.isStart(QLatin1String("numFmt"))) {
@@ -235,12 +179,12 @@ bool XlsxReader::readStyles(QList<int> &formatOfStyle, QHash<int, QString> &code
 bool XlsxReader::readCellImages(QHash<QString, QString> &pictureOfId, QString *fault) const
 {
     QString part = QStringLiteral("xl/cellimages.xml");
-    if (!m_archive->entry(part))
+    if (!m_package.archive()->entry(part))
         part = QStringLiteral("xl/cellImages.xml");
-    const Relations relations = relationsOf(part, fault);
+    const XlsxPackage::Relations relations = m_package.relationsOf(part, fault);
     if (!fault->isEmpty())
         return false;
-    XmlPart images(m_archive, part);
+    XmlPart images(m_package.archive(), part);
     QString id;
     while (images.next()) {
         if (images.isStart(QLatin1String("cellImage"))) {
@@ -264,7 +208,7 @@ bool XlsxReader::readRichValues(QList<QString> &pictureOfValue, QString *fault) 
 {
     // metadata.xml: which metadata type is the rich values', each value metadata's record
     // (type, index), and each rich value block's rich value.
-    XmlPart metadata(m_archive, QStringLiteral("xl/metadata.xml"));
+    XmlPart metadata(m_package.archive(), QStringLiteral("xl/metadata.xml"));
     int richType = 0, typeCount = 0;
     QList<int> richValueOfBlock; // futureMetadata XLRICHVALUE: bk → rvb i
     QList<QPair<int, int>> records; // valueMetadata: bk → (t, v)
@@ -295,7 +239,7 @@ bool XlsxReader::readRichValues(QList<QString> &pictureOfValue, QString *fault) 
     }
 
     // The structures: where each puts its picture's place.
-    XmlPart structures(m_archive, QStringLiteral("xl/richData/rdrichvaluestructure.xml"));
+    XmlPart structures(m_package.archive(), QStringLiteral("xl/richData/rdrichvaluestructure.xml"));
     QList<int> keyOfStructure;
     int key = -1;
     while (structures.next()) {
@@ -311,7 +255,7 @@ bool XlsxReader::readRichValues(QList<QString> &pictureOfValue, QString *fault) 
         }
     }
     // The rich values: each one's picture place, when its structure has one.
-    XmlPart values(m_archive, QStringLiteral("xl/richData/rdrichvalue.xml"));
+    XmlPart values(m_package.archive(), QStringLiteral("xl/richData/rdrichvalue.xml"));
     QList<int> placeOfValue;
     int wantedKey = -1, valueIndex = -1;
     bool inV = false;
@@ -333,8 +277,8 @@ bool XlsxReader::readRichValues(QList<QString> &pictureOfValue, QString *fault) 
     }
     // The relationships, in order.
     const QString relPart = QStringLiteral("xl/richData/richValueRel.xml");
-    const Relations relations = relationsOf(relPart, fault);
-    XmlPart rels(m_archive, relPart);
+    const XlsxPackage::Relations relations = m_package.relationsOf(relPart, fault);
+    XmlPart rels(m_package.archive(), relPart);
     QStringList pictureOfPlace;
     while (rels.next())
         if (rels.isStart(QLatin1String("rel")) && pictureOfPlace.size() < WorkbookLimits::ZipEntries)
@@ -359,10 +303,10 @@ bool XlsxReader::readRichValues(QList<QString> &pictureOfValue, QString *fault) 
 // Floating pictures: each anchor's top-left cell ("from") gets the picture it holds.
 bool XlsxReader::readDrawing(const QString &part, SheetGrid &grid, QString *fault) const
 {
-    const Relations relations = relationsOf(part, fault);
+    const XlsxPackage::Relations relations = m_package.relationsOf(part, fault);
     if (!fault->isEmpty())
         return false;
-    XmlPart drawing(m_archive, part);
+    XmlPart drawing(m_package.archive(), part);
     int anchorDepth = -1;
     int row = -1, column = -1;
     bool inFrom = false;
@@ -391,9 +335,7 @@ bool XlsxReader::readDrawing(const QString &part, SheetGrid &grid, QString *faul
                 inFrom = false;
             if (anchorDepth >= 0 && drawing.depth() < anchorDepth) {
                 anchorDepth = -1;
-                if (row >= 0 && column >= 0 && WorkbookPicture::isPlainMemberName(picture)
-                    && m_archive->entry(picture)
-                    && !grid.setPicture(row, column, WorkbookPicture::path(m_archive->path(), picture))) {
+                if (row >= 0 && column >= 0 && !m_package.placePicture(grid, row, column, picture)) {
                     *fault = grid.fault();
                     return false;
                 }
@@ -410,7 +352,7 @@ bool XlsxReader::readDrawing(const QString &part, SheetGrid &grid, QString *faul
 
 bool XlsxReader::holdsCells(int sheet, QString *fault) const
 {
-    XmlPart part(m_archive, m_sheetParts.at(sheet));
+    XmlPart part(m_package.archive(), m_sheetParts.at(sheet));
     bool inValue = false;
     while (part.next()) {
         QXmlStreamReader &xml = part.xml();
@@ -456,7 +398,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
 
     const QString &sheetName = m_sheets.at(sheet).name;
     const QString &sheetPart = m_sheetParts.at(sheet);
-    XmlPart part(m_archive, sheetPart);
+    XmlPart part(m_package.archive(), sheetPart);
     if (part.isMissing()) {
         *fault = QStringLiteral("其中没有工作表“%1”的内容（%2）").arg(sheetName, sheetPart);
         return false;
@@ -466,11 +408,6 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
     QString type, value, formula, inlineText;
     int style = 0, valueMetadata = 0;
     enum { Other, Value, Formula } reading = Other;
-    const auto placePicture = [&](const QString &member) {
-        if (!WorkbookPicture::isPlainMemberName(member) || !m_archive->entry(member))
-            return true;
-        return grid.setPicture(row, column, WorkbookPicture::path(m_archive->path(), member));
-    };
     while (part.next()) {
         QXmlStreamReader &xml = part.xml();
         if (xml.isStartElement()) {
@@ -533,7 +470,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             if (wps.hasMatch()) {
                 if (!wpsPictures && !readCellImages(wpsPictures.emplace(), fault))
                     return false;
-                if (!placePicture(wpsPictures->value(wps.captured(1)))) {
+                if (!m_package.placePicture(grid, row, column, wpsPictures->value(wps.captured(1)))) {
                     *fault = grid.fault();
                     return false;
                 }
@@ -544,7 +481,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                     return false;
                 const QString picture = richPictures->value(valueMetadata - 1);
                 if (!picture.isEmpty()) {
-                    if (!placePicture(picture)) {
+                    if (!m_package.placePicture(grid, row, column, picture)) {
                         *fault = grid.fault();
                         return false;
                     }
@@ -586,7 +523,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
         return false;
     }
     if (!drawingId.isEmpty()) {
-        const QString drawing = relationsOf(sheetPart, fault).value(drawingId);
+        const QString drawing = m_package.relationsOf(sheetPart, fault).value(drawingId);
         if (!fault->isEmpty())
             return false;
         if (!drawing.isEmpty() && !readDrawing(drawing, grid, fault))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "readers/workbook/SheetSource.h"
-#include "readers/workbook/ZipArchive.h"
+#include "readers/workbook/XlsxPackage.h"
 
 #include <QHash>
 #include <QList>
@@ -27,23 +27,19 @@ public:
     std::optional<SheetGrid::Block> read(int sheet, QString *fault) const override;
 
 private:
-    XlsxReader() = default;
-    using Relations = QHash<QString, QString>; // id → member
+    explicit XlsxReader(XlsxPackage package) : m_package(std::move(package)) {}
 
     // Whether a sheet holds any cell with text, found without reading the sheet whole.
     bool holdsCells(int sheet, QString *fault) const;
     bool readCells(int sheet, SheetGrid &grid, QString *fault) const;
-    Relations relationsOf(const QString &part, QString *fault) const;
     bool readSharedStrings(QStringList &strings, QString *fault) const;
     bool readStyles(QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault) const;
     bool readCellImages(QHash<QString, QString> &pictureOfId, QString *fault) const;
     bool readRichValues(QList<QString> &pictureOfValue, QString *fault) const;
     bool readDrawing(const QString &part, SheetGrid &grid, QString *fault) const;
 
-    std::shared_ptr<ZipArchive> m_archive;
-    QString m_workbookPart;
+    XlsxPackage m_package;
     QList<Sheet> m_sheets;
     QStringList m_sheetParts; // each sheet's member
-    Relations m_workbookRelations;
     bool m_from1904 = false;
 };
