@@ -2,29 +2,12 @@
 
 #include "readers/workbook/SheetGrid.h"
 #include "readers/workbook/WorkbookLimits.h"
+#include "readers/workbook/XlsxCellText.h"
 #include "readers/workbook/XmlPart.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-// Office Open XML keeps characters XML cannot hold as _xHHHH_.
-QString unescaped(const QString &text)
-{
-    if (!text.contains(QLatin1String("_x")))
-        return text;
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QString out;
-    qsizetype from = 0;
-    for (auto it = escape.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(from, m.capturedStart() - from);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-        from = m.capturedEnd();
-    }
-    out += QStringView(text).mid(from);
-    return out;
-}
 
 // "B3" as row 2, column 1 (from 0); false when it is no cell reference.
 bool cellAt(QStringView ref, int *row, int *column)
@@ -47,39 +30,6 @@ bool cellAt(QStringView ref, int *row, int *column)
     *row = int(r - 1);
     *column = c - 1;
     return true;
-}
-
-// The text of the element the part stands at, to its end: its "t" elements joined, phonetic
-// guides ("rPh", the small kana above Japanese names) left out.
-bool plainText(XmlPart &part, QString *text)
-{
-    const int depth = part.depth();
-    int skipping = 0;
-    bool inT = false;
-    while (part.next()) {
-        QXmlStreamReader &xml = part.xml();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh"))
-                ++skipping;
-            inT = xml.name() == QLatin1String("t");
-        } else if (xml.isEndElement()) {
-            if (part.depth() < depth)
-                return true;
-            if (xml.name() == QLatin1String("rPh"))
-                --skipping;
-            inT = false;
-        } else if (xml.isCharacters() && inT && skipping == 0) {
-            if (text->size() + xml.text().size() > WorkbookLimits::CellCharacters)
-                return false;
-            text->append(xml.text());
-        }
-    }
-    return false;
-}
-
-QString tooMuchText()
-{
-    return QStringLiteral("有单元格的文字超过 %1 个字").arg(WorkbookLimits::CellCharacters);
 }
 
 } // namespace
@@ -122,58 +72,6 @@ std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive
             return nullptr;
     }
     return reader;
-}
-
-bool XlsxReader::readSharedStrings(QStringList &strings, QString *fault) const
-{
-    QString part = QStringLiteral("xl/sharedStrings.xml");
-    const XlsxPackage::Relations &relations = m_package.workbookRelations();
-    for (auto it = relations.cbegin(); it != relations.cend(); ++it)
-        if (it.value().endsWith(QLatin1String("sharedStrings.xml"), Qt::CaseInsensitive))
-            part = it.value();
-    XmlPart sst(m_package.archive(), part);
-    qint64 characters = 0;
-    while (sst.next()) {
-        if (!sst.isStart(QLatin1String("si")))
-            continue;
-        QString text;
-        if (!plainText(sst, &text)) {
-            *fault = sst.fault().isEmpty() ? tooMuchText() : sst.fault();
-            return false;
-        }
-        characters += text.size() + 1; // an empty string costs a place too
-        if (characters > WorkbookLimits::TextCharacters) {
-            *fault = QStringLiteral("文字总共超过 %1 个字").arg(WorkbookLimits::TextCharacters);
-            return false;
-        }
-        strings.append(unescaped(text));
-    }
-    *fault = sst.fault();
-    return fault->isEmpty();
-}
-
-bool XlsxReader::readStyles(QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault) const
-{
-    XmlPart styles(m_package.archive(), QStringLiteral("xl/styles.xml"));
-    bool inCellXfs = false;
-    while (styles.next()) {
-        if (styles.isStart(QLatin1String("numFmt"))) {
-            if (codes.size() >= WorkbookLimits::ZipEntries)
-                break;
-            codes.insert(styles.attribute(QLatin1String("numFmtId")).toInt(),
-                         styles.attribute(QLatin1String("formatCode")));
-        } else if (styles.isStart(QLatin1String("cellXfs"))) {
-            inCellXfs = true;
-        } else if (styles.isEnd(QLatin1String("cellXfs"))) {
-            inCellXfs = false;
-        } else if (inCellXfs && styles.isStart(QLatin1String("xf"))) {
-            if (formatOfStyle.size() >= WorkbookLimits::ZipEntries)
-                break;
-            formatOfStyle.append(styles.attribute(QLatin1String("numFmtId")).toInt());
-        }
-    }
-    *fault = styles.fault();
-    return fault->isEmpty();
 }
 
 bool XlsxReader::readCellImages(QHash<QString, QString> &pictureOfId, QString *fault) const
@@ -377,20 +275,9 @@ std::optional<SheetGrid::Block> XlsxReader::read(int sheet, QString *fault) cons
 
 bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
 {
-    QStringList strings;
-    QList<int> formatOfStyle;
-    QHash<int, QString> codes;
-    if (!readSharedStrings(strings, fault) || !readStyles(formatOfStyle, codes, fault))
+    std::optional<XlsxCellText> texts = XlsxCellText::read(m_package, m_from1904, fault);
+    if (!texts)
         return false;
-    QHash<int, CellText::Format> formats; // by style, as they are met
-    const auto formatOf = [&](int style) {
-        auto it = formats.find(style);
-        if (it == formats.end()) {
-            const int id = formatOfStyle.value(style, 0);
-            it = formats.insert(style, codes.contains(id) ? CellText::ofCode(codes.value(id)) : CellText::ofBuiltIn(id));
-        }
-        return *it;
-    };
     // The in-cell pictures, read when the first cell that holds one is met.
     std::optional<QHash<QString, QString>> wpsPictures;
     std::optional<QList<QString>> richPictures;
@@ -405,8 +292,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
     }
     QString drawingId;
     int row = -1, column = -1;
-    QString type, value, formula, inlineText;
-    int style = 0, valueMetadata = 0;
+    XlsxCell cell;
     enum { Other, Value, Formula } reading = Other;
     while (part.next()) {
         QXmlStreamReader &xml = part.xml();
@@ -426,19 +312,15 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 }
                 row = r;
                 column = c;
-                type = part.attribute(QLatin1String("t"));
-                style = part.attribute(QLatin1String("s")).toInt();
-                valueMetadata = part.attribute(QLatin1String("vm")).toInt();
-                value.clear();
-                formula.clear();
-                inlineText.clear();
+                cell = {part.attribute(QLatin1String("t")), part.attribute(QLatin1String("s")).toInt(),
+                        part.attribute(QLatin1String("vm")).toInt(), {}, {}, {}};
             } else if (name == QLatin1String("v")) {
                 reading = Value;
             } else if (name == QLatin1String("f")) {
                 reading = Formula;
             } else if (name == QLatin1String("is")) {
-                if (!plainText(part, &inlineText)) {
-                    *fault = part.fault().isEmpty() ? tooMuchText() : part.fault();
+                if (!XlsxCellText::plainText(part, &cell.inlineText)) {
+                    *fault = part.fault().isEmpty() ? XlsxCellText::tooMuchText() : part.fault();
                     return false;
                 }
             } else if (name == QLatin1String("mergeCell")) {
@@ -453,10 +335,10 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 drawingId = part.attribute(QLatin1String("id"));
             }
         } else if (xml.isCharacters()) {
-            QString &target = reading == Value ? value : formula;
+            QString &target = reading == Value ? cell.value : cell.formula;
             if (reading != Other) {
                 if (target.size() + xml.text().size() > WorkbookLimits::CellCharacters) {
-                    *fault = tooMuchText();
+                    *fault = XlsxCellText::tooMuchText();
                     return false;
                 }
                 target += xml.text();
@@ -466,7 +348,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             if (xml.name() != QLatin1String("c") || row < 0 || column < 0)
                 continue;
             // A picture in the cell: the cell itself shows no text.
-            const QRegularExpressionMatch wps = dispimg.match(formula.isEmpty() ? value : formula);
+            const QRegularExpressionMatch wps = dispimg.match(cell.formula.isEmpty() ? cell.value : cell.formula);
             if (wps.hasMatch()) {
                 if (!wpsPictures && !readCellImages(wpsPictures.emplace(), fault))
                     return false;
@@ -476,10 +358,10 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 }
                 continue;
             }
-            if (valueMetadata > 0) {
+            if (cell.valueMetadata > 0) {
                 if (!richPictures && !readRichValues(richPictures.emplace(), fault))
                     return false;
-                const QString picture = richPictures->value(valueMetadata - 1);
+                const QString picture = richPictures->value(cell.valueMetadata - 1);
                 if (!picture.isEmpty()) {
                     if (!m_package.placePicture(grid, row, column, picture)) {
                         *fault = grid.fault();
@@ -488,31 +370,12 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                     continue;
                 }
             }
-            QString text;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const int index = value.trimmed().toInt(&ok);
-                if (!ok || index < 0 || index >= strings.size()) {
-                    *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(sheetName);
-                    return false;
-                }
-                text = strings.at(index);
-            } else if (type == QLatin1String("inlineStr")) {
-                text = unescaped(inlineText);
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                text = unescaped(value);
-            } else if (type == QLatin1String("b")) {
-                text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                if (value.isEmpty())
-                    text.clear();
-            } else if (type == QLatin1String("d")) {
-                text = value.trimmed().left(10);
-            } else if (!value.isEmpty()) {
-                bool ok = false;
-                const double number = value.trimmed().toDouble(&ok);
-                text = ok ? CellText::shown(number, formatOf(style), m_from1904) : value;
+            const std::optional<QString> text = texts->shown(cell);
+            if (!text) {
+                *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(sheetName);
+                return false;
             }
-            if (!grid.setCell(row, column, text)) {
+            if (!grid.setCell(row, column, *text)) {
                 *fault = grid.fault();
                 return false;
             }
