@@ -32,8 +32,6 @@ private:
     // Whether a sheet holds any cell with text, found without reading the sheet whole.
     bool holdsCells(int sheet, QString *fault) const;
     bool readCells(int sheet, SheetGrid &grid, QString *fault) const;
-    bool readCellImages(QHash<QString, QString> &pictureOfId, QString *fault) const;
-    bool readRichValues(QList<QString> &pictureOfValue, QString *fault) const;
     bool readDrawing(const QString &part, SheetGrid &grid, QString *fault) const;
 
     XlsxPackage m_package;
