@@ -4,6 +4,7 @@
 #include "readers/workbook/WorkbookLimits.h"
 #include "readers/workbook/XlsxCellPictures.h"
 #include "readers/workbook/XlsxCellText.h"
+#include "readers/workbook/XlsxDrawing.h"
 #include "readers/workbook/XmlPart.h"
 
 namespace {
@@ -71,56 +72,6 @@ std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive
             return nullptr;
     }
     return reader;
-}
-
-// Floating pictures: each anchor's top-left cell ("from") gets the picture it holds.
-bool XlsxReader::readDrawing(const QString &part, SheetGrid &grid, QString *fault) const
-{
-    const XlsxPackage::Relations relations = m_package.relationsOf(part, fault);
-    if (!fault->isEmpty())
-        return false;
-    XmlPart drawing(m_package.archive(), part);
-    int anchorDepth = -1;
-    int row = -1, column = -1;
-    bool inFrom = false;
-    enum { Other, Row, Column } reading = Other;
-    QString picture;
-    while (drawing.next()) {
-        QXmlStreamReader &xml = drawing.xml();
-        if (xml.isStartElement()) {
-            const auto name = xml.name();
-            if (anchorDepth < 0 && (name == QLatin1String("twoCellAnchor") || name == QLatin1String("oneCellAnchor"))) {
-                anchorDepth = drawing.depth();
-                row = column = -1;
-                picture.clear();
-            } else if (anchorDepth >= 0 && name == QLatin1String("from")) {
-                inFrom = true;
-            } else if (inFrom && name == QLatin1String("row")) {
-                reading = Row;
-            } else if (inFrom && name == QLatin1String("col")) {
-                reading = Column;
-            } else if (anchorDepth >= 0 && name == QLatin1String("blip") && picture.isEmpty()) {
-                picture = relations.value(drawing.attribute(QLatin1String("embed")));
-            }
-        } else if (xml.isEndElement()) {
-            reading = Other;
-            if (xml.name() == QLatin1String("from"))
-                inFrom = false;
-            if (anchorDepth >= 0 && drawing.depth() < anchorDepth) {
-                anchorDepth = -1;
-                if (row >= 0 && column >= 0 && !m_package.placePicture(grid, row, column, picture)) {
-                    *fault = grid.fault();
-                    return false;
-                }
-            }
-        } else if (xml.isCharacters() && reading != Other) {
-            bool ok = false;
-            const int value = xml.text().toInt(&ok);
-            (reading == Row ? row : column) = ok ? value : -1;
-        }
-    }
-    *fault = drawing.fault();
-    return fault->isEmpty();
 }
 
 bool XlsxReader::holdsCells(int sheet, QString *fault) const
@@ -249,7 +200,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
         const QString drawing = m_package.relationsOf(sheetPart, fault).value(drawingId);
         if (!fault->isEmpty())
             return false;
-        if (!drawing.isEmpty() && !readDrawing(drawing, grid, fault))
+        if (!drawing.isEmpty() && !XlsxDrawing::read(m_package, drawing, grid, fault))
             return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include "readers/workbook/SheetSource.h"
 #include "readers/workbook/XlsxPackage.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,13 +10,15 @@
 #include <memory>
 #include <optional>
 
-class XmlPart;
-
-// An Office Open XML workbook (.xlsx, as Excel and WPS save it): its sheets, their cells as the
-// user sees them (shared strings, number formats, dates, formulas by their stored result, rich
-// text as plain text), merged cells, and the pictures placed in cells or anchored over them:
-// WPS's in-cell pictures (=DISPIMG with xl/cellimages.xml), Excel's pictures in cells (the rich
-// values of xl/richData), and floating pictures (xl/drawings, at their anchor's top-left cell).
+// An Office Open XML workbook (.xlsx, as Excel and WPS save it): its worksheets, their cells as
+// the user sees them, merged cells, and the pictures placed in cells or anchored over them. The
+// reader walks the workbook part and each sheet; what it meets there is read elsewhere:
+// - XlsxPackage: the package, its parts' relationships, a picture member placed in a cell;
+// - XlsxCellText: each type of cell as shown (shared strings, number formats, dates, formulas by
+//   their stored result, rich text as plain text);
+// - XlsxCellPictures: WPS's in-cell pictures (=DISPIMG with xl/cellimages.xml) and Excel's
+//   pictures in cells (the rich values of xl/richData);
+// - XlsxDrawing: floating pictures (xl/drawings, at their anchor's top-left cell).
 class XlsxReader : public SheetSource {
 public:
     // The workbook's sheets; none (with the fault) when the container holds no workbook.
@@ -32,7 +33,6 @@ private:
     // Whether a sheet holds any cell with text, found without reading the sheet whole.
     bool holdsCells(int sheet, QString *fault) const;
     bool readCells(int sheet, SheetGrid &grid, QString *fault) const;
-    bool readDrawing(const QString &part, SheetGrid &grid, QString *fault) const;
 
     XlsxPackage m_package;
     QList<Sheet> m_sheets;
