@@ -53,7 +53,8 @@ inline QString escaped(const QString &text)
 // "#n:12.5" a number, "#d:40973" a day number shown as a date, "#z:12" a number shown with the
 // format "000000", "#f:40+2=42" a formula and its stored result, "#s:=DISPIMG(...)" a formula
 // whose stored result is text (as WPS keeps its in-cell pictures), "#vm:1" an error value with
-// value metadata 1 (as Excel keeps its pictures in cells), "#i:text" an inline string; "" none.
+// value metadata 1 (as Excel keeps its pictures in cells), "#i:text" an inline string, "#t:b:1" a
+// cell of the type before the second colon ("b", "e", "d", "str") holding the value after it; "" none.
 struct Sheet {
     QString name;
     QList<QStringList> rows;
@@ -118,6 +119,8 @@ inline Members xlsxMembers(const QList<Sheet> &sheets, const Members &extra = {}
                     xml += QStringLiteral("<c r=\"%1\" t=\"str\"><f>%2</f><v>%3</v></c>").arg(ref, escaped(rest.mid(1)), escaped(rest));
                 else if (cell.startsWith(u"#vm:"))
                     xml += QStringLiteral("<c r=\"%1\" t=\"e\" vm=\"%2\"><v>#VALUE!</v></c>").arg(ref, rest);
+                else if (cell.startsWith(u"#t:"))
+                    xml += QStringLiteral("<c r=\"%1\" t=\"%2\"><v>%3</v></c>").arg(ref, rest.section(u':', 0, 0), escaped(rest.section(u':', 1)));
                 else if (cell.startsWith(u"#i:"))
                     xml += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(ref, escaped(rest));
                 else {

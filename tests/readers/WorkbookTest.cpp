@@ -149,6 +149,11 @@ private slots:
         QTest::newRow("the 29 February 1900 spreadsheets count") << "#d:60" << "1900-02-29";
         QTest::newRow("the day after") << "#d:61" << "1900-03-01";
         QTest::newRow("inline rich text") << "#i:王 小明" << "王 小明";
+        QTest::newRow("true") << "#t:b:1" << "TRUE";
+        QTest::newRow("false") << "#t:b:0" << "FALSE";
+        QTest::newRow("error value") << "#t:e:#DIV/0!" << "#DIV/0!";
+        QTest::newRow("date stored as text: the day") << "#t:d:2012-03-05T10:20:00" << "2012-03-05";
+        QTest::newRow("formula's text result, an escaped character in it") << "#t:str:a_x0042_c" << "aBc";
         QTest::newRow("spaces at the ends trimmed, as pasted") << "  张三 " << "张三";
     }
     void cellsAsShown()

@@ -66,48 +66,55 @@ bool cellText(XmlPart &part, QString *text, QString *picture)
 
 } // namespace
 
-std::optional<OdsReader> OdsReader::open(std::shared_ptr<ZipArchive> archive, QString *fault)
+std::unique_ptr<OdsReader> OdsReader::open(std::shared_ptr<ZipArchive> archive, QString *fault)
 {
-    OdsReader reader;
-    reader.m_archive = std::move(archive);
+    std::unique_ptr<OdsReader> reader(new OdsReader);
+    reader->m_archive = std::move(archive);
     // A document saved with a password keeps its parts encrypted, as the manifest says.
-    XmlPart manifest(reader.m_archive, QStringLiteral("META-INF/manifest.xml"));
+    XmlPart manifest(reader->m_archive, QStringLiteral("META-INF/manifest.xml"));
     while (manifest.next()) {
         if (manifest.isStart(QLatin1String("encryption-data"))) {
             *fault = QStringLiteral("文件设有密码");
-            return std::nullopt;
+            return nullptr;
         }
     }
-    XmlPart content(reader.m_archive, contentPart);
+    XmlPart content(reader->m_archive, contentPart);
     if (content.isMissing()) {
         *fault = QStringLiteral("其中没有表格内容（content.xml）");
-        return std::nullopt;
+        return nullptr;
     }
     // The tables' names, and whether each holds text: a first pass that lays out nothing.
     bool inTable = false;
     while (content.next()) {
         if (content.isStart(QLatin1String("table")) && !inTable) {
-            if (reader.m_names.size() >= WorkbookLimits::Sheets) {
+            if (reader->m_sheets.size() >= WorkbookLimits::Sheets) {
                 *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
-                return std::nullopt;
+                return nullptr;
             }
-            reader.m_names << content.attribute(QLatin1String("name"));
-            reader.m_holdsCells << false;
+            reader->m_sheets.append({content.attribute(QLatin1String("name")), false});
             inTable = true;
         } else if (content.isEnd(QLatin1String("table"))) {
             inTable = false;
         } else if (inTable && content.xml().isCharacters() && !content.xml().isWhitespace()) {
-            reader.m_holdsCells.last() = true;
+            reader->m_sheets.last().holdsCells = true;
         }
     }
     if (!content.fault().isEmpty()) {
         *fault = content.fault();
-        return std::nullopt;
+        return nullptr;
     }
     return reader;
 }
 
-bool OdsReader::read(int sheet, SheetGrid &grid, QString *fault) const
+std::optional<SheetGrid::Block> OdsReader::read(int sheet, QString *fault) const
+{
+    SheetGrid grid;
+    if (!readCells(sheet, grid, fault))
+        return std::nullopt;
+    return grid.block();
+}
+
+bool OdsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
 {
     XmlPart content(m_archive, contentPart);
     int table = -1;

@@ -1,10 +1,9 @@
 #include "readers/workbook/Workbook.h"
 
+#include "readers/workbook/CsvReader.h"
 #include "readers/workbook/OdsReader.h"
-#include "readers/workbook/WorkbookLimits.h"
 #include "readers/workbook/XlsReader.h"
 #include "readers/workbook/XlsxReader.h"
-#include "core/TableText.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,14 +22,32 @@ bool isTextName(const QString &path)
     return suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
 }
 
-// The sheets, by their index, that a reader says hold cells.
-QList<int> holdingCells(const QList<bool> &holds)
+// The one place that tells a workbook's kind and opens its reader: by the content, whatever the
+// file is called, and the text formats, which have no mark, by their name. A new kind is a reader
+// implementing SheetSource and a line here.
+std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString *fault)
 {
-    QList<int> sheets;
-    for (int i = 0; i < holds.size(); ++i)
-        if (holds.at(i))
-            sheets << i;
-    return sheets;
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("PK\x03\x04")) {
+        file.close();
+        // Its pictures' paths name it whole, wherever the program was started.
+        const std::shared_ptr<ZipArchive> archive =
+            ZipArchive::open(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), fault);
+        if (!archive)
+            return nullptr;
+        if (archive->entry(QStringLiteral("content.xml")) && !archive->entry(QStringLiteral("xl/workbook.xml")))
+            return OdsReader::open(archive, fault);
+        return XlsxReader::open(archive, fault);
+    }
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+        file.close();
+        return XlsReader::open(path, fault);
+    }
+    if (isTextName(path))
+        return CsvReader::open(file, QFileInfo(path).completeBaseName(), fault);
+    *fault = Workbook::isWorkbookName(path) ? QStringLiteral("文件已损坏或不是表格文件")
+                                            : QStringLiteral("不是表格文件（xlsx、ods、xls、csv）");
+    return nullptr;
 }
 
 } // namespace
@@ -63,71 +80,15 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
         *fault = !info.isFile() ? QStringLiteral("不是普通文件") : file.errorString();
         return std::nullopt;
     }
-    const QByteArray head = file.peek(8);
     Workbook book;
-    if (head.startsWith("PK\x03\x04")) {
-        file.close();
-        // Its pictures' paths name it whole, wherever the program was started.
-        std::shared_ptr<ZipArchive> archive = ZipArchive::open(QDir::cleanPath(info.absoluteFilePath()), fault);
-        if (!archive)
-            return std::nullopt;
-        if (archive->entry(QStringLiteral("content.xml")) && !archive->entry(QStringLiteral("xl/workbook.xml"))) {
-            std::optional<OdsReader> ods = OdsReader::open(archive, fault);
-            if (!ods)
-                return std::nullopt;
-            book.m_names = ods->sheetNames();
-            book.m_withCells = holdingCells(ods->sheetsHoldingCells());
-            book.m_ods = std::make_unique<OdsReader>(std::move(*ods));
-        } else {
-            std::optional<XlsxReader> xlsx = XlsxReader::open(archive, fault);
-            if (!xlsx)
-                return std::nullopt;
-            book.m_names = xlsx->sheetNames();
-            for (int i = 0; i < book.m_names.size(); ++i) {
-                if (xlsx->holdsCells(i, fault))
-                    book.m_withCells << i;
-                if (!fault->isEmpty())
-                    return std::nullopt;
-            }
-            book.m_xlsx = std::make_unique<XlsxReader>(std::move(*xlsx));
-        }
-    } else if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-        file.close();
-        std::optional<XlsReader> xls = XlsReader::open(path, fault);
-        if (!xls)
-            return std::nullopt;
-        book.m_names = xls->sheetNames();
-        book.m_withCells = holdingCells(xls->sheetsHoldingCells());
-        book.m_xls = std::make_unique<XlsReader>(std::move(*xls));
-    } else if (isTextName(path)) {
-        // Read to one byte past the bound, so that a larger file is refused, not cut.
-        const QByteArray bytes = file.read(WorkbookLimits::TextFileBytes + 1);
-        if (bytes.size() > WorkbookLimits::TextFileBytes) {
-            *fault = QStringLiteral("文件超过 %1 MB").arg(WorkbookLimits::TextFileBytes >> 20);
-            return std::nullopt;
-        }
-        const QString text = TableText::decodeBytes(bytes);
-        // Every cell the reading makes ends at a separator or a line end: counted before any
-        // cell is made, so that a line of millions of commas is refused, not laid out.
-        qint64 ends = 0;
-        for (const QChar c : text)
-            ends += c == QLatin1Char(',') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ? 1 : 0;
-        if (ends > WorkbookLimits::Cells) {
-            *fault = QStringLiteral("超过 %1 个单元格").arg(WorkbookLimits::Cells);
-            return std::nullopt;
-        }
-        book.m_text = TableText::parse(text);
-        if (book.m_text.size() > WorkbookLimits::Rows + 1
-            || qint64(book.m_text.size()) * book.m_text.first().size() > WorkbookLimits::Cells) {
-            *fault = QStringLiteral("超过 %1 行或 %2 个单元格").arg(WorkbookLimits::Rows).arg(WorkbookLimits::Cells);
-            return std::nullopt;
-        }
-        book.m_names << info.completeBaseName();
-        book.m_withCells << 0;
-    } else {
-        *fault = isWorkbookName(path) ? QStringLiteral("文件已损坏或不是表格文件")
-                                      : QStringLiteral("不是表格文件（xlsx、ods、xls、csv）");
+    book.m_source = sourceOf(path, file, fault);
+    if (!book.m_source)
         return std::nullopt;
+    const QList<SheetSource::Sheet> sheets = book.m_source->sheets();
+    for (int i = 0; i < sheets.size(); ++i) {
+        book.m_names << sheets.at(i).name;
+        if (sheets.at(i).holdsCells)
+            book.m_withCells << i;
     }
     return book;
 }
@@ -138,16 +99,5 @@ std::optional<SheetGrid::Block> Workbook::read(int sheet, QString *fault) const
         *fault = QStringLiteral("没有第 %1 张工作表").arg(sheet + 1);
         return std::nullopt;
     }
-    if (!m_xlsx && !m_ods && !m_xls) {
-        SheetGrid::Block block;
-        block.rows = m_text;
-        return block;
-    }
-    SheetGrid grid;
-    const bool read = m_xlsx ? m_xlsx->read(sheet, grid, fault)
-                      : m_ods ? m_ods->read(sheet, grid, fault)
-                              : m_xls->read(sheet, grid, fault);
-    if (!read)
-        return std::nullopt;
-    return grid.block();
+    return m_source->read(sheet, fault);
 }

@@ -8,13 +8,12 @@
 #include <memory>
 #include <optional>
 
-class OdsReader;
-class XlsReader;
-class XlsxReader;
+class SheetSource;
 
 // A spreadsheet file as the table reads it: Office Open XML (.xlsx), OpenDocument (.ods), the
 // old binary Excel format (.xls), or text (.csv, .tsv, read as list files are). The kind is told
-// by the content, whatever the file is called; the text formats by their name.
+// by the content, whatever the file is called; the text formats by their name. Each kind is a
+// reader implementing SheetSource, and Workbook.cpp is where the kind is told.
 class Workbook {
 public:
     // The names the program offers to open as a workbook.
@@ -35,10 +34,7 @@ public:
 private:
     Workbook() = default;
 
-    std::unique_ptr<XlsxReader> m_xlsx;
-    std::unique_ptr<OdsReader> m_ods;
-    std::unique_ptr<XlsReader> m_xls;
-    QList<QStringList> m_text; // a text file's rows
+    std::unique_ptr<SheetSource> m_source;
     QStringList m_names;
     QList<int> m_withCells;
 };

@@ -30,53 +30,50 @@ bool holdsEncryptedPackage(const QString &path)
 
 } // namespace
 
-std::optional<XlsReader> XlsReader::open(const QString &path, QString *fault)
+std::unique_ptr<XlsReader> XlsReader::open(const QString &path, QString *fault)
 {
     if (QFileInfo(path).size() > WorkbookLimits::XlsFileBytes) {
         *fault = QStringLiteral("文件超过 %1 MB").arg(WorkbookLimits::XlsFileBytes >> 20);
-        return std::nullopt;
+        return nullptr;
     }
-    XlsReader reader;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &reader.m_handle);
+    std::unique_ptr<XlsReader> reader(new XlsReader);
+    const int opened = freexl_open(QFile::encodeName(path).constData(), &reader->m_handle);
     if (opened != FREEXL_OK) {
-        if (reader.m_handle)
-            freexl_close(reader.m_handle);
-        reader.m_handle = nullptr;
+        if (reader->m_handle)
+            freexl_close(reader->m_handle);
+        reader->m_handle = nullptr;
         *fault = opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND && holdsEncryptedPackage(path)
             ? QStringLiteral("文件设有密码")
             : opened == FREEXL_INSUFFICIENT_MEMORY ? QStringLiteral("工作表太大，内存不够")
                                                    : QStringLiteral("文件已损坏或不是表格文件");
-        return std::nullopt;
+        return nullptr;
     }
     unsigned int info = 0;
-    if (freexl_get_info(reader.m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
+    if (freexl_get_info(reader->m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
         && info == FREEXL_BIFF_OBFUSCATED) {
         *fault = QStringLiteral("文件设有密码");
-        return std::nullopt;
+        return nullptr;
     }
     unsigned int sheets = 0;
-    freexl_get_info(reader.m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
+    freexl_get_info(reader->m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
     if (sheets == 0) {
         // A .xls file saved with a password has its sheets encrypted, which FreeXL cannot tell
         // from a damaged one.
         *fault = QStringLiteral("文件已损坏，或设有密码");
-        return std::nullopt;
+        return nullptr;
     }
     if (sheets > unsigned(WorkbookLimits::Sheets)) {
         *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
-        return std::nullopt;
+        return nullptr;
     }
     for (unsigned short s = 0; s < sheets; ++s) {
         const char *name = nullptr;
-        freexl_get_worksheet_name(reader.m_handle, s, &name);
-        reader.m_names << QString::fromUtf8(name ? name : "");
+        freexl_get_worksheet_name(reader->m_handle, s, &name);
+        reader->m_sheets.append({QString::fromUtf8(name ? name : ""), false});
     }
+    for (int s = 0; s < reader->m_sheets.size(); ++s)
+        reader->m_sheets[s].holdsCells = reader->holdsCells(s);
     return reader;
-}
-
-XlsReader::XlsReader(XlsReader &&other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_names(std::move(other.m_names))
-{
 }
 
 XlsReader::~XlsReader()
@@ -85,28 +82,32 @@ XlsReader::~XlsReader()
         freexl_close(m_handle);
 }
 
-QList<bool> XlsReader::sheetsHoldingCells() const
+bool XlsReader::holdsCells(int sheet) const
 {
-    QList<bool> holds;
-    for (unsigned short s = 0; s < m_names.size(); ++s) {
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        bool any = false;
-        if (freexl_select_active_worksheet(m_handle, s) == FREEXL_OK
-            && freexl_worksheet_dimensions(m_handle, &rows, &columns) == FREEXL_OK) {
-            for (unsigned int r = 0; r < rows && !any; ++r)
-                for (unsigned short c = 0; c < columns && !any; ++c) {
-                    FreeXL_CellValue cell;
-                    any = freexl_get_cell_value(m_handle, r, c, &cell) == FREEXL_OK
-                          && cell.type != FREEXL_CELL_NULL;
-                }
-        }
-        holds << any;
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    bool any = false;
+    if (freexl_select_active_worksheet(m_handle, (unsigned short)sheet) == FREEXL_OK
+        && freexl_worksheet_dimensions(m_handle, &rows, &columns) == FREEXL_OK) {
+        for (unsigned int r = 0; r < rows && !any; ++r)
+            for (unsigned short c = 0; c < columns && !any; ++c) {
+                FreeXL_CellValue cell;
+                any = freexl_get_cell_value(m_handle, r, c, &cell) == FREEXL_OK
+                      && cell.type != FREEXL_CELL_NULL;
+            }
     }
-    return holds;
+    return any;
 }
 
-bool XlsReader::read(int sheet, SheetGrid &grid, QString *fault) const
+std::optional<SheetGrid::Block> XlsReader::read(int sheet, QString *fault) const
+{
+    SheetGrid grid;
+    if (!readCells(sheet, grid, fault))
+        return std::nullopt;
+    return grid.block();
+}
+
+bool XlsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
 {
     unsigned int rows = 0;
     unsigned short columns = 0;

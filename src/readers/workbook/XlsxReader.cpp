@@ -2,55 +2,12 @@
 
 #include "readers/workbook/SheetGrid.h"
 #include "readers/workbook/WorkbookLimits.h"
-#include "readers/workbook/WorkbookPicture.h"
+#include "readers/workbook/XlsxCellPictures.h"
+#include "readers/workbook/XlsxCellText.h"
+#include "readers/workbook/XlsxDrawing.h"
 #include "readers/workbook/XmlPart.h"
 
-#include <QDir>
-#include <QRegularExpression>
-
 namespace {
-
-QString folderOf(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash);
-}
-
-// A relationship's target as a member name: from the package's root when it starts with "/",
-// otherwise from the folder of the part that names it.
-QString resolved(const QString &fromPart, const QString &target)
-{
-    if (target.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(target.mid(1));
-    const QString folder = folderOf(fromPart);
-    return QDir::cleanPath(folder.isEmpty() ? target : folder + QLatin1Char('/') + target);
-}
-
-QString relationsPart(const QString &part)
-{
-    const QString folder = folderOf(part);
-    const QString file = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
-    return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + file
-           + QStringLiteral(".rels");
-}
-
-// Office Open XML keeps characters XML cannot hold as _xHHHH_.
-QString unescaped(const QString &text)
-{
-    if (!text.contains(QLatin1String("_x")))
-        return text;
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QString out;
-    qsizetype from = 0;
-    for (auto it = escape.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(from, m.capturedStart() - from);
-        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-        from = m.capturedEnd();
-    }
-    out += QStringView(text).mid(from);
-    return out;
-}
 
 // "B3" as row 2, column 1 (from 0); false when it is no cell reference.
 bool cellAt(QStringView ref, int *row, int *column)
@@ -75,343 +32,51 @@ bool cellAt(QStringView ref, int *row, int *column)
     return true;
 }
 
-// The text of the element the part stands at, to its end: its "t" elements joined, phonetic
-// guides ("rPh", the small kana above Japanese names) left out.
-bool plainText(XmlPart &part, QString *text)
-{
-    const int depth = part.depth();
-    int skipping = 0;
-    bool inT = false;
-    while (part.next()) {
-        QXmlStreamReader &xml = part.xml();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("rPh"))
-                ++skipping;
-            inT = xml.name() == QLatin1String("t");
-        } else if (xml.isEndElement()) {
-            if (part.depth() < depth)
-                return true;
-            if (xml.name() == QLatin1String("rPh"))
-                --skipping;
-            inT = false;
-        } else if (xml.isCharacters() && inT && skipping == 0) {
-            if (text->size() + xml.text().size() > WorkbookLimits::CellCharacters)
-                return false;
-            text->append(xml.text());
-        }
-    }
-    return false;
-}
-
-QString tooMuchText()
-{
-    return QStringLiteral("有单元格的文字超过 %1 个字").arg(WorkbookLimits::CellCharacters);
-}
-
 } // namespace
 
-std::optional<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive, QString *fault)
+std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive, QString *fault)
 {
-    XlsxReader reader;
-    reader.m_archive = std::move(archive);
-    // The package names its main part; workbooks all call it xl/workbook.xml.
-    reader.m_workbookPart = QStringLiteral("xl/workbook.xml");
-    const Relations package = reader.relationsOf(QString(), fault);
-    if (!fault->isEmpty())
-        return std::nullopt;
-    for (auto it = package.cbegin(); it != package.cend(); ++it)
-        if (it.value().endsWith(QLatin1String(".xml")) && reader.m_archive->entry(it.value())
-            && it.value().contains(QLatin1String("workbook")))
-            reader.m_workbookPart = it.value();
-    reader.m_workbookRelations = reader.relationsOf(reader.m_workbookPart, fault);
-    if (!fault->isEmpty())
-        return std::nullopt;
-
-    XmlPart workbook(reader.m_archive, reader.m_workbookPart);
+    std::optional<XlsxPackage> package = XlsxPackage::open(std::move(archive), fault);
+    if (!package)
+        return nullptr;
+    std::unique_ptr<XlsxReader> reader(new XlsxReader(std::move(*package)));
+    XmlPart workbook(reader->m_package.archive(), reader->m_package.workbookPart());
     if (workbook.isMissing()) {
-        *fault = QStringLiteral("其中没有工作簿（%1）").arg(reader.m_workbookPart);
-        return std::nullopt;
+        *fault = QStringLiteral("其中没有工作簿（%1）").arg(reader->m_package.workbookPart());
+        return nullptr;
     }
     while (workbook.next()) {
         if (workbook.isStart(QLatin1String("workbookPr"))) {
             const QString date1904 = workbook.attribute(QLatin1String("date1904"));
-            reader.m_from1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
+            reader->m_from1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
         } else if (workbook.isStart(QLatin1String("sheet"))) {
-            if (reader.m_sheets.size() >= WorkbookLimits::Sheets) {
+            if (reader->m_sheets.size() >= WorkbookLimits::Sheets) {
                 *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
-                return std::nullopt;
+                return nullptr;
             }
-            const QString part = reader.m_workbookRelations.value(workbook.attribute(QLatin1String("id")));
+            const QString part = reader->m_package.workbookRelations().value(workbook.attribute(QLatin1String("id")));
             // Chart sheets and dialogs have no cells: only worksheets are listed.
-            if (!part.isEmpty() && part.contains(QLatin1String("worksheets/")))
-                reader.m_sheets.append({workbook.attribute(QLatin1String("name")), part});
+            if (!part.isEmpty() && part.contains(QLatin1String("worksheets/"))) {
+                reader->m_sheets.append({workbook.attribute(QLatin1String("name")), false});
+                reader->m_sheetParts.append(part);
+            }
         }
     }
     if (!workbook.fault().isEmpty()) {
         *fault = workbook.fault();
-        return std::nullopt;
+        return nullptr;
+    }
+    for (int i = 0; i < reader->m_sheets.size(); ++i) {
+        reader->m_sheets[i].holdsCells = reader->holdsCells(i, fault);
+        if (!fault->isEmpty())
+            return nullptr;
     }
     return reader;
 }
 
-QStringList XlsxReader::sheetNames() const
-{
-    QStringList names;
-    for (const Sheet &sheet : m_sheets)
-        names << sheet.name;
-    return names;
-}
-
-XlsxReader::Relations XlsxReader::relationsOf(const QString &part, QString *fault) const
-{
-    Relations relations;
-    XmlPart rels(m_archive, relationsPart(part));
-    while (rels.next()) {
-        if (!rels.isStart(QLatin1String("Relationship"))
-            || rels.attribute(QLatin1String("TargetMode")) == QLatin1String("External"))
-            continue;
-        if (relations.size() >= WorkbookLimits::ZipEntries) {
-            *fault = QStringLiteral("其中的 %1 关系过多").arg(rels.name());
-            return {};
-        }
-        relations.insert(rels.attribute(QLatin1String("Id")),
-                         resolved(part, rels.attribute(QLatin1String("Target"))));
-    }
-    if (!rels.fault().isEmpty())
-        *fault = rels.fault();
-    return relations;
-}
-
-bool XlsxReader::readSharedStrings(QStringList &strings, QString *fault) const
-{
-    QString part = QStringLiteral("xl/sharedStrings.xml");
-    for (auto it = m_workbookRelations.cbegin(); it != m_workbookRelations.cend(); ++it)
-        if (it.value().endsWith(QLatin1String("sharedStrings.xml"), Qt::CaseInsensitive))
-            part = it.value();
-    XmlPart sst(m_archive, part);
-    qint64 characters = 0;
-    while (sst.next()) {
-        if (!sst.isStart(QLatin1String("si")))
-            continue;
-        QString text;
-        if (!plainText(sst, &text)) {
-            *fault = sst.fault().isEmpty() ? tooMuchText() : sst.fault();
-            return false;
-        }
-        characters += text.size() + 1; // an empty string costs a place too
-        if (characters > WorkbookLimits::TextCharacters) {
-            *fault = QStringLiteral("文字总共超过 %1 个字").arg(WorkbookLimits::TextCharacters);
-            return false;
-        }
-        strings.append(unescaped(text));
-    }
-    *fault = sst.fault();
-    return fault->isEmpty();
-}
-
-bool XlsxReader::readStyles(QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault) const
-{
-    XmlPart styles(m_archive, QStringLiteral("xl/styles.xml"));
-    bool inCellXfs = false;
-    while (styles.next()) {
-        if (styles.isStart(QLatin1String("numFmt"))) {
-            if (codes.size() >= WorkbookLimits::ZipEntries)
-                break;
-            codes.insert(styles.attribute(QLatin1String("numFmtId")).toInt(),
-                         styles.attribute(QLatin1String("formatCode")));
-        } else if (styles.isStart(QLatin1String("cellXfs"))) {
-            inCellXfs = true;
-        } else if (styles.isEnd(QLatin1String("cellXfs"))) {
-            inCellXfs = false;
-        } else if (inCellXfs && styles.isStart(QLatin1String("xf"))) {
-            if (formatOfStyle.size() >= WorkbookLimits::ZipEntries)
-                break;
-            formatOfStyle.append(styles.attribute(QLatin1String("numFmtId")).toInt());
-        }
-    }
-    *fault = styles.fault();
-    return fault->isEmpty();
-}
-
-bool XlsxReader::readCellImages(QHash<QString, QString> &pictureOfId, QString *fault) const
-{
-    QString part = QStringLiteral("xl/cellimages.xml");
-    if (!m_archive->entry(part))
-        part = QStringLiteral("xl/cellImages.xml");
-    const Relations relations = relationsOf(part, fault);
-    if (!fault->isEmpty())
-        return false;
-    XmlPart images(m_archive, part);
-    QString id;
-    while (images.next()) {
-        if (images.isStart(QLatin1String("cellImage"))) {
-            id.clear();
-        } else if (images.isStart(QLatin1String("cNvPr"))) {
-            id = images.attribute(QLatin1String("name"));
-        } else if (images.isStart(QLatin1String("blip")) && !id.isEmpty()) {
-            if (pictureOfId.size() >= WorkbookLimits::ZipEntries)
-                break;
-            pictureOfId.insert(id, relations.value(images.attribute(QLatin1String("embed"))));
-        }
-    }
-    *fault = images.fault();
-    return fault->isEmpty();
-}
-
-// Excel's pictures in cells: a cell's value metadata (its "vm", from 1) names a rich value, whose
-// structure has a _rvRel:LocalImageIdentifier: the place of the picture in richValueRel.xml,
-// whose relationship leads to the picture. Entry i of the result is the picture of vm = i + 1.
-bool XlsxReader::readRichValues(QList<QString> &pictureOfValue, QString *fault) const
-{
-    // metadata.xml: which metadata type is the rich values', each value metadata's record
-    // (type, index), and each rich value block's rich value.
-    XmlPart metadata(m_archive, QStringLiteral("xl/metadata.xml"));
-    int richType = 0, typeCount = 0;
-    QList<int> richValueOfBlock; // futureMetadata XLRICHVALUE: bk → rvb i
-    QList<QPair<int, int>> records; // valueMetadata: bk → (t, v)
-    enum { None, Future, Values } in = None;
-    while (metadata.next()) {
-        if (richValueOfBlock.size() + records.size() > WorkbookLimits::Cells)
-            break;
-        if (metadata.isStart(QLatin1String("metadataType"))) {
-            ++typeCount;
-            if (metadata.attribute(QLatin1String("name")) == QLatin1String("XLRICHVALUE"))
-                richType = typeCount;
-        } else if (metadata.isStart(QLatin1String("futureMetadata"))) {
-            in = metadata.attribute(QLatin1String("name")) == QLatin1String("XLRICHVALUE") ? Future : None;
-        } else if (metadata.isStart(QLatin1String("valueMetadata"))) {
-            in = Values;
-        } else if (metadata.isEnd(QLatin1String("futureMetadata")) || metadata.isEnd(QLatin1String("valueMetadata"))) {
-            in = None;
-        } else if (in == Future && metadata.isStart(QLatin1String("rvb"))) {
-            richValueOfBlock.append(metadata.attribute(QLatin1String("i")).toInt());
-        } else if (in == Values && metadata.isStart(QLatin1String("rc"))) {
-            records.append({metadata.attribute(QLatin1String("t")).toInt(),
-                            metadata.attribute(QLatin1String("v")).toInt()});
-        }
-    }
-    if (!metadata.fault().isEmpty()) {
-        *fault = metadata.fault();
-        return false;
-    }
-
-    // The structures: where each puts its picture's place.
-    XmlPart structures(m_archive, QStringLiteral("xl/richData/rdrichvaluestructure.xml"));
-    QList<int> keyOfStructure;
-    int key = -1;
-    while (structures.next()) {
-        if (keyOfStructure.size() > WorkbookLimits::ZipEntries)
-            break;
-        if (structures.isStart(QLatin1String("s"))) {
-            keyOfStructure.append(-1);
-            key = -1;
-        } else if (structures.isStart(QLatin1String("k")) && !keyOfStructure.isEmpty()) {
-            ++key;
-            if (structures.attribute(QLatin1String("n")) == QLatin1String("_rvRel:LocalImageIdentifier"))
-                keyOfStructure.last() = key;
-        }
-    }
-    // The rich values: each one's picture place, when its structure has one.
-    XmlPart values(m_archive, QStringLiteral("xl/richData/rdrichvalue.xml"));
-    QList<int> placeOfValue;
-    int wantedKey = -1, valueIndex = -1;
-    bool inV = false;
-    while (values.next()) {
-        if (placeOfValue.size() > WorkbookLimits::Cells)
-            break;
-        if (values.isStart(QLatin1String("rv"))) {
-            wantedKey = keyOfStructure.value(values.attribute(QLatin1String("s")).toInt(), -1);
-            valueIndex = -1;
-            placeOfValue.append(-1);
-        } else if (values.isStart(QLatin1String("v"))) {
-            ++valueIndex;
-            inV = true;
-        } else if (values.isEnd(QLatin1String("v"))) {
-            inV = false;
-        } else if (inV && values.xml().isCharacters() && valueIndex == wantedKey && !placeOfValue.isEmpty()) {
-            placeOfValue.last() = values.xml().text().toInt();
-        }
-    }
-    // The relationships, in order.
-    const QString relPart = QStringLiteral("xl/richData/richValueRel.xml");
-    const Relations relations = relationsOf(relPart, fault);
-    XmlPart rels(m_archive, relPart);
-    QStringList pictureOfPlace;
-    while (rels.next())
-        if (rels.isStart(QLatin1String("rel")) && pictureOfPlace.size() < WorkbookLimits::ZipEntries)
-            pictureOfPlace.append(relations.value(rels.attribute(QLatin1String("id"))));
-    for (const XmlPart *part : {&structures, &values, &rels}) {
-        if (!part->fault().isEmpty()) {
-            *fault = part->fault();
-            return false;
-        }
-    }
-    for (const auto &[type, index] : std::as_const(records)) {
-        QString picture;
-        if (type == richType && index >= 0 && index < richValueOfBlock.size()) {
-            const int place = placeOfValue.value(richValueOfBlock.at(index), -1);
-            picture = pictureOfPlace.value(place);
-        }
-        pictureOfValue.append(picture);
-    }
-    return true;
-}
-
-// Floating pictures: each anchor's top-left cell ("from") gets the picture it holds.
-bool XlsxReader::readDrawing(const QString &part, SheetGrid &grid, QString *fault) const
-{
-    const Relations relations = relationsOf(part, fault);
-    if (!fault->isEmpty())
-        return false;
-    XmlPart drawing(m_archive, part);
-    int anchorDepth = -1;
-    int row = -1, column = -1;
-    bool inFrom = false;
-    enum { Other, Row, Column } reading = Other;
-    QString picture;
-    while (drawing.next()) {
-        QXmlStreamReader &xml = drawing.xml();
-        if (xml.isStartElement()) {
-            const auto name = xml.name();
-            if (anchorDepth < 0 && (name == QLatin1String("twoCellAnchor") || name == QLatin1String("oneCellAnchor"))) {
-                anchorDepth = drawing.depth();
-                row = column = -1;
-                picture.clear();
-            } else if (anchorDepth >= 0 && name == QLatin1String("from")) {
-                inFrom = true;
-            } else if (inFrom && name == QLatin1String("row")) {
-                reading = Row;
-            } else if (inFrom && name == QLatin1String("col")) {
-                reading = Column;
-            } else if (anchorDepth >= 0 && name == QLatin1String("blip") && picture.isEmpty()) {
-                picture = relations.value(drawing.attribute(QLatin1String("embed")));
-            }
-        } else if (xml.isEndElement()) {
-            reading = Other;
-            if (xml.name() == QLatin1String("from"))
-                inFrom = false;
-            if (anchorDepth >= 0 && drawing.depth() < anchorDepth) {
-                anchorDepth = -1;
-                if (row >= 0 && column >= 0 && WorkbookPicture::isPlainMemberName(picture)
-                    && m_archive->entry(picture)
-                    && !grid.setPicture(row, column, WorkbookPicture::path(m_archive->path(), picture))) {
-                    *fault = grid.fault();
-                    return false;
-                }
-            }
-        } else if (xml.isCharacters() && reading != Other) {
-            bool ok = false;
-            const int value = xml.text().toInt(&ok);
-            (reading == Row ? row : column) = ok ? value : -1;
-        }
-    }
-    *fault = drawing.fault();
-    return fault->isEmpty();
-}
-
 bool XlsxReader::holdsCells(int sheet, QString *fault) const
 {
-    XmlPart part(m_archive, m_sheets.at(sheet).part);
+    XmlPart part(m_package.archive(), m_sheetParts.at(sheet));
     bool inValue = false;
     while (part.next()) {
         QXmlStreamReader &xml = part.xml();
@@ -426,43 +91,32 @@ bool XlsxReader::holdsCells(int sheet, QString *fault) const
     return false;
 }
 
-bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
+std::optional<SheetGrid::Block> XlsxReader::read(int sheet, QString *fault) const
 {
-    QStringList strings;
-    QList<int> formatOfStyle;
-    QHash<int, QString> codes;
-    if (!readSharedStrings(strings, fault) || !readStyles(formatOfStyle, codes, fault))
-        return false;
-    QHash<int, CellText::Format> formats; // by style, as they are met
-    const auto formatOf = [&](int style) {
-        auto it = formats.find(style);
-        if (it == formats.end()) {
-            const int id = formatOfStyle.value(style, 0);
-            it = formats.insert(style, codes.contains(id) ? CellText::ofCode(codes.value(id)) : CellText::ofBuiltIn(id));
-        }
-        return *it;
-    };
-    // The in-cell pictures, read when the first cell that holds one is met.
-    std::optional<QHash<QString, QString>> wpsPictures;
-    std::optional<QList<QString>> richPictures;
-    static const QRegularExpression dispimg(QStringLiteral("DISPIMG\\(\\s*\"([^\"]+)\""));
+    SheetGrid grid;
+    if (!readCells(sheet, grid, fault))
+        return std::nullopt;
+    return grid.block();
+}
 
-    const Sheet &s = m_sheets.at(sheet);
-    XmlPart part(m_archive, s.part);
+bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
+{
+    std::optional<XlsxCellText> texts = XlsxCellText::read(m_package, m_from1904, fault);
+    if (!texts)
+        return false;
+    XlsxCellPictures pictures(m_package);
+
+    const QString &sheetName = m_sheets.at(sheet).name;
+    const QString &sheetPart = m_sheetParts.at(sheet);
+    XmlPart part(m_package.archive(), sheetPart);
     if (part.isMissing()) {
-        *fault = QStringLiteral("其中没有工作表“%1”的内容（%2）").arg(s.name, s.part);
+        *fault = QStringLiteral("其中没有工作表“%1”的内容（%2）").arg(sheetName, sheetPart);
         return false;
     }
     QString drawingId;
     int row = -1, column = -1;
-    QString type, value, formula, inlineText;
-    int style = 0, valueMetadata = 0;
+    XlsxCell cell;
     enum { Other, Value, Formula } reading = Other;
-    const auto placePicture = [&](const QString &member) {
-        if (!WorkbookPicture::isPlainMemberName(member) || !m_archive->entry(member))
-            return true;
-        return grid.setPicture(row, column, WorkbookPicture::path(m_archive->path(), member));
-    };
     while (part.next()) {
         QXmlStreamReader &xml = part.xml();
         if (xml.isStartElement()) {
@@ -476,24 +130,20 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
                 int r = row, c = column + 1;
                 const QString ref = part.attribute(QLatin1String("r"));
                 if (!ref.isEmpty() && !cellAt(ref, &r, &c)) {
-                    *fault = QStringLiteral("工作表“%1”有不对的单元格位置“%2”").arg(s.name, ref);
+                    *fault = QStringLiteral("工作表“%1”有不对的单元格位置“%2”").arg(sheetName, ref);
                     return false;
                 }
                 row = r;
                 column = c;
-                type = part.attribute(QLatin1String("t"));
-                style = part.attribute(QLatin1String("s")).toInt();
-                valueMetadata = part.attribute(QLatin1String("vm")).toInt();
-                value.clear();
-                formula.clear();
-                inlineText.clear();
+                cell = {part.attribute(QLatin1String("t")), part.attribute(QLatin1String("s")).toInt(),
+                        part.attribute(QLatin1String("vm")).toInt(), {}, {}, {}};
             } else if (name == QLatin1String("v")) {
                 reading = Value;
             } else if (name == QLatin1String("f")) {
                 reading = Formula;
             } else if (name == QLatin1String("is")) {
-                if (!plainText(part, &inlineText)) {
-                    *fault = part.fault().isEmpty() ? tooMuchText() : part.fault();
+                if (!XlsxCellText::plainText(part, &cell.inlineText)) {
+                    *fault = part.fault().isEmpty() ? XlsxCellText::tooMuchText() : part.fault();
                     return false;
                 }
             } else if (name == QLatin1String("mergeCell")) {
@@ -508,10 +158,10 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
                 drawingId = part.attribute(QLatin1String("id"));
             }
         } else if (xml.isCharacters()) {
-            QString &target = reading == Value ? value : formula;
+            QString &target = reading == Value ? cell.value : cell.formula;
             if (reading != Other) {
                 if (target.size() + xml.text().size() > WorkbookLimits::CellCharacters) {
-                    *fault = tooMuchText();
+                    *fault = XlsxCellText::tooMuchText();
                     return false;
                 }
                 target += xml.text();
@@ -521,53 +171,22 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
             if (xml.name() != QLatin1String("c") || row < 0 || column < 0)
                 continue;
             // A picture in the cell: the cell itself shows no text.
-            const QRegularExpressionMatch wps = dispimg.match(formula.isEmpty() ? value : formula);
-            if (wps.hasMatch()) {
-                if (!wpsPictures && !readCellImages(wpsPictures.emplace(), fault))
-                    return false;
-                if (!placePicture(wpsPictures->value(wps.captured(1)))) {
+            const std::optional<XlsxCellPictures::InCell> inCell = pictures.of(cell, fault);
+            if (!inCell)
+                return false;
+            if (inCell->holdsPicture) {
+                if (!m_package.placePicture(grid, row, column, inCell->member)) {
                     *fault = grid.fault();
                     return false;
                 }
                 continue;
             }
-            if (valueMetadata > 0) {
-                if (!richPictures && !readRichValues(richPictures.emplace(), fault))
-                    return false;
-                const QString picture = richPictures->value(valueMetadata - 1);
-                if (!picture.isEmpty()) {
-                    if (!placePicture(picture)) {
-                        *fault = grid.fault();
-                        return false;
-                    }
-                    continue;
-                }
+            const std::optional<QString> text = texts->shown(cell);
+            if (!text) {
+                *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(sheetName);
+                return false;
             }
-            QString text;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const int index = value.trimmed().toInt(&ok);
-                if (!ok || index < 0 || index >= strings.size()) {
-                    *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(s.name);
-                    return false;
-                }
-                text = strings.at(index);
-            } else if (type == QLatin1String("inlineStr")) {
-                text = unescaped(inlineText);
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                text = unescaped(value);
-            } else if (type == QLatin1String("b")) {
-                text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                if (value.isEmpty())
-                    text.clear();
-            } else if (type == QLatin1String("d")) {
-                text = value.trimmed().left(10);
-            } else if (!value.isEmpty()) {
-                bool ok = false;
-                const double number = value.trimmed().toDouble(&ok);
-                text = ok ? CellText::shown(number, formatOf(style), m_from1904) : value;
-            }
-            if (!grid.setCell(row, column, text)) {
+            if (!grid.setCell(row, column, *text)) {
                 *fault = grid.fault();
                 return false;
             }
@@ -578,10 +197,10 @@ bool XlsxReader::read(int sheet, SheetGrid &grid, QString *fault) const
         return false;
     }
     if (!drawingId.isEmpty()) {
-        const QString drawing = relationsOf(s.part, fault).value(drawingId);
+        const QString drawing = m_package.relationsOf(sheetPart, fault).value(drawingId);
         if (!fault->isEmpty())
             return false;
-        if (!drawing.isEmpty() && !readDrawing(drawing, grid, fault))
+        if (!drawing.isEmpty() && !XlsxDrawing::read(m_package, drawing, grid, fault))
             return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "readers/workbook/ZipArchive.h"
+#include "readers/workbook/SheetSource.h"
+#include "readers/workbook/XlsxPackage.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,41 +10,32 @@
 #include <memory>
 #include <optional>
 
-class SheetGrid;
-class XmlPart;
-
-// An Office Open XML workbook (.xlsx, as Excel and WPS save it): its sheets, their cells as the
-// user sees them (shared strings, number formats, dates, formulas by their stored result, rich
-// text as plain text), merged cells, and the pictures placed in cells or anchored over them:
-// WPS's in-cell pictures (=DISPIMG with xl/cellimages.xml), Excel's pictures in cells (the rich
-// values of xl/richData), and floating pictures (xl/drawings, at their anchor's top-left cell).
-class XlsxReader {
+// An Office Open XML workbook (.xlsx, as Excel and WPS save it): its worksheets, their cells as
+// the user sees them, merged cells, and the pictures placed in cells or anchored over them. The
+// reader walks the workbook part and each sheet; what it meets there is read elsewhere:
+// - XlsxPackage: the package, its parts' relationships, a picture member placed in a cell;
+// - XlsxCellText: each type of cell as shown (shared strings, number formats, dates, formulas by
+//   their stored result, rich text as plain text);
+// - XlsxCellPictures: WPS's in-cell pictures (=DISPIMG with xl/cellimages.xml) and Excel's
+//   pictures in cells (the rich values of xl/richData);
+// - XlsxDrawing: floating pictures (xl/drawings, at their anchor's top-left cell).
+class XlsxReader : public SheetSource {
 public:
     // The workbook's sheets; none (with the fault) when the container holds no workbook.
-    static std::optional<XlsxReader> open(std::shared_ptr<ZipArchive> archive, QString *fault);
+    static std::unique_ptr<XlsxReader> open(std::shared_ptr<ZipArchive> archive, QString *fault);
 
-    QStringList sheetNames() const;
-    // Whether a sheet holds any cell with text, found without reading the sheet whole.
-    bool holdsCells(int sheet, QString *fault) const;
-    bool read(int sheet, SheetGrid &grid, QString *fault) const;
+    QList<Sheet> sheets() const override { return m_sheets; }
+    std::optional<SheetGrid::Block> read(int sheet, QString *fault) const override;
 
 private:
-    struct Sheet {
-        QString name;
-        QString part;
-    };
-    using Relations = QHash<QString, QString>; // id → member
+    explicit XlsxReader(XlsxPackage package) : m_package(std::move(package)) {}
 
-    Relations relationsOf(const QString &part, QString *fault) const;
-    bool readSharedStrings(QStringList &strings, QString *fault) const;
-    bool readStyles(QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault) const;
-    bool readCellImages(QHash<QString, QString> &pictureOfId, QString *fault) const;
-    bool readRichValues(QList<QString> &pictureOfValue, QString *fault) const;
-    bool readDrawing(const QString &part, SheetGrid &grid, QString *fault) const;
+    // Whether a sheet holds any cell with text, found without reading the sheet whole.
+    bool holdsCells(int sheet, QString *fault) const;
+    bool readCells(int sheet, SheetGrid &grid, QString *fault) const;
 
-    std::shared_ptr<ZipArchive> m_archive;
-    QString m_workbookPart;
+    XlsxPackage m_package;
     QList<Sheet> m_sheets;
-    Relations m_workbookRelations;
+    QStringList m_sheetParts; // each sheet's member
     bool m_from1904 = false;
 };
