@@ -497,22 +497,22 @@ ImageCodec::Outcome ImageCodec::verify(QIODevice &device, QSize size)
     return readPicture(device, request).outcome;
 }
 
-bool ImageCodec::decodeFile(const QString &path, PictureType)
+bool ImageCodec::decodeFile(const QString &path)
 {
     return decodeFileScaled(path, QSize());
 }
 
 bool ImageCodec::decodeFileScaled(const QString &path, QSize size, bool thumbnailWillDo)
 {
-    return decodeFile(path, size, thumbnailWillDo, true);
+    return decode(path, size, thumbnailWillDo, true);
 }
 
 bool ImageCodec::decodeFileAtLeast(const QString &path, QSize size, bool thumbnailWillDo)
 {
-    return decodeFile(path, size, thumbnailWillDo, false);
+    return decode(path, size, thumbnailWillDo, false);
 }
 
-bool ImageCodec::decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact)
+bool ImageCodec::decode(const QString &path, QSize size, bool thumbnailWillDo, bool exact)
 {
     clear();
     const PictureFile::Opened opened = PictureFile::open(path);

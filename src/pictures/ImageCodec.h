@@ -57,16 +57,15 @@ public:
     // the other formats as Qt's reader decodes them). What the check before printing asks.
     static Outcome verify(QIODevice &device, QSize size);
 
-    // Decoding goes by the data's content: the type a caller names (usually from the file's
-    // extension) is not trusted, so a PNG called .jpg still reads, and decodedType() tells what
-    // was found. EXIF orientation is applied. A path that is not a regular file (a FIFO, a
-    // device, a folder) is not opened. A picture whose header claims more pixels than Qt's
+    // Decoding goes by the data's content, never by the file's extension: a PNG called .jpg
+    // still reads, and decodedType() tells what was found. EXIF orientation is applied. A path
+    // that is not a regular file (a FIFO, a device, a folder) is not opened. A picture whose header claims more pixels than Qt's
     // allocation limit allows is refused before any pixel memory is taken. JPEG is decoded by
     // libjpeg-turbo with a limit on its scans (JpegDecoder), PNG by libpng (PngDecoder), HEIF by
     // libheif (HeifDecoder), whose own limit comes from the same allocation limit. What follows a
     // picture's end is left alone; a picture whose data stops before its end is refused
     // (PictureStructure).
-    bool decodeFile(const QString &path, PictureType type = Other);
+    bool decodeFile(const QString &path);
     // Decodes to exactly the given size (as shown, after the EXIF turn), in 32-bit colour
     // (RGB32, or premultiplied ARGB32 with transparency) whatever the file's pixel format; a
     // JPEG is reduced while it is decoded, which is far quicker than decoding it whole and
@@ -108,7 +107,7 @@ public:
     static void rotateRightInto(const QImage &source, QImage &target);
 
 private:
-    bool decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact);
+    bool decode(const QString &path, QSize size, bool thumbnailWillDo, bool exact);
 
     QImage m_image;
     PictureType m_type = Other;

@@ -404,18 +404,18 @@ private slots:
                    && codec.decodedType() == ImageCodec::Other
                    && encodeBytes(codec, ImageCodec::Png).isEmpty();
         };
-        QVERIFY(codec.decodeFile(good, ImageCodec::Png));
-        QVERIFY(!codec.decodeFile(bad, ImageCodec::pictureTypeOf(bad)));
+        QVERIFY(codec.decodeFile(good));
+        QVERIFY(!codec.decodeFile(bad));
         QVERIFY(emptied());
         QVERIFY(!ImageCodec::readHeader(bad));
 
-        QVERIFY(codec.decodeFile(good, ImageCodec::Png));
+        QVERIFY(codec.decodeFile(good));
         QVERIFY(!decodeBytes(codec, bytes));
         QVERIFY(emptied());
     }
 
-    // The data decides, not the extension nor the caller's type code; the format found is kept
-    // so the picture can be written back in it.
+    // The data decides, not the extension; the format found is kept so the picture can be
+    // written back in it.
     void decodesByContent_data()
     {
         QTest::addColumn<QString>("name");
@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(header->type, found);
 
         ImageCodec codec;
-        QVERIFY(codec.decodeFile(path, ImageCodec::pictureTypeOf(path)));
+        QVERIFY(codec.decodeFile(path));
         QCOMPARE(codec.decodedType(), found);
         QCOMPARE(codec.image().size(), QSize(64, 48));
         QVERIFY(blockDifference(codec.image(), gradient()) <= 6);
@@ -503,7 +503,7 @@ private slots:
 
         ImageCodec codec;
         codec.setImage(gradient());
-        QVERIFY(!codec.decodeFile(path, ImageCodec::pictureTypeOf(path)));
+        QVERIFY(!codec.decodeFile(path));
         QVERIFY(codec.isNull());
         QVERIFY(!decodeBytes(codec, bytes));
         QVERIFY(codec.isNull());
@@ -564,7 +564,7 @@ private slots:
         });
         ImageCodec codec;
         const bool header = ImageCodec::readHeader(path).has_value();
-        const bool decoded = codec.decodeFile(path, ImageCodec::Png);
+        const bool decoded = codec.decodeFile(path);
         done.release();
         guard.join();
 
@@ -594,7 +594,7 @@ private slots:
                    && near(image.pixel(size.width() / 2, size.height() * 3 / 4), qRgb(0, 0, 255));
         };
         ImageCodec codec;
-        QVERIFY(codec.decodeFile(path, ImageCodec::Jpeg));
+        QVERIFY(codec.decodeFile(path));
         QVERIFY(turned(codec.image(), QSize(20, 40)));
         QVERIFY(decodeBytes(codec, jpeg));
         QVERIFY(turned(codec.image(), QSize(20, 40)));
