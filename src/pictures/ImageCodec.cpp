@@ -1,6 +1,7 @@
 #include "pictures/ImageCodec.h"
 
 #include "pictures/ColourProfile.h"
+#include "pictures/Decoding.h"
 #include "pictures/GifWriter.h"
 #include "pictures/HeifDecoder.h"
 #include "pictures/JpegDecoder.h"
@@ -22,18 +23,11 @@
 
 namespace {
 
-// Whether the small picture a camera or phone stores beside a photo serves instead of it: at least
-// `atLeast`, and of the photo's proportions (some cameras pad a 4:3 thumbnail of a 3:2 photo with
-// black bars). Sizes as the thumbnail and the photo are both stored, or both shown.
-bool thumbnailServes(QSize thumbnail, QSize photo, QSize atLeast)
-{
-    if (thumbnail.isEmpty() || photo.isEmpty() || thumbnail.width() < atLeast.width()
-        || thumbnail.height() < atLeast.height())
-        return false;
-    const double whole = double(photo.width()) / photo.height();
-    const double small = double(thumbnail.width()) / thumbnail.height();
-    return std::abs(whole - small) <= 0.02 * whole;
-}
+using Decoding::Reading;
+using Decoding::Request;
+using Decoding::finished;
+using Decoding::thumbnailServes;
+using Decoding::trueColour;
 
 // The EXIF thumbnail of a JPEG (stored the way the photo is stored), in 32-bit colour, when it
 // serves; otherwise none. The EXIF block is at most 64 KiB near the start.
@@ -146,20 +140,6 @@ bool turnsQuarter(QImageIOHandler::Transformations transformation)
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
-// Qt's own limit (QImageReader::allocationLimit, 256 MB unless someone changed it) applied to the
-// header's claim, counted at four bytes a pixel, before the decoder allocates anything: some
-// decoders take memory before they get to Qt's check, and a header costs nothing to read.
-qint64 allocationLimitBytes()
-{
-    return qint64(std::max(0, QImageReader::allocationLimit())) * 1024 * 1024;
-}
-
-bool withinAllocationLimit(QSize size)
-{
-    const qint64 limit = allocationLimitBytes();
-    return limit == 0 || qint64(size.width()) * size.height() * 4 <= limit;
-}
-
 // The size the header gives, as stored. A BMP stored top-down has a negative height, which the
 // format allows and Qt's decoder reads the right way up, but Qt's reader reports as it is.
 QSize storedSize(QImageReader &reader, ImageCodec::PictureType type)
@@ -184,17 +164,6 @@ QImage transformed(const QImage &image, QImageIOHandler::Transformations turn)
     return result;
 }
 
-// Pictures decoded for drawing come in 32-bit colour whatever the file holds. Qt's smooth
-// scaling keeps a one-bit picture one-bit and turns its two colours into black and white, so a
-// red logo shrunk for a card came out as a black block; 32-bit pictures are also what QPainter
-// draws fastest.
-QImage trueColour(const QImage &image)
-{
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_RGB32;
-    return image.format() == format ? image : image.convertToFormat(format);
-}
-
 PictureStructure::Format structureOf(ImageCodec::PictureType type)
 {
     switch (type) {
@@ -206,42 +175,14 @@ PictureStructure::Format structureOf(ImageCodec::PictureType type)
     }
 }
 
-JpegDecoder::Limits jpegLimits()
+JpegDecoder::Limits jpegLimits(const Decoding::Limits &limits)
 {
-    const qint64 limit = allocationLimitBytes();
-    JpegDecoder::Limits limits;
-    limits.outputBytes = limit;
-    // A progressive JPEG holds all its coefficients at full size, about as many bytes as its
-    // pixels would take whole: twice Qt's limit lets every picture that Qt's reader would
-    // decode whole be decoded at a reduced size too.
-    limits.workingBytes = 2 * limit;
-    return limits;
-}
-
-// What a decode asks for: the picture at a size, or only how decoding it would end.
-struct Request {
-    QSize shownSize;              // empty: as the decoder gives it
-    bool thumbnailWillDo = false;
-    bool exact = true;            // exactly shownSize, not only at least
-    bool verdictOnly = false;
-};
-
-struct Reading {
-    ImageCodec::Outcome outcome = ImageCodec::Outcome::Damaged;
-    QImage image;
-    ImageCodec::PictureType type = ImageCodec::Other;
-    ColourDescription colour; // what the file says its numbers mean
-};
-
-// A decoded picture at the size asked for, in 32-bit colour.
-QImage finished(QImage image, const Request &request)
-{
-    if (image.isNull() || request.shownSize.isEmpty())
-        return image;
-    image = trueColour(image);
-    if (request.exact && image.size() != request.shownSize)
-        image = image.scaled(request.shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    JpegDecoder::Limits jpeg;
+    jpeg.outputBytes = limits.pictureBytes;
+    jpeg.workingBytes = limits.workingBytes;
+    jpeg.maxScans = limits.maxScans;
+    jpeg.maxScannedBlocks = limits.maxScannedBlocks;
+    return jpeg;
 }
 
 ImageCodec::Outcome fromJpeg(JpegDecoder::Outcome outcome)
@@ -269,7 +210,7 @@ Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request
     if (!device.seek(0))
         return reading;
     if (request.verdictOnly) {
-        reading.outcome = fromJpeg(JpegDecoder::verify(device, scaled, jpegLimits()));
+        reading.outcome = fromJpeg(JpegDecoder::verify(device, scaled, jpegLimits(request.limits)));
         return reading;
     }
     if (request.thumbnailWillDo && scaled.isValid()) {
@@ -286,7 +227,7 @@ Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request
             return reading;
     }
     JpegDecoder::Outcome outcome = JpegDecoder::Outcome::Damaged;
-    QImage image = JpegDecoder::decode(device, scaled, jpegLimits(), &outcome, &reading.colour.icc);
+    QImage image = JpegDecoder::decode(device, scaled, jpegLimits(request.limits), &outcome, &reading.colour.icc);
     reading.outcome = fromJpeg(outcome);
     if (image.isNull())
         return reading;
@@ -302,18 +243,18 @@ Reading readPng(QIODevice &device, const Request &request)
     Reading reading;
     const std::optional<QSize> size = PngDecoder::size(device);
     const bool whole = PictureStructure::walk(device, PictureStructure::Format::Png).whole;
-    if (size && !withinAllocationLimit(*size)) {
+    if (size && !Decoding::withinLimits(*size, request.limits)) {
         reading.outcome = ImageCodec::Outcome::TooLarge;
         return reading;
     }
     if (!size || !whole)
         return reading;
     if (request.verdictOnly) {
-        if (PngDecoder::verify(device, allocationLimitBytes()))
+        if (PngDecoder::verify(device, request.limits.pictureBytes))
             reading.outcome = ImageCodec::Outcome::Decoded;
         return reading;
     }
-    reading.image = finished(PngDecoder::decode(device, allocationLimitBytes(), &reading.colour.icc),
+    reading.image = finished(PngDecoder::decode(device, request.limits.pictureBytes, &reading.colour.icc),
                              request);
     if (!reading.image.isNull())
         reading.outcome = ImageCodec::Outcome::Decoded;
@@ -335,7 +276,7 @@ Reading readHeif(QIODevice &device, const Request &request)
 {
     Reading reading;
     if (request.verdictOnly) {
-        reading.outcome = fromHeif(HeifDecoder::verify(device, allocationLimitBytes()));
+        reading.outcome = fromHeif(HeifDecoder::verify(device, request.limits.pictureBytes));
         return reading;
     }
     HeifDecoder::ThumbnailServes serves;
@@ -344,7 +285,7 @@ Reading readHeif(QIODevice &device, const Request &request)
             return thumbnailServes(thumbnail, picture, request.shownSize);
         };
     HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
-    reading.image = finished(HeifDecoder::decode(device, allocationLimitBytes(), &outcome,
+    reading.image = finished(HeifDecoder::decode(device, request.limits.pictureBytes, &outcome,
                                                  &reading.colour, serves, request.shownSize),
                              request);
     reading.outcome = fromHeif(outcome);
@@ -368,8 +309,8 @@ Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureTy
     if (!device.seek(start))
         return reading;
     const QSize stored = storedSize(reader, type);
-    if ((stored.isValid() && !withinAllocationLimit(stored))
-        || (walk.canvas.isValid() && !withinAllocationLimit(walk.canvas))) {
+    if ((stored.isValid() && !Decoding::withinLimits(stored, request.limits))
+        || (walk.canvas.isValid() && !Decoding::withinLimits(walk.canvas, request.limits))) {
         reading.outcome = ImageCodec::Outcome::TooLarge;
         return reading;
     }
@@ -387,31 +328,29 @@ Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureTy
     return reading;
 }
 
-// The one way every decode and every verdict goes. Formats are told by the data; the picture
-// comes out in sRGB, whatever its file said of its colours.
-Reading readPicture(QIODevice &device, const Request &request)
+// The one way every decode and every verdict goes. Formats are told by the data, the one found
+// goes to `type`; the picture comes out in sRGB, whatever its file said of its colours.
+Reading readPicture(QIODevice &device, const Request &request, ImageCodec::PictureType &type)
 {
     Reading reading;
     if (HeifDecoder::recognises(device)) {
+        type = ImageCodec::Heif;
         reading = readHeif(device, request);
-        reading.type = ImageCodec::Heif;
         ColourProfile::toSrgb(reading.image, reading.colour);
         return reading;
     }
     QImageReader reader(&device);
     prepare(reader);
-    reading.type = typeOfFormat(reader.format()); // known only before reading
+    type = typeOfFormat(reader.format()); // known only before reading
     if (reader.format().isEmpty()) {
         reading.outcome = ImageCodec::Outcome::NotAPicture;
         return reading;
     }
-    const ImageCodec::PictureType type = reading.type;
     switch (type) {
     case ImageCodec::Jpeg: reading = readJpeg(reader, device, request); break;
     case ImageCodec::Png: reading = readPng(device, request); break;
     default: reading = readOther(reader, device, type, request); break;
     }
-    reading.type = type;
     ColourProfile::toSrgb(reading.image, reading.colour);
     return reading;
 }
@@ -445,7 +384,7 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
         return std::nullopt;
     QIODevice &file = *opened.device;
     if (HeifDecoder::recognises(file)) {
-        const std::optional<QSize> size = HeifDecoder::size(file, allocationLimitBytes());
+        const std::optional<QSize> size = HeifDecoder::size(file, Decoding::allocationLimits().pictureBytes);
         return size ? std::optional(PictureHeader{*size, Heif}) : std::nullopt;
     }
     QImageReader reader(&file);
@@ -494,7 +433,8 @@ ImageCodec::Outcome ImageCodec::verify(QIODevice &device, QSize size)
     Request request;
     request.shownSize = size;
     request.verdictOnly = true;
-    return readPicture(device, request).outcome;
+    PictureType type = Other;
+    return readPicture(device, request, type).outcome;
 }
 
 bool ImageCodec::decodeFile(const QString &path)
@@ -518,11 +458,16 @@ bool ImageCodec::decode(const QString &path, QSize size, bool thumbnailWillDo, b
     const PictureFile::Opened opened = PictureFile::open(path);
     if (!opened.device)
         return false;
-    const Reading reading = readPicture(*opened.device, Request{size, thumbnailWillDo, exact, false});
+    Request request;
+    request.shownSize = size;
+    request.thumbnailWillDo = thumbnailWillDo;
+    request.exact = exact;
+    PictureType type = Other;
+    const Reading reading = readPicture(*opened.device, request, type);
     if (reading.outcome != Outcome::Decoded || reading.image.isNull())
         return false;
     m_image = reading.image;
-    m_type = reading.type;
+    m_type = type;
     return true;
 }
 

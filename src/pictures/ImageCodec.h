@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/Decoding.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -45,12 +47,7 @@ public:
     static qint64 decodingBytes(const PictureHeader &header, QSize pixels);
 
     // How decoding the data ends, and so why a picture will not print.
-    enum class Outcome {
-        Decoded,
-        NotAPicture, // no format that the codec knows
-        Damaged,     // a known format whose header or data is broken, or stops before its end
-        TooLarge,    // beyond the limits on pixels, scans and memory that decoding applies
-    };
+    using Outcome = Decoding::Outcome;
     // Everything decodeFileScaled(path, size) does to the data from the device's start, short of
     // keeping the picture: the same walk to the picture's end, the same limits at that size, the
     // same decoder, at the smallest scale it offers (a JPEG at one eighth, a PNG a row at a time;
