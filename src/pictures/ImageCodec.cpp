@@ -2,6 +2,7 @@
 
 #include "pictures/ColourProfile.h"
 #include "pictures/Decoding.h"
+#include "pictures/Exif.h"
 #include "pictures/GifWriter.h"
 #include "pictures/HeifDecoder.h"
 #include "pictures/JpegDecoder.h"
@@ -15,7 +16,6 @@
 #include <QImageWriter>
 #include <QTransform>
 
-#include <libexif/exif-data.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -26,59 +26,7 @@ namespace {
 using Decoding::Reading;
 using Decoding::Request;
 using Decoding::finished;
-using Decoding::thumbnailServes;
 using Decoding::trueColour;
-
-// The EXIF thumbnail of a JPEG (stored the way the photo is stored), in 32-bit colour, when it
-// serves; otherwise none. The EXIF block is at most 64 KiB near the start.
-QImage exifThumbnail(QIODevice &device, QSize stored, QSize atLeast)
-{
-    if (!stored.isValid())
-        return QImage();
-    const QByteArray head = device.read(128 * 1024);
-    ExifData *exif = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(head.constData()),
-                                             static_cast<unsigned int>(head.size()));
-    if (!exif)
-        return QImage();
-    QImage thumbnail;
-    if (exif->data && exif->size > 0)
-        thumbnail = QImage::fromData(QByteArray(reinterpret_cast<const char *>(exif->data),
-                                                int(exif->size)));
-    exif_data_unref(exif);
-    if (!thumbnailServes(thumbnail.size(), stored, atLeast))
-        return QImage();
-    return thumbnail.convertToFormat(QImage::Format_RGB32);
-}
-
-// The turn an EXIF block's orientation asks for, as Qt's readers name it: a WebP keeps its EXIF
-// block in a chunk that Qt's reader passes over. The block may come with or without the "Exif"
-// header that JPEG puts before it.
-QImageIOHandler::Transformations exifTurn(QByteArray exif)
-{
-    if (exif.isEmpty())
-        return QImageIOHandler::TransformationNone;
-    if (!exif.startsWith(QByteArrayLiteral("Exif\0\0")))
-        exif.prepend(QByteArrayLiteral("Exif\0\0"));
-    ExifData *data = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(exif.constData()),
-                                             static_cast<unsigned int>(exif.size()));
-    if (!data)
-        return QImageIOHandler::TransformationNone;
-    int orientation = 1;
-    if (ExifEntry *entry = exif_data_get_entry(data, EXIF_TAG_ORIENTATION);
-        entry && entry->format == EXIF_FORMAT_SHORT && entry->components == 1)
-        orientation = exif_get_short(entry->data, exif_data_get_byte_order(data));
-    exif_data_unref(data);
-    switch (orientation) {
-    case 2: return QImageIOHandler::TransformationMirror;
-    case 3: return QImageIOHandler::TransformationRotate180;
-    case 4: return QImageIOHandler::TransformationFlip;
-    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
-    case 6: return QImageIOHandler::TransformationRotate90;
-    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
-    case 8: return QImageIOHandler::TransformationRotate270;
-    default: return QImageIOHandler::TransformationNone;
-    }
-}
 
 ImageCodec::PictureType typeOfFormat(const QByteArray &format)
 {
@@ -135,11 +83,6 @@ void prepare(QImageReader &reader)
     reader.setAutoTransform(true);
 }
 
-bool turnsQuarter(QImageIOHandler::Transformations transformation)
-{
-    return transformation.testFlag(QImageIOHandler::TransformationRotate90);
-}
-
 // The size the header gives, as stored. A BMP stored top-down has a negative height, which the
 // format allows and Qt's decoder reads the right way up, but Qt's reader reports as it is.
 QSize storedSize(QImageReader &reader, ImageCodec::PictureType type)
@@ -148,20 +91,6 @@ QSize storedSize(QImageReader &reader, ImageCodec::PictureType type)
     if (type == ImageCodec::Bmp && size.width() > 0 && size.height() < 0)
         size.setHeight(-size.height());
     return size;
-}
-
-// The turn of a picture's EXIF orientation (or a TIFF's), as Qt's reader applies it: mirrored
-// first, then a quarter turn clockwise.
-QImage transformed(const QImage &image, QImageIOHandler::Transformations turn)
-{
-    QImage result = image;
-    const bool mirror = turn.testFlag(QImageIOHandler::TransformationMirror);
-    const bool flip = turn.testFlag(QImageIOHandler::TransformationFlip);
-    if (mirror || flip)
-        result = result.mirrored(mirror, flip);
-    if (turnsQuarter(turn))
-        result = result.transformed(QTransform().rotate(90));
-    return result;
 }
 
 PictureStructure::Format structureOf(ImageCodec::PictureType type)
@@ -200,12 +129,12 @@ ImageCodec::Outcome fromJpeg(JpegDecoder::Outcome outcome)
 Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request)
 {
     Reading reading;
-    const QImageIOHandler::Transformations turn = reader.transformation();
+    const Exif::Turn turn = reader.transformation();
     QSize scaled;
     if (!request.shownSize.isEmpty()) {
         // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
         // transposed size.
-        scaled = turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
+        scaled = Exif::turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
     }
     if (!device.seek(0))
         return reading;
@@ -214,13 +143,13 @@ Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request
         return reading;
     }
     if (request.thumbnailWillDo && scaled.isValid()) {
-        const QImage thumbnail = exifThumbnail(device, reader.size(), scaled);
+        const QImage thumbnail = Exif::thumbnail(device, reader.size(), scaled);
         if (!thumbnail.isNull()) {
             reading.outcome = ImageCodec::Outcome::Decoded;
-            reading.image = transformed(request.exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio,
-                                                                         Qt::SmoothTransformation)
-                                                      : trueColour(thumbnail),
-                                        turn);
+            reading.image = Exif::turned(request.exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio,
+                                                                          Qt::SmoothTransformation)
+                                                       : trueColour(thumbnail),
+                                         turn);
             return reading;
         }
         if (!device.seek(0))
@@ -233,7 +162,7 @@ Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request
         return reading;
     if (request.exact && scaled.isValid() && image.size() != scaled)
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    reading.image = transformed(image, turn);
+    reading.image = Exif::turned(image, turn);
     return reading;
 }
 
@@ -282,7 +211,7 @@ Reading readHeif(QIODevice &device, const Request &request)
     HeifDecoder::ThumbnailServes serves;
     if (request.thumbnailWillDo && request.shownSize.isValid())
         serves = [&](QSize thumbnail, QSize picture) {
-            return thumbnailServes(thumbnail, picture, request.shownSize);
+            return Decoding::thumbnailServes(thumbnail, picture, request.shownSize);
         };
     HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
     reading.image = finished(HeifDecoder::decode(device, request.limits.pictureBytes, &outcome,
@@ -323,7 +252,7 @@ Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureTy
     if (request.verdictOnly)
         return reading;
     if (reader.transformation() == QImageIOHandler::TransformationNone)
-        image = transformed(image, exifTurn(walk.exif));
+        image = Exif::turned(image, Exif::turnOf(walk.exif));
     reading.image = finished(image, request);
     return reading;
 }
@@ -396,13 +325,13 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     }
     QSize size = storedSize(reader, type);
     if (size.isValid()) {
-        QImageIOHandler::Transformations turn = reader.transformation();
+        Exif::Turn turn = reader.transformation();
         if (type == Webp && turn == QImageIOHandler::TransformationNone) {
             const qint64 start = file.pos();
-            turn = exifTurn(PictureStructure::walk(file, PictureStructure::Format::Webp).exif);
+            turn = Exif::turnOf(PictureStructure::walk(file, PictureStructure::Format::Webp).exif);
             file.seek(start);
         }
-        if (turnsQuarter(turn))
+        if (Exif::turnsQuarter(turn))
             size.transpose();
     } else {
         // A decoder that tells no size before decoding: the picture itself tells it, within
