@@ -190,37 +190,6 @@ Reading readPng(QIODevice &device, const Request &request)
     return reading;
 }
 
-ImageCodec::Outcome fromHeif(HeifDecoder::Outcome outcome)
-{
-    switch (outcome) {
-    case HeifDecoder::Outcome::Decoded: return ImageCodec::Outcome::Decoded;
-    case HeifDecoder::Outcome::OverLimits: return ImageCodec::Outcome::TooLarge;
-    case HeifDecoder::Outcome::Damaged: break;
-    }
-    return ImageCodec::Outcome::Damaged;
-}
-
-// libheif decodes the picture whole and turned as the file says; it is resampled afterwards.
-Reading readHeif(QIODevice &device, const Request &request)
-{
-    Reading reading;
-    if (request.verdictOnly) {
-        reading.outcome = fromHeif(HeifDecoder::verify(device, request.limits.pictureBytes));
-        return reading;
-    }
-    HeifDecoder::ThumbnailServes serves;
-    if (request.thumbnailWillDo && request.shownSize.isValid())
-        serves = [&](QSize thumbnail, QSize picture) {
-            return Decoding::thumbnailServes(thumbnail, picture, request.shownSize);
-        };
-    HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
-    reading.image = finished(HeifDecoder::decode(device, request.limits.pictureBytes, &outcome,
-                                                 &reading.colour, serves, request.shownSize),
-                             request);
-    reading.outcome = fromHeif(outcome);
-    return reading;
-}
-
 // Every other format through Qt's reader, which holds the whole picture first: its header's
 // claim (and a GIF's screen, which the reader allocates) is checked before it allocates anything.
 // Qt's reader keeps only the profiles its colour spaces can read, and takes no turn from a WebP's
@@ -264,7 +233,7 @@ Reading readPicture(QIODevice &device, const Request &request, ImageCodec::Pictu
     Reading reading;
     if (HeifDecoder::recognises(device)) {
         type = ImageCodec::Heif;
-        reading = readHeif(device, request);
+        reading = HeifDecoder::read(device, request);
         ColourProfile::toSrgb(reading.image, reading.colour);
         return reading;
     }
@@ -313,7 +282,7 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
         return std::nullopt;
     QIODevice &file = *opened.device;
     if (HeifDecoder::recognises(file)) {
-        const std::optional<QSize> size = HeifDecoder::size(file, Decoding::allocationLimits().pictureBytes);
+        const std::optional<QSize> size = HeifDecoder::size(file, Decoding::allocationLimits());
         return size ? std::optional(PictureHeader{*size, Heif}) : std::nullopt;
     }
     QImageReader reader(&file);
