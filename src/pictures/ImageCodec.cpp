@@ -166,30 +166,6 @@ Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request
     return reading;
 }
 
-// libpng without Qt's reader, whose libpng writes its errors to standard error.
-Reading readPng(QIODevice &device, const Request &request)
-{
-    Reading reading;
-    const std::optional<QSize> size = PngDecoder::size(device);
-    const bool whole = PictureStructure::walk(device, PictureStructure::Format::Png).whole;
-    if (size && !Decoding::withinLimits(*size, request.limits)) {
-        reading.outcome = ImageCodec::Outcome::TooLarge;
-        return reading;
-    }
-    if (!size || !whole)
-        return reading;
-    if (request.verdictOnly) {
-        if (PngDecoder::verify(device, request.limits.pictureBytes))
-            reading.outcome = ImageCodec::Outcome::Decoded;
-        return reading;
-    }
-    reading.image = finished(PngDecoder::decode(device, request.limits.pictureBytes, &reading.colour.icc),
-                             request);
-    if (!reading.image.isNull())
-        reading.outcome = ImageCodec::Outcome::Decoded;
-    return reading;
-}
-
 // Every other format through Qt's reader, which holds the whole picture first: its header's
 // claim (and a GIF's screen, which the reader allocates) is checked before it allocates anything.
 // Qt's reader keeps only the profiles its colour spaces can read, and takes no turn from a WebP's
@@ -246,7 +222,7 @@ Reading readPicture(QIODevice &device, const Request &request, ImageCodec::Pictu
     }
     switch (type) {
     case ImageCodec::Jpeg: reading = readJpeg(reader, device, request); break;
-    case ImageCodec::Png: reading = readPng(device, request); break;
+    case ImageCodec::Png: reading = PngDecoder::read(device, request); break;
     default: reading = readOther(reader, device, type, request); break;
     }
     ColourProfile::toSrgb(reading.image, reading.colour);
