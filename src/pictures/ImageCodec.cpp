@@ -104,68 +104,6 @@ PictureStructure::Format structureOf(ImageCodec::PictureType type)
     }
 }
 
-JpegDecoder::Limits jpegLimits(const Decoding::Limits &limits)
-{
-    JpegDecoder::Limits jpeg;
-    jpeg.outputBytes = limits.pictureBytes;
-    jpeg.workingBytes = limits.workingBytes;
-    jpeg.maxScans = limits.maxScans;
-    jpeg.maxScannedBlocks = limits.maxScannedBlocks;
-    return jpeg;
-}
-
-ImageCodec::Outcome fromJpeg(JpegDecoder::Outcome outcome)
-{
-    switch (outcome) {
-    case JpegDecoder::Outcome::Decoded: return ImageCodec::Outcome::Decoded;
-    case JpegDecoder::Outcome::OverLimits: return ImageCodec::Outcome::TooLarge;
-    case JpegDecoder::Outcome::Damaged: break;
-    }
-    return ImageCodec::Outcome::Damaged;
-}
-
-// Qt's reader reads the header and the EXIF turn; libjpeg-turbo decodes, with a limit on scans
-// and on memory that Qt's reader lacks.
-Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request)
-{
-    Reading reading;
-    const Exif::Turn turn = reader.transformation();
-    QSize scaled;
-    if (!request.shownSize.isEmpty()) {
-        // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
-        // transposed size.
-        scaled = Exif::turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
-    }
-    if (!device.seek(0))
-        return reading;
-    if (request.verdictOnly) {
-        reading.outcome = fromJpeg(JpegDecoder::verify(device, scaled, jpegLimits(request.limits)));
-        return reading;
-    }
-    if (request.thumbnailWillDo && scaled.isValid()) {
-        const QImage thumbnail = Exif::thumbnail(device, reader.size(), scaled);
-        if (!thumbnail.isNull()) {
-            reading.outcome = ImageCodec::Outcome::Decoded;
-            reading.image = Exif::turned(request.exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio,
-                                                                          Qt::SmoothTransformation)
-                                                       : trueColour(thumbnail),
-                                         turn);
-            return reading;
-        }
-        if (!device.seek(0))
-            return reading;
-    }
-    JpegDecoder::Outcome outcome = JpegDecoder::Outcome::Damaged;
-    QImage image = JpegDecoder::decode(device, scaled, jpegLimits(request.limits), &outcome, &reading.colour.icc);
-    reading.outcome = fromJpeg(outcome);
-    if (image.isNull())
-        return reading;
-    if (request.exact && scaled.isValid() && image.size() != scaled)
-        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    reading.image = Exif::turned(image, turn);
-    return reading;
-}
-
 // Every other format through Qt's reader, which holds the whole picture first: its header's
 // claim (and a GIF's screen, which the reader allocates) is checked before it allocates anything.
 // Qt's reader keeps only the profiles its colour spaces can read, and takes no turn from a WebP's
@@ -221,7 +159,7 @@ Reading readPicture(QIODevice &device, const Request &request, ImageCodec::Pictu
         return reading;
     }
     switch (type) {
-    case ImageCodec::Jpeg: reading = readJpeg(reader, device, request); break;
+    case ImageCodec::Jpeg: reading = JpegDecoder::read(device, request); break;
     case ImageCodec::Png: reading = PngDecoder::read(device, request); break;
     default: reading = readOther(reader, device, type, request); break;
     }

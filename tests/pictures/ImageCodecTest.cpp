@@ -777,20 +777,24 @@ private slots:
         const int scans = int(bytes.count(QByteArray("\xFF\xDA", 2))); // entropy data stuffs its FF bytes
         QVERIFY(scans > 4);
 
-        JpegDecoder::Limits limits;
+        Decoding::Limits limits; // only the scans limited, unless a row says otherwise
         if (limit == QLatin1String("scans"))
             limits.maxScans = scans - overBy;
         else if (limit == QLatin1String("blocks"))
             limits.maxScannedBlocks = scans * 64 - overBy;
         else if (limit == QLatin1String("output"))
-            limits.outputBytes = 64 * 64 * 4 - overBy;
+            limits.pictureBytes = 64 * 64 * 4 - overBy;
         else // the coefficients of 4096 samples, two bytes each, and some
             limits.workingBytes = overBy ? 4096 : 64 * 1024;
         QBuffer buffer;
         buffer.setData(bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const QImage image = JpegDecoder::decode(buffer, QSize(), limits);
+        Decoding::Request request;
+        request.limits = limits;
+        const Decoding::Reading reading = JpegDecoder::read(buffer, request);
+        const QImage &image = reading.image;
         QCOMPARE(image.isNull(), overBy != 0);
+        QCOMPARE(reading.outcome, overBy ? Decoding::Outcome::TooLarge : Decoding::Outcome::Decoded);
         if (!image.isNull()) {
             QCOMPARE(image.size(), QSize(64, 64));
             QCOMPARE(image.format(), QImage::Format_RGB32);
