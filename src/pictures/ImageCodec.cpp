@@ -9,14 +9,12 @@
 #include "pictures/PictureFile.h"
 #include "pictures/PictureStructure.h"
 #include "pictures/PngDecoder.h"
-#include "pictures/TiffProfile.h"
+#include "pictures/QtDecoder.h"
 
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
-
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +23,6 @@ namespace {
 
 using Decoding::Reading;
 using Decoding::Request;
-using Decoding::finished;
-using Decoding::trueColour;
 
 ImageCodec::PictureType typeOfFormat(const QByteArray &format)
 {
@@ -61,108 +57,58 @@ const char *formatName(ImageCodec::PictureType type)
     return nullptr;
 }
 
-// libtiff's warnings and errors go to standard error unless told otherwise, and Qt's TIFF plugin
-// does not tell it: "TIFFFillStrip: Read error …" amid the batch command's own messages. Its
-// handlers are the library's, process-wide, so the plugin's libtiff is silenced from here.
-void quietTiff()
+// The decoder of each format, in the order of the formats' codes: JPEG, PNG and HEIF have decoders
+// of their own, with the guards that Qt's readers lack; the others go through Qt's readers.
+struct Decoder {
+    ImageCodec::PictureType type;
+    Reading (*read)(QIODevice &, const Request &);
+};
+constexpr Decoder decoders[] = {
+    {ImageCodec::Bmp, QtDecoder::read},
+    {ImageCodec::Gif, QtDecoder::read},
+    {ImageCodec::Jpeg, JpegDecoder::read},
+    {ImageCodec::Png, PngDecoder::read},
+    {ImageCodec::Tiff, QtDecoder::read},
+    {ImageCodec::Webp, QtDecoder::read},
+    {ImageCodec::Heif, HeifDecoder::read},
+    {ImageCodec::Other, QtDecoder::read}, // what other Qt plugins read
+};
+constexpr bool inOrder()
 {
-    static const bool once = [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-        return true;
-    }();
-    Q_UNUSED(once);
+    int code = 0;
+    for (const Decoder &decoder : decoders)
+        if (decoder.type != code++)
+            return false;
+    return code == ImageCodec::Other + 1;
+}
+static_assert(inOrder(), "one decoder for each format, in the order of the formats' codes");
+
+// The format the data holds, told by its content, never by the file's extension: HEIF as libheif
+// knows it, every other one as Qt's readers do. None for data that no decoder knows.
+std::optional<ImageCodec::PictureType> formatOf(QIODevice &device)
+{
+    if (HeifDecoder::recognises(device))
+        return ImageCodec::Heif;
+    QImageReader reader(&device);
+    QtDecoder::prepare(reader);
+    const QByteArray format = reader.format();
+    if (format.isEmpty())
+        return std::nullopt;
+    return typeOfFormat(format);
 }
 
-// Readers decide by the data, never by the extension or a caller's guess, and turn the picture
-// as its EXIF orientation says.
-void prepare(QImageReader &reader)
-{
-    quietTiff();
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-}
-
-// The size the header gives, as stored. A BMP stored top-down has a negative height, which the
-// format allows and Qt's decoder reads the right way up, but Qt's reader reports as it is.
-QSize storedSize(QImageReader &reader, ImageCodec::PictureType type)
-{
-    QSize size = reader.size();
-    if (type == ImageCodec::Bmp && size.width() > 0 && size.height() < 0)
-        size.setHeight(-size.height());
-    return size;
-}
-
-PictureStructure::Format structureOf(ImageCodec::PictureType type)
-{
-    switch (type) {
-    case ImageCodec::Png: return PictureStructure::Format::Png;
-    case ImageCodec::Gif: return PictureStructure::Format::Gif;
-    case ImageCodec::Bmp: return PictureStructure::Format::Bmp;
-    case ImageCodec::Webp: return PictureStructure::Format::Webp;
-    default: return PictureStructure::Format::Other;
-    }
-}
-
-// Every other format through Qt's reader, which holds the whole picture first: its header's
-// claim (and a GIF's screen, which the reader allocates) is checked before it allocates anything.
-// Qt's reader keeps only the profiles its colour spaces can read, and takes no turn from a WebP's
-// EXIF block: both are read here.
-Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureType type,
-                  const Request &request)
-{
-    Reading reading;
-    const qint64 start = device.pos();
-    const PictureStructure::Walk walk = PictureStructure::walk(device, structureOf(type));
-    if (type == ImageCodec::Tiff && !request.verdictOnly)
-        reading.colour.icc = TiffProfile::read(device);
-    else
-        reading.colour.icc = walk.iccProfile;
-    if (!device.seek(start))
-        return reading;
-    const QSize stored = storedSize(reader, type);
-    if ((stored.isValid() && !Decoding::withinLimits(stored, request.limits))
-        || (walk.canvas.isValid() && !Decoding::withinLimits(walk.canvas, request.limits))) {
-        reading.outcome = ImageCodec::Outcome::TooLarge;
-        return reading;
-    }
-    if (!walk.whole)
-        return reading;
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) // turned by the reader itself, as far as it can
-        return reading;
-    reading.outcome = ImageCodec::Outcome::Decoded;
-    if (request.verdictOnly)
-        return reading;
-    if (reader.transformation() == QImageIOHandler::TransformationNone)
-        image = Exif::turned(image, Exif::turnOf(walk.exif));
-    reading.image = finished(image, request);
-    return reading;
-}
-
-// The one way every decode and every verdict goes. Formats are told by the data, the one found
-// goes to `type`; the picture comes out in sRGB, whatever its file said of its colours.
+// The one way every decode and every verdict goes: the decoder of the data's format, the one
+// found going to `type`; the picture comes out in sRGB, whatever its file said of its colours.
 Reading readPicture(QIODevice &device, const Request &request, ImageCodec::PictureType &type)
 {
-    Reading reading;
-    if (HeifDecoder::recognises(device)) {
-        type = ImageCodec::Heif;
-        reading = HeifDecoder::read(device, request);
-        ColourProfile::toSrgb(reading.image, reading.colour);
+    const std::optional<ImageCodec::PictureType> format = formatOf(device);
+    if (!format) {
+        Reading reading;
+        reading.outcome = Decoding::Outcome::NotAPicture;
         return reading;
     }
-    QImageReader reader(&device);
-    prepare(reader);
-    type = typeOfFormat(reader.format()); // known only before reading
-    if (reader.format().isEmpty()) {
-        reading.outcome = ImageCodec::Outcome::NotAPicture;
-        return reading;
-    }
-    switch (type) {
-    case ImageCodec::Jpeg: reading = JpegDecoder::read(device, request); break;
-    case ImageCodec::Png: reading = PngDecoder::read(device, request); break;
-    default: reading = readOther(reader, device, type, request); break;
-    }
+    type = *format;
+    Reading reading = decoders[type].read(device, request);
     ColourProfile::toSrgb(reading.image, reading.colour);
     return reading;
 }
@@ -200,13 +146,14 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
         return size ? std::optional(PictureHeader{*size, Heif}) : std::nullopt;
     }
     QImageReader reader(&file);
-    prepare(reader);
-    const PictureType type = typeOfFormat(reader.format());
+    QtDecoder::prepare(reader);
+    const QByteArray format = reader.format();
+    const PictureType type = typeOfFormat(format);
     if (type == Png) {
         const std::optional<QSize> size = PngDecoder::size(file);
         return size ? std::optional(PictureHeader{*size, Png}) : std::nullopt;
     }
-    QSize size = storedSize(reader, type);
+    QSize size = QtDecoder::storedSize(reader, format);
     if (size.isValid()) {
         Exif::Turn turn = reader.transformation();
         if (type == Webp && turn == QImageIOHandler::TransformationNone) {
