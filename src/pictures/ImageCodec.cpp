@@ -3,7 +3,7 @@
 #include "pictures/ColourProfile.h"
 #include "pictures/Decoding.h"
 #include "pictures/Exif.h"
-#include "pictures/GifWriter.h"
+#include "pictures/Encoder.h"
 #include "pictures/HeifDecoder.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureFile.h"
@@ -11,9 +11,7 @@
 #include "pictures/PngDecoder.h"
 #include "pictures/QtDecoder.h"
 
-#include <QColorSpace>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTransform>
 
 #include <algorithm>
@@ -40,21 +38,6 @@ ImageCodec::PictureType typeOfFormat(const QByteArray &format)
     if (f == "webp")
         return ImageCodec::Webp;
     return ImageCodec::Other;
-}
-
-const char *formatName(ImageCodec::PictureType type)
-{
-    switch (type) {
-    case ImageCodec::Bmp: return "bmp";
-    case ImageCodec::Gif: return "gif";
-    case ImageCodec::Jpeg: return "jpeg";
-    case ImageCodec::Png: return "png";
-    case ImageCodec::Tiff: return "tiff";
-    case ImageCodec::Webp:
-    case ImageCodec::Heif:
-    case ImageCodec::Other: break;
-    }
-    return nullptr;
 }
 
 // The decoder of each format, in the order of the formats' codes: JPEG, PNG and HEIF have decoders
@@ -257,38 +240,7 @@ bool ImageCodec::rotateRight()
 
 bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
 {
-    if (m_image.isNull())
-        return false;
-    if (type == Gif)
-        return GifWriter::write(device, m_image);
-    const char *format = formatName(type);
-    if (!format)
-        return false;
-    QImageWriter writer(&device, format);
-    // Our pictures are sRGB, and so is everything drawn on a page: said in the file, with the
-    // profile our PDFs name too. The description is set on a handle of its own over the same
-    // pixels: on a second handle of the picture itself, Qt copies all its pixels (35 MB for a
-    // page) to change the description of one.
-    static const QColorSpace srgb = [] {
-        const QColorSpace ours = QColorSpace::fromIccProfile(ColourProfile::srgbProfile());
-        return ours.isValid() ? ours : QColorSpace(QColorSpace::SRgb);
-    }();
-    QImage tagged(m_image.constBits(), m_image.width(), m_image.height(), m_image.bytesPerLine(),
-                  m_image.format());
-    tagged.setColorTable(m_image.colorTable());
-    tagged.setDotsPerMeterX(m_image.dotsPerMeterX());
-    tagged.setDotsPerMeterY(m_image.dotsPerMeterY());
-    tagged.setOffset(m_image.offset());
-    for (const QString &key : m_image.textKeys())
-        tagged.setText(key, m_image.text(key));
-    tagged.setColorSpace(srgb);
-    if (type == Png) {
-        // Qt leaves zlib at its default level, over a second for a 2100 × 2970 page of photos;
-        // level 1 writes the same page four times faster and about a tenth larger. Qt maps its
-        // 0 to 100 onto zlib's 0 to 9 as c × 9 / 91, so 11 is level 1.
-        writer.setCompression(11);
-    }
-    return writer.write(tagged);
+    return Encoder::write(device, m_image, type);
 }
 
 void ImageCodec::rotateRightInto(const QImage &source, QImage &target)
