@@ -98,11 +98,6 @@ public:
     // HEIF), an empty codec or a writer that failed.
     bool encodeTo(QIODevice &device, PictureType type) const;
 
-    // The picture turned a quarter clockwise into `target`, whose pixels are reused when it
-    // already has the turned size and format: a run of landscape pages turns every page into the
-    // same memory instead of taking 25 MB afresh each time.
-    static void rotateRightInto(const QImage &source, QImage &target);
-
 private:
     bool decode(const QString &path, QSize size, bool thumbnailWillDo, bool exact);
 
