@@ -123,19 +123,18 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     if (!opened.device)
         return std::nullopt;
     QIODevice &file = *opened.device;
-    if (HeifDecoder::recognises(file)) {
-        const std::optional<QSize> size = HeifDecoder::size(file, Decoding::allocationLimits());
-        return size ? std::optional(PictureHeader{*size, Heif}) : std::nullopt;
+    const std::optional<PictureType> found = formatOf(file);
+    if (!found)
+        return std::nullopt;
+    const PictureType type = *found;
+    if (type == Heif || type == Png) {
+        const std::optional<QSize> size = type == Heif ? HeifDecoder::size(file, Decoding::allocationLimits())
+                                                       : PngDecoder::size(file);
+        return size ? std::optional(PictureHeader{*size, type}) : std::nullopt;
     }
     QImageReader reader(&file);
     QtDecoder::prepare(reader);
-    const QByteArray format = reader.format();
-    const PictureType type = typeOfFormat(format);
-    if (type == Png) {
-        const std::optional<QSize> size = PngDecoder::size(file);
-        return size ? std::optional(PictureHeader{*size, Png}) : std::nullopt;
-    }
-    QSize size = QtDecoder::storedSize(reader, format);
+    QSize size = QtDecoder::storedSize(reader, reader.format());
     if (size.isValid()) {
         Exif::Turn turn = reader.transformation();
         if (type == Webp && turn == QImageIOHandler::TransformationNone) {

@@ -56,12 +56,13 @@ public:
 
     // Decoding goes by the data's content, never by the file's extension: a PNG called .jpg
     // still reads, and decodedType() tells what was found. EXIF orientation is applied. A path
-    // that is not a regular file (a FIFO, a device, a folder) is not opened. A picture whose header claims more pixels than Qt's
-    // allocation limit allows is refused before any pixel memory is taken. JPEG is decoded by
-    // libjpeg-turbo with a limit on its scans (JpegDecoder), PNG by libpng (PngDecoder), HEIF by
-    // libheif (HeifDecoder), whose own limit comes from the same allocation limit. What follows a
-    // picture's end is left alone; a picture whose data stops before its end is refused
-    // (PictureStructure).
+    // that is not a regular file (a FIFO, a device, a folder) is not opened. A picture whose
+    // header claims more pixels than Qt's allocation limit allows is refused before any pixel
+    // memory is taken. JPEG is decoded by libjpeg-turbo with a limit on its scans (JpegDecoder),
+    // PNG by libpng (PngDecoder), HEIF by libheif (HeifDecoder), the other formats by Qt's readers
+    // (QtDecoder); each is asked the same way and answers the same way (pictures/Decoding.h), its
+    // limits taken from the same allocation limit. What follows a picture's end is left alone; a
+    // picture whose data stops before its end is refused (PictureStructure).
     bool decodeFile(const QString &path);
     // Decodes to exactly the given size (as shown, after the EXIF turn), in 32-bit colour
     // (RGB32, or premultiplied ARGB32 with transparency) whatever the file's pixel format; a
@@ -94,8 +95,8 @@ public:
 
     // The current picture written into a device in a format: a page goes to its file without a
     // copy in memory. JPEG, PNG and TIFF files carry an sRGB profile, so that the next program
-    // reads the numbers as they were meant. False for a format that is only read (Other, WebP,
-    // HEIF), an empty codec or a writer that failed.
+    // reads the numbers as they were meant (Encoder). False for a format that is only read
+    // (Other, WebP, HEIF), an empty codec or a writer that failed.
     bool encodeTo(QIODevice &device, PictureType type) const;
 
 private:
