@@ -279,7 +279,6 @@ Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &lim
     return Outcome::Decoded;
 }
 
-
 // The picture as stored, reduced to no less than `atLeast` when that is given, in RGB32; null
 // unless decoded. The ICC profile of a grey or colour picture goes to `iccProfile`.
 QImage decode(QIODevice &device, QSize atLeast, const Decoding::Limits &limits, Outcome *outcome,
@@ -301,14 +300,9 @@ Decoding::Reading JpegDecoder::read(QIODevice &device, const Decoding::Request &
     Decoding::Reading reading;
     if (!device.seek(0))
         return reading;
-    // Qt's reader reads the stored size and the EXIF turn from the header.
-    Exif::Turn turn;
-    QSize stored;
-    {
-        QImageReader reader(&device, "jpeg");
-        turn = reader.transformation();
-        stored = reader.size();
-    }
+    QImageReader reader(&device, "jpeg"); // for the EXIF turn and the size, from the header
+    const Exif::Turn turn = reader.transformation();
+    const QSize stored = reader.size();
     QSize scaled;
     if (!request.shownSize.isEmpty()) {
         // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
