@@ -13,6 +13,8 @@
 
 namespace {
 
+using Decoding::Outcome;
+
 // libheif reads through these, a piece at a time, from the device's start: a picture inside
 // another file decodes as a file does.
 int64_t position(void *device)
@@ -70,28 +72,23 @@ int sideLimit(qint64 limitBytes)
     return int(std::min(32768.0, std::floor(std::sqrt(double(limitBytes)))));
 }
 
-bool withinLimit(QSize size, qint64 limitBytes)
-{
-    return limitBytes <= 0 || qint64(size.width()) * size.height() * 4 <= limitBytes;
-}
-
-HeifDecoder::Outcome outcomeOf(const heif_error &error)
+Outcome outcomeOf(const heif_error &error)
 {
     if (error.code == heif_error_Ok)
-        return HeifDecoder::Outcome::Decoded;
+        return Outcome::Decoded;
     if (error.code == heif_error_Memory_allocation_error
         || error.subcode == heif_suberror_Security_limit_exceeded)
-        return HeifDecoder::Outcome::OverLimits;
-    return HeifDecoder::Outcome::Damaged;
+        return Outcome::TooLarge;
+    return Outcome::Damaged;
 }
 
 struct Opened {
     Context context;
     Handle primary;
-    HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
+    Outcome outcome = Outcome::Damaged;
 };
 
-Opened open(QIODevice &device, qint64 limitBytes)
+Opened open(QIODevice &device, const Decoding::Limits &limits)
 {
     initialise();
     Opened opened;
@@ -100,7 +97,7 @@ Opened open(QIODevice &device, qint64 limitBytes)
     opened.context.reset(heif_context_alloc());
     if (!opened.context)
         return opened;
-    if (const int side = sideLimit(limitBytes))
+    if (const int side = sideLimit(limits.pictureBytes))
         heif_context_set_maximum_image_size_limit(opened.context.get(), side);
     // libheif decodes a phone's grid of tiles on threads of its own; beside other decodes, which
     // already take every core, each on its own thread needs half the memory at the same speed.
@@ -113,8 +110,8 @@ Opened open(QIODevice &device, qint64 limitBytes)
         opened.primary.reset(primary);
     }
     opened.outcome = outcomeOf(error);
-    if (opened.outcome == HeifDecoder::Outcome::Decoded && !opened.primary)
-        opened.outcome = HeifDecoder::Outcome::Damaged;
+    if (opened.outcome == Outcome::Decoded && !opened.primary)
+        opened.outcome = Outcome::Damaged;
     return opened;
 }
 
@@ -218,11 +215,11 @@ QImage reduced(const Planes &planes, int factor)
 // What a decode asks libheif for: RGB in planes of their own (how libheif 1.15 puts a grid of
 // tiles together, so the least it holds: for a phone's 12-megapixel photo 36 MB, where its
 // interleaved RGB is that again on top), or interleaved RGB.
-heif_image *decoded(const heif_image_handle *handle, bool planar, HeifDecoder::Outcome *outcome)
+heif_image *decoded(const heif_image_handle *handle, bool planar, Outcome *outcome)
 {
     Options options(heif_decoding_options_alloc());
     if (!options) {
-        *outcome = HeifDecoder::Outcome::OverLimits;
+        *outcome = Outcome::TooLarge;
         return nullptr;
     }
     options->convert_hdr_to_8bit = 1;
@@ -234,7 +231,7 @@ heif_image *decoded(const heif_image_handle *handle, bool planar, HeifDecoder::O
         planar ? heif_chroma_444 : alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
         options.get());
     *outcome = outcomeOf(error);
-    if (*outcome != HeifDecoder::Outcome::Decoded) {
+    if (*outcome != Outcome::Decoded) {
         heif_image_release(image);
         return nullptr;
     }
@@ -268,7 +265,7 @@ std::optional<Planes> planesOf(const heif_image *image, bool alpha)
 // One picture of the file, 8 bits a sample, with every turn and mirror applied: at least
 // `atLeast` (whole when it is empty or larger). Data that libheif's codec only warns about is
 // damage: a card with a broken part is no card. Without `keep`, only whether it decodes.
-QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outcome, QSize atLeast,
+QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atLeast,
                     bool keep = true)
 {
     const QSize shown = sizeOf(handle);
@@ -286,7 +283,7 @@ QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outco
         if (const std::optional<Planes> planes = planesOf(image.get(), alpha)) {
             QImage result = reduced(*planes, factor);
             if (result.isNull())
-                *outcome = HeifDecoder::Outcome::OverLimits;
+                *outcome = Outcome::TooLarge;
             return result;
         }
         // planes of another kind than asked for: decoded again, interleaved
@@ -299,15 +296,63 @@ QImage decodeHandle(const heif_image_handle *handle, HeifDecoder::Outcome *outco
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0) {
-        *outcome = HeifDecoder::Outcome::Damaged;
+        *outcome = Outcome::Damaged;
         return QImage();
     }
     // Copied into a picture of our own before libheif's is released.
     const QImage wrapped(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (result.isNull())
-        *outcome = HeifDecoder::Outcome::OverLimits;
+        *outcome = Outcome::TooLarge;
     return result;
+}
+
+// The primary picture, or the thumbnail that serves, at least the size asked for (whole when no
+// size is asked for or a larger one); the reading gets the outcome and the colours. For a verdict,
+// the primary picture is decoded and dropped.
+QImage decodeOrVerify(QIODevice &device, const Decoding::Request &request, Decoding::Reading &reading)
+{
+    const bool keep = !request.verdictOnly;
+    const QSize atLeast = keep ? request.shownSize : QSize();
+    Outcome *outcome = &reading.outcome;
+    const Opened opened = open(device, request.limits);
+    *outcome = opened.outcome;
+    if (opened.outcome != Outcome::Decoded)
+        return QImage();
+    const heif_image_handle *primary = opened.primary.get();
+    const QSize size = sizeOf(primary);
+    if (size.isEmpty()) {
+        *outcome = Outcome::Damaged;
+        return QImage();
+    }
+    if (!Decoding::withinLimits(size, request.limits)) {
+        *outcome = Outcome::TooLarge;
+        return QImage();
+    }
+    if (keep && request.thumbnailWillDo && request.shownSize.isValid()) {
+        const int count = heif_image_handle_get_number_of_thumbnails(primary);
+        std::vector<heif_item_id> ids(size_t(std::max(0, count)));
+        if (count > 0)
+            heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+        for (const heif_item_id id : ids) {
+            heif_image_handle *found = nullptr;
+            if (heif_image_handle_get_thumbnail(primary, id, &found).code != heif_error_Ok)
+                continue;
+            const Handle thumbnail(found);
+            if (!Decoding::thumbnailServes(sizeOf(thumbnail.get()), size, request.shownSize))
+                continue;
+            Outcome decoded = Outcome::Damaged;
+            QImage image = decodeHandle(thumbnail.get(), &decoded, atLeast);
+            if (decoded != Outcome::Decoded)
+                continue; // the picture itself may still be whole
+            reading.colour = colourOf(thumbnail.get());
+            return image;
+        }
+    }
+    QImage image = decodeHandle(primary, outcome, atLeast, keep);
+    if (keep && !image.isNull())
+        reading.colour = colourOf(primary);
+    return image;
 }
 
 } // namespace
@@ -322,72 +367,19 @@ bool HeifDecoder::recognises(QIODevice &device)
     return type == heif_filetype_yes_supported || type == heif_filetype_yes_unsupported;
 }
 
-std::optional<QSize> HeifDecoder::size(QIODevice &device, qint64 limitBytes)
+std::optional<QSize> HeifDecoder::size(QIODevice &device, const Decoding::Limits &limits)
 {
-    const Opened opened = open(device, limitBytes);
+    const Opened opened = open(device, limits);
     if (opened.outcome != Outcome::Decoded)
         return std::nullopt;
     const QSize size = sizeOf(opened.primary.get());
     return size.isEmpty() ? std::nullopt : std::optional(size);
 }
 
-QImage HeifDecoder::decode(QIODevice &device, qint64 limitBytes, Outcome *outcome,
-                           ColourDescription *colour, const ThumbnailServes &serves, QSize atLeast)
+Decoding::Reading HeifDecoder::read(QIODevice &device, const Decoding::Request &request)
 {
-    return decodeOrVerify(device, limitBytes, outcome, colour, serves, atLeast, true);
-}
-
-QImage HeifDecoder::decodeOrVerify(QIODevice &device, qint64 limitBytes, Outcome *outcome,
-                                   ColourDescription *colour, const ThumbnailServes &serves,
-                                   QSize atLeast, bool keep)
-{
-    Outcome ignored = Outcome::Damaged;
-    if (!outcome)
-        outcome = &ignored;
-    const Opened opened = open(device, limitBytes);
-    *outcome = opened.outcome;
-    if (opened.outcome != Outcome::Decoded)
-        return QImage();
-    const heif_image_handle *primary = opened.primary.get();
-    const QSize size = sizeOf(primary);
-    if (size.isEmpty()) {
-        *outcome = Outcome::Damaged;
-        return QImage();
-    }
-    if (!withinLimit(size, limitBytes)) {
-        *outcome = Outcome::OverLimits;
-        return QImage();
-    }
-    if (serves) {
-        const int count = heif_image_handle_get_number_of_thumbnails(primary);
-        std::vector<heif_item_id> ids(size_t(std::max(0, count)));
-        if (count > 0)
-            heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
-        for (const heif_item_id id : ids) {
-            heif_image_handle *found = nullptr;
-            if (heif_image_handle_get_thumbnail(primary, id, &found).code != heif_error_Ok)
-                continue;
-            const Handle thumbnail(found);
-            if (!serves(sizeOf(thumbnail.get()), size))
-                continue;
-            Outcome decoded = Outcome::Damaged;
-            QImage image = decodeHandle(thumbnail.get(), &decoded, atLeast);
-            if (decoded != Outcome::Decoded)
-                continue; // the picture itself may still be whole
-            if (colour)
-                *colour = colourOf(thumbnail.get());
-            return image;
-        }
-    }
-    QImage image = decodeHandle(primary, outcome, atLeast, keep);
-    if (colour && !image.isNull())
-        *colour = colourOf(primary);
-    return image;
-}
-
-HeifDecoder::Outcome HeifDecoder::verify(QIODevice &device, qint64 limitBytes)
-{
-    Outcome outcome = Outcome::Damaged;
-    decodeOrVerify(device, limitBytes, &outcome, nullptr, {}, QSize(), false);
-    return outcome;
+    Decoding::Reading reading;
+    const QImage image = decodeOrVerify(device, request, reading);
+    reading.image = Decoding::finished(image, request);
+    return reading;
 }

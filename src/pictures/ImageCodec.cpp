@@ -1,90 +1,25 @@
 #include "pictures/ImageCodec.h"
 
 #include "pictures/ColourProfile.h"
-#include "pictures/GifWriter.h"
+#include "pictures/Decoding.h"
+#include "pictures/Exif.h"
+#include "pictures/Encoder.h"
 #include "pictures/HeifDecoder.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureFile.h"
 #include "pictures/PictureStructure.h"
 #include "pictures/PngDecoder.h"
-#include "pictures/TiffProfile.h"
+#include "pictures/QtDecoder.h"
 
-#include <QColorSpace>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTransform>
 
-#include <libexif/exif-data.h>
-#include <tiffio.h>
-
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
-// Whether the small picture a camera or phone stores beside a photo serves instead of it: at least
-// `atLeast`, and of the photo's proportions (some cameras pad a 4:3 thumbnail of a 3:2 photo with
-// black bars). Sizes as the thumbnail and the photo are both stored, or both shown.
-bool thumbnailServes(QSize thumbnail, QSize photo, QSize atLeast)
-{
-    if (thumbnail.isEmpty() || photo.isEmpty() || thumbnail.width() < atLeast.width()
-        || thumbnail.height() < atLeast.height())
-        return false;
-    const double whole = double(photo.width()) / photo.height();
-    const double small = double(thumbnail.width()) / thumbnail.height();
-    return std::abs(whole - small) <= 0.02 * whole;
-}
-
-// The EXIF thumbnail of a JPEG (stored the way the photo is stored), in 32-bit colour, when it
-// serves; otherwise none. The EXIF block is at most 64 KiB near the start.
-QImage exifThumbnail(QIODevice &device, QSize stored, QSize atLeast)
-{
-    if (!stored.isValid())
-        return QImage();
-    const QByteArray head = device.read(128 * 1024);
-    ExifData *exif = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(head.constData()),
-                                             static_cast<unsigned int>(head.size()));
-    if (!exif)
-        return QImage();
-    QImage thumbnail;
-    if (exif->data && exif->size > 0)
-        thumbnail = QImage::fromData(QByteArray(reinterpret_cast<const char *>(exif->data),
-                                                int(exif->size)));
-    exif_data_unref(exif);
-    if (!thumbnailServes(thumbnail.size(), stored, atLeast))
-        return QImage();
-    return thumbnail.convertToFormat(QImage::Format_RGB32);
-}
-
-// The turn an EXIF block's orientation asks for, as Qt's readers name it: a WebP keeps its EXIF
-// block in a chunk that Qt's reader passes over. The block may come with or without the "Exif"
-// header that JPEG puts before it.
-QImageIOHandler::Transformations exifTurn(QByteArray exif)
-{
-    if (exif.isEmpty())
-        return QImageIOHandler::TransformationNone;
-    if (!exif.startsWith(QByteArrayLiteral("Exif\0\0")))
-        exif.prepend(QByteArrayLiteral("Exif\0\0"));
-    ExifData *data = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(exif.constData()),
-                                             static_cast<unsigned int>(exif.size()));
-    if (!data)
-        return QImageIOHandler::TransformationNone;
-    int orientation = 1;
-    if (ExifEntry *entry = exif_data_get_entry(data, EXIF_TAG_ORIENTATION);
-        entry && entry->format == EXIF_FORMAT_SHORT && entry->components == 1)
-        orientation = exif_get_short(entry->data, exif_data_get_byte_order(data));
-    exif_data_unref(data);
-    switch (orientation) {
-    case 2: return QImageIOHandler::TransformationMirror;
-    case 3: return QImageIOHandler::TransformationRotate180;
-    case 4: return QImageIOHandler::TransformationFlip;
-    case 5: return QImageIOHandler::TransformationFlipAndRotate90;
-    case 6: return QImageIOHandler::TransformationRotate90;
-    case 7: return QImageIOHandler::TransformationMirrorAndRotate90;
-    case 8: return QImageIOHandler::TransformationRotate270;
-    default: return QImageIOHandler::TransformationNone;
-    }
-}
+using Decoding::Reading;
+using Decoding::Request;
 
 ImageCodec::PictureType typeOfFormat(const QByteArray &format)
 {
@@ -104,314 +39,58 @@ ImageCodec::PictureType typeOfFormat(const QByteArray &format)
     return ImageCodec::Other;
 }
 
-const char *formatName(ImageCodec::PictureType type)
-{
-    switch (type) {
-    case ImageCodec::Bmp: return "bmp";
-    case ImageCodec::Gif: return "gif";
-    case ImageCodec::Jpeg: return "jpeg";
-    case ImageCodec::Png: return "png";
-    case ImageCodec::Tiff: return "tiff";
-    case ImageCodec::Webp:
-    case ImageCodec::Heif:
-    case ImageCodec::Other: break;
-    }
-    return nullptr;
-}
-
-// libtiff's warnings and errors go to standard error unless told otherwise, and Qt's TIFF plugin
-// does not tell it: "TIFFFillStrip: Read error …" amid the batch command's own messages. Its
-// handlers are the library's, process-wide, so the plugin's libtiff is silenced from here.
-void quietTiff()
-{
-    static const bool once = [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-        return true;
-    }();
-    Q_UNUSED(once);
-}
-
-// Readers decide by the data, never by the extension or a caller's guess, and turn the picture
-// as its EXIF orientation says.
-void prepare(QImageReader &reader)
-{
-    quietTiff();
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-}
-
-bool turnsQuarter(QImageIOHandler::Transformations transformation)
-{
-    return transformation.testFlag(QImageIOHandler::TransformationRotate90);
-}
-
-// Qt's own limit (QImageReader::allocationLimit, 256 MB unless someone changed it) applied to the
-// header's claim, counted at four bytes a pixel, before the decoder allocates anything: some
-// decoders take memory before they get to Qt's check, and a header costs nothing to read.
-qint64 allocationLimitBytes()
-{
-    return qint64(std::max(0, QImageReader::allocationLimit())) * 1024 * 1024;
-}
-
-bool withinAllocationLimit(QSize size)
-{
-    const qint64 limit = allocationLimitBytes();
-    return limit == 0 || qint64(size.width()) * size.height() * 4 <= limit;
-}
-
-// The size the header gives, as stored. A BMP stored top-down has a negative height, which the
-// format allows and Qt's decoder reads the right way up, but Qt's reader reports as it is.
-QSize storedSize(QImageReader &reader, ImageCodec::PictureType type)
-{
-    QSize size = reader.size();
-    if (type == ImageCodec::Bmp && size.width() > 0 && size.height() < 0)
-        size.setHeight(-size.height());
-    return size;
-}
-
-// The turn of a picture's EXIF orientation (or a TIFF's), as Qt's reader applies it: mirrored
-// first, then a quarter turn clockwise.
-QImage transformed(const QImage &image, QImageIOHandler::Transformations turn)
-{
-    QImage result = image;
-    const bool mirror = turn.testFlag(QImageIOHandler::TransformationMirror);
-    const bool flip = turn.testFlag(QImageIOHandler::TransformationFlip);
-    if (mirror || flip)
-        result = result.mirrored(mirror, flip);
-    if (turnsQuarter(turn))
-        result = result.transformed(QTransform().rotate(90));
-    return result;
-}
-
-// Pictures decoded for drawing come in 32-bit colour whatever the file holds. Qt's smooth
-// scaling keeps a one-bit picture one-bit and turns its two colours into black and white, so a
-// red logo shrunk for a card came out as a black block; 32-bit pictures are also what QPainter
-// draws fastest.
-QImage trueColour(const QImage &image)
-{
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_RGB32;
-    return image.format() == format ? image : image.convertToFormat(format);
-}
-
-PictureStructure::Format structureOf(ImageCodec::PictureType type)
-{
-    switch (type) {
-    case ImageCodec::Png: return PictureStructure::Format::Png;
-    case ImageCodec::Gif: return PictureStructure::Format::Gif;
-    case ImageCodec::Bmp: return PictureStructure::Format::Bmp;
-    case ImageCodec::Webp: return PictureStructure::Format::Webp;
-    default: return PictureStructure::Format::Other;
-    }
-}
-
-JpegDecoder::Limits jpegLimits()
-{
-    const qint64 limit = allocationLimitBytes();
-    JpegDecoder::Limits limits;
-    limits.outputBytes = limit;
-    // A progressive JPEG holds all its coefficients at full size, about as many bytes as its
-    // pixels would take whole: twice Qt's limit lets every picture that Qt's reader would
-    // decode whole be decoded at a reduced size too.
-    limits.workingBytes = 2 * limit;
-    return limits;
-}
-
-// What a decode asks for: the picture at a size, or only how decoding it would end.
-struct Request {
-    QSize shownSize;              // empty: as the decoder gives it
-    bool thumbnailWillDo = false;
-    bool exact = true;            // exactly shownSize, not only at least
-    bool verdictOnly = false;
+// The decoder of each format, in the order of the formats' codes: JPEG, PNG and HEIF have decoders
+// of their own, with the guards that Qt's readers lack; the others go through Qt's readers.
+struct Decoder {
+    ImageCodec::PictureType type;
+    Reading (*read)(QIODevice &, const Request &);
 };
-
-struct Reading {
-    ImageCodec::Outcome outcome = ImageCodec::Outcome::Damaged;
-    QImage image;
-    ImageCodec::PictureType type = ImageCodec::Other;
-    ColourDescription colour; // what the file says its numbers mean
+constexpr Decoder decoders[] = {
+    {ImageCodec::Bmp, QtDecoder::read},
+    {ImageCodec::Gif, QtDecoder::read},
+    {ImageCodec::Jpeg, JpegDecoder::read},
+    {ImageCodec::Png, PngDecoder::read},
+    {ImageCodec::Tiff, QtDecoder::read},
+    {ImageCodec::Webp, QtDecoder::read},
+    {ImageCodec::Heif, HeifDecoder::read},
+    {ImageCodec::Other, QtDecoder::read}, // what other Qt plugins read
 };
-
-// A decoded picture at the size asked for, in 32-bit colour.
-QImage finished(QImage image, const Request &request)
+constexpr bool inOrder()
 {
-    if (image.isNull() || request.shownSize.isEmpty())
-        return image;
-    image = trueColour(image);
-    if (request.exact && image.size() != request.shownSize)
-        image = image.scaled(request.shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    int code = 0;
+    for (const Decoder &decoder : decoders)
+        if (decoder.type != code++)
+            return false;
+    return code == ImageCodec::Other + 1;
 }
+static_assert(inOrder(), "one decoder for each format, in the order of the formats' codes");
 
-ImageCodec::Outcome fromJpeg(JpegDecoder::Outcome outcome)
+// The format the data holds, told by its content, never by the file's extension: HEIF as libheif
+// knows it, every other one as Qt's readers do. None for data that no decoder knows.
+std::optional<ImageCodec::PictureType> formatOf(QIODevice &device)
 {
-    switch (outcome) {
-    case JpegDecoder::Outcome::Decoded: return ImageCodec::Outcome::Decoded;
-    case JpegDecoder::Outcome::OverLimits: return ImageCodec::Outcome::TooLarge;
-    case JpegDecoder::Outcome::Damaged: break;
-    }
-    return ImageCodec::Outcome::Damaged;
-}
-
-// Qt's reader reads the header and the EXIF turn; libjpeg-turbo decodes, with a limit on scans
-// and on memory that Qt's reader lacks.
-Reading readJpeg(QImageReader &reader, QIODevice &device, const Request &request)
-{
-    Reading reading;
-    const QImageIOHandler::Transformations turn = reader.transformation();
-    QSize scaled;
-    if (!request.shownSize.isEmpty()) {
-        // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
-        // transposed size.
-        scaled = turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
-    }
-    if (!device.seek(0))
-        return reading;
-    if (request.verdictOnly) {
-        reading.outcome = fromJpeg(JpegDecoder::verify(device, scaled, jpegLimits()));
-        return reading;
-    }
-    if (request.thumbnailWillDo && scaled.isValid()) {
-        const QImage thumbnail = exifThumbnail(device, reader.size(), scaled);
-        if (!thumbnail.isNull()) {
-            reading.outcome = ImageCodec::Outcome::Decoded;
-            reading.image = transformed(request.exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio,
-                                                                         Qt::SmoothTransformation)
-                                                      : trueColour(thumbnail),
-                                        turn);
-            return reading;
-        }
-        if (!device.seek(0))
-            return reading;
-    }
-    JpegDecoder::Outcome outcome = JpegDecoder::Outcome::Damaged;
-    QImage image = JpegDecoder::decode(device, scaled, jpegLimits(), &outcome, &reading.colour.icc);
-    reading.outcome = fromJpeg(outcome);
-    if (image.isNull())
-        return reading;
-    if (request.exact && scaled.isValid() && image.size() != scaled)
-        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    reading.image = transformed(image, turn);
-    return reading;
-}
-
-// libpng without Qt's reader, whose libpng writes its errors to standard error.
-Reading readPng(QIODevice &device, const Request &request)
-{
-    Reading reading;
-    const std::optional<QSize> size = PngDecoder::size(device);
-    const bool whole = PictureStructure::walk(device, PictureStructure::Format::Png).whole;
-    if (size && !withinAllocationLimit(*size)) {
-        reading.outcome = ImageCodec::Outcome::TooLarge;
-        return reading;
-    }
-    if (!size || !whole)
-        return reading;
-    if (request.verdictOnly) {
-        if (PngDecoder::verify(device, allocationLimitBytes()))
-            reading.outcome = ImageCodec::Outcome::Decoded;
-        return reading;
-    }
-    reading.image = finished(PngDecoder::decode(device, allocationLimitBytes(), &reading.colour.icc),
-                             request);
-    if (!reading.image.isNull())
-        reading.outcome = ImageCodec::Outcome::Decoded;
-    return reading;
-}
-
-ImageCodec::Outcome fromHeif(HeifDecoder::Outcome outcome)
-{
-    switch (outcome) {
-    case HeifDecoder::Outcome::Decoded: return ImageCodec::Outcome::Decoded;
-    case HeifDecoder::Outcome::OverLimits: return ImageCodec::Outcome::TooLarge;
-    case HeifDecoder::Outcome::Damaged: break;
-    }
-    return ImageCodec::Outcome::Damaged;
-}
-
-// libheif decodes the picture whole and turned as the file says; it is resampled afterwards.
-Reading readHeif(QIODevice &device, const Request &request)
-{
-    Reading reading;
-    if (request.verdictOnly) {
-        reading.outcome = fromHeif(HeifDecoder::verify(device, allocationLimitBytes()));
-        return reading;
-    }
-    HeifDecoder::ThumbnailServes serves;
-    if (request.thumbnailWillDo && request.shownSize.isValid())
-        serves = [&](QSize thumbnail, QSize picture) {
-            return thumbnailServes(thumbnail, picture, request.shownSize);
-        };
-    HeifDecoder::Outcome outcome = HeifDecoder::Outcome::Damaged;
-    reading.image = finished(HeifDecoder::decode(device, allocationLimitBytes(), &outcome,
-                                                 &reading.colour, serves, request.shownSize),
-                             request);
-    reading.outcome = fromHeif(outcome);
-    return reading;
-}
-
-// Every other format through Qt's reader, which holds the whole picture first: its header's
-// claim (and a GIF's screen, which the reader allocates) is checked before it allocates anything.
-// Qt's reader keeps only the profiles its colour spaces can read, and takes no turn from a WebP's
-// EXIF block: both are read here.
-Reading readOther(QImageReader &reader, QIODevice &device, ImageCodec::PictureType type,
-                  const Request &request)
-{
-    Reading reading;
-    const qint64 start = device.pos();
-    const PictureStructure::Walk walk = PictureStructure::walk(device, structureOf(type));
-    if (type == ImageCodec::Tiff && !request.verdictOnly)
-        reading.colour.icc = TiffProfile::read(device);
-    else
-        reading.colour.icc = walk.iccProfile;
-    if (!device.seek(start))
-        return reading;
-    const QSize stored = storedSize(reader, type);
-    if ((stored.isValid() && !withinAllocationLimit(stored))
-        || (walk.canvas.isValid() && !withinAllocationLimit(walk.canvas))) {
-        reading.outcome = ImageCodec::Outcome::TooLarge;
-        return reading;
-    }
-    if (!walk.whole)
-        return reading;
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) // turned by the reader itself, as far as it can
-        return reading;
-    reading.outcome = ImageCodec::Outcome::Decoded;
-    if (request.verdictOnly)
-        return reading;
-    if (reader.transformation() == QImageIOHandler::TransformationNone)
-        image = transformed(image, exifTurn(walk.exif));
-    reading.image = finished(image, request);
-    return reading;
-}
-
-// The one way every decode and every verdict goes. Formats are told by the data; the picture
-// comes out in sRGB, whatever its file said of its colours.
-Reading readPicture(QIODevice &device, const Request &request)
-{
-    Reading reading;
-    if (HeifDecoder::recognises(device)) {
-        reading = readHeif(device, request);
-        reading.type = ImageCodec::Heif;
-        ColourProfile::toSrgb(reading.image, reading.colour);
-        return reading;
-    }
+    if (HeifDecoder::recognises(device))
+        return ImageCodec::Heif;
     QImageReader reader(&device);
-    prepare(reader);
-    reading.type = typeOfFormat(reader.format()); // known only before reading
-    if (reader.format().isEmpty()) {
-        reading.outcome = ImageCodec::Outcome::NotAPicture;
+    QtDecoder::prepare(reader);
+    const QByteArray format = reader.format();
+    if (format.isEmpty())
+        return std::nullopt;
+    return typeOfFormat(format);
+}
+
+// The one way every decode and every verdict goes: the decoder of the data's format, the one
+// found going to `type`; the picture comes out in sRGB, whatever its file said of its colours.
+Reading readPicture(QIODevice &device, const Request &request, ImageCodec::PictureType &type)
+{
+    const std::optional<ImageCodec::PictureType> format = formatOf(device);
+    if (!format) {
+        Reading reading;
+        reading.outcome = Decoding::Outcome::NotAPicture;
         return reading;
     }
-    const ImageCodec::PictureType type = reading.type;
-    switch (type) {
-    case ImageCodec::Jpeg: reading = readJpeg(reader, device, request); break;
-    case ImageCodec::Png: reading = readPng(device, request); break;
-    default: reading = readOther(reader, device, type, request); break;
-    }
-    reading.type = type;
+    type = *format;
+    Reading reading = decoders[type].read(device, request);
     ColourProfile::toSrgb(reading.image, reading.colour);
     return reading;
 }
@@ -444,26 +123,26 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
     if (!opened.device)
         return std::nullopt;
     QIODevice &file = *opened.device;
-    if (HeifDecoder::recognises(file)) {
-        const std::optional<QSize> size = HeifDecoder::size(file, allocationLimitBytes());
-        return size ? std::optional(PictureHeader{*size, Heif}) : std::nullopt;
+    const std::optional<PictureType> found = formatOf(file);
+    if (!found)
+        return std::nullopt;
+    const PictureType type = *found;
+    if (type == Heif || type == Png) {
+        const std::optional<QSize> size = type == Heif ? HeifDecoder::size(file, Decoding::allocationLimits())
+                                                       : PngDecoder::size(file);
+        return size ? std::optional(PictureHeader{*size, type}) : std::nullopt;
     }
     QImageReader reader(&file);
-    prepare(reader);
-    const PictureType type = typeOfFormat(reader.format());
-    if (type == Png) {
-        const std::optional<QSize> size = PngDecoder::size(file);
-        return size ? std::optional(PictureHeader{*size, Png}) : std::nullopt;
-    }
-    QSize size = storedSize(reader, type);
+    QtDecoder::prepare(reader);
+    QSize size = QtDecoder::storedSize(reader, reader.format());
     if (size.isValid()) {
-        QImageIOHandler::Transformations turn = reader.transformation();
+        Exif::Turn turn = reader.transformation();
         if (type == Webp && turn == QImageIOHandler::TransformationNone) {
             const qint64 start = file.pos();
-            turn = exifTurn(PictureStructure::walk(file, PictureStructure::Format::Webp).exif);
+            turn = Exif::turnOf(PictureStructure::walk(file, PictureStructure::Format::Webp).exif);
             file.seek(start);
         }
-        if (turnsQuarter(turn))
+        if (Exif::turnsQuarter(turn))
             size.transpose();
     } else {
         // A decoder that tells no size before decoding: the picture itself tells it, within
@@ -494,35 +173,41 @@ ImageCodec::Outcome ImageCodec::verify(QIODevice &device, QSize size)
     Request request;
     request.shownSize = size;
     request.verdictOnly = true;
-    return readPicture(device, request).outcome;
+    PictureType type = Other;
+    return readPicture(device, request, type).outcome;
 }
 
-bool ImageCodec::decodeFile(const QString &path, PictureType)
+bool ImageCodec::decodeFile(const QString &path)
 {
     return decodeFileScaled(path, QSize());
 }
 
 bool ImageCodec::decodeFileScaled(const QString &path, QSize size, bool thumbnailWillDo)
 {
-    return decodeFile(path, size, thumbnailWillDo, true);
+    return decode(path, size, thumbnailWillDo, true);
 }
 
 bool ImageCodec::decodeFileAtLeast(const QString &path, QSize size, bool thumbnailWillDo)
 {
-    return decodeFile(path, size, thumbnailWillDo, false);
+    return decode(path, size, thumbnailWillDo, false);
 }
 
-bool ImageCodec::decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact)
+bool ImageCodec::decode(const QString &path, QSize size, bool thumbnailWillDo, bool exact)
 {
     clear();
     const PictureFile::Opened opened = PictureFile::open(path);
     if (!opened.device)
         return false;
-    const Reading reading = readPicture(*opened.device, Request{size, thumbnailWillDo, exact, false});
+    Request request;
+    request.shownSize = size;
+    request.thumbnailWillDo = thumbnailWillDo;
+    request.exact = exact;
+    PictureType type = Other;
+    const Reading reading = readPicture(*opened.device, request, type);
     if (reading.outcome != Outcome::Decoded || reading.image.isNull())
         return false;
     m_image = reading.image;
-    m_type = reading.type;
+    m_type = type;
     return true;
 }
 
@@ -553,73 +238,5 @@ bool ImageCodec::rotateRight()
 
 bool ImageCodec::encodeTo(QIODevice &device, PictureType type) const
 {
-    if (m_image.isNull())
-        return false;
-    if (type == Gif)
-        return GifWriter::write(device, m_image);
-    const char *format = formatName(type);
-    if (!format)
-        return false;
-    QImageWriter writer(&device, format);
-    // Our pictures are sRGB, and so is everything drawn on a page: said in the file, with the
-    // profile our PDFs name too. The description is set on a handle of its own over the same
-    // pixels: on a second handle of the picture itself, Qt copies all its pixels (35 MB for a
-    // page) to change the description of one.
-    static const QColorSpace srgb = [] {
-        const QColorSpace ours = QColorSpace::fromIccProfile(ColourProfile::srgbProfile());
-        return ours.isValid() ? ours : QColorSpace(QColorSpace::SRgb);
-    }();
-    QImage tagged(m_image.constBits(), m_image.width(), m_image.height(), m_image.bytesPerLine(),
-                  m_image.format());
-    tagged.setColorTable(m_image.colorTable());
-    tagged.setDotsPerMeterX(m_image.dotsPerMeterX());
-    tagged.setDotsPerMeterY(m_image.dotsPerMeterY());
-    tagged.setOffset(m_image.offset());
-    for (const QString &key : m_image.textKeys())
-        tagged.setText(key, m_image.text(key));
-    tagged.setColorSpace(srgb);
-    if (type == Png) {
-        // Qt leaves zlib at its default level, over a second for a 2100 × 2970 page of photos;
-        // level 1 writes the same page four times faster and about a tenth larger. Qt maps its
-        // 0 to 100 onto zlib's 0 to 9 as c × 9 / 91, so 11 is level 1.
-        writer.setCompression(11);
-    }
-    return writer.write(tagged);
+    return Encoder::write(device, m_image, type);
 }
-
-void ImageCodec::rotateRightInto(const QImage &source, QImage &target)
-{
-    if (source.depth() != 32) {
-        target = source.transformed(QTransform().rotate(90));
-        // Qt's turn keeps the resolutions where they were; a turned page has them the other way.
-        target.setDotsPerMeterX(source.dotsPerMeterY());
-        target.setDotsPerMeterY(source.dotsPerMeterX());
-        return;
-    }
-    const int w = source.width();
-    const int h = source.height();
-    if (target.size() != QSize(h, w) || target.format() != source.format() || !target.isDetached())
-        target = QImage(h, w, source.format());
-    target.setDotsPerMeterX(source.dotsPerMeterY());
-    target.setDotsPerMeterY(source.dotsPerMeterX());
-    // Source row y becomes target column h - 1 - y. In tiles, so that both sides stay in the
-    // cache: a row of one is a column of the other.
-    constexpr int Tile = 64;
-    const qsizetype sourceStride = source.bytesPerLine() / 4;
-    const qsizetype targetStride = target.bytesPerLine() / 4;
-    const auto *in = reinterpret_cast<const quint32 *>(source.constBits());
-    auto *out = reinterpret_cast<quint32 *>(target.bits());
-    for (int y0 = 0; y0 < h; y0 += Tile) {
-        const int y1 = std::min(h, y0 + Tile);
-        for (int x0 = 0; x0 < w; x0 += Tile) {
-            const int x1 = std::min(w, x0 + Tile);
-            for (int y = y0; y < y1; ++y) {
-                const quint32 *row = in + y * sourceStride;
-                quint32 *column = out + (h - 1 - y);
-                for (int x = x0; x < x1; ++x)
-                    column[x * targetStride] = row[x];
-            }
-        }
-    }
-}
-

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pictures/Decoding.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -45,28 +47,23 @@ public:
     static qint64 decodingBytes(const PictureHeader &header, QSize pixels);
 
     // How decoding the data ends, and so why a picture will not print.
-    enum class Outcome {
-        Decoded,
-        NotAPicture, // no format that the codec knows
-        Damaged,     // a known format whose header or data is broken, or stops before its end
-        TooLarge,    // beyond the limits on pixels, scans and memory that decoding applies
-    };
+    using Outcome = Decoding::Outcome;
     // Everything decodeFileScaled(path, size) does to the data from the device's start, short of
     // keeping the picture: the same walk to the picture's end, the same limits at that size, the
     // same decoder, at the smallest scale it offers (a JPEG at one eighth, a PNG a row at a time;
     // the other formats as Qt's reader decodes them). What the check before printing asks.
     static Outcome verify(QIODevice &device, QSize size);
 
-    // Decoding goes by the data's content: the type a caller names (usually from the file's
-    // extension) is not trusted, so a PNG called .jpg still reads, and decodedType() tells what
-    // was found. EXIF orientation is applied. A path that is not a regular file (a FIFO, a
-    // device, a folder) is not opened. A picture whose header claims more pixels than Qt's
-    // allocation limit allows is refused before any pixel memory is taken. JPEG is decoded by
-    // libjpeg-turbo with a limit on its scans (JpegDecoder), PNG by libpng (PngDecoder), HEIF by
-    // libheif (HeifDecoder), whose own limit comes from the same allocation limit. What follows a
-    // picture's end is left alone; a picture whose data stops before its end is refused
-    // (PictureStructure).
-    bool decodeFile(const QString &path, PictureType type = Other);
+    // Decoding goes by the data's content, never by the file's extension: a PNG called .jpg
+    // still reads, and decodedType() tells what was found. EXIF orientation is applied. A path
+    // that is not a regular file (a FIFO, a device, a folder) is not opened. A picture whose
+    // header claims more pixels than Qt's allocation limit allows is refused before any pixel
+    // memory is taken. JPEG is decoded by libjpeg-turbo with a limit on its scans (JpegDecoder),
+    // PNG by libpng (PngDecoder), HEIF by libheif (HeifDecoder), the other formats by Qt's readers
+    // (QtDecoder); each is asked the same way and answers the same way (pictures/Decoding.h), its
+    // limits taken from the same allocation limit. What follows a picture's end is left alone; a
+    // picture whose data stops before its end is refused (PictureStructure).
+    bool decodeFile(const QString &path);
     // Decodes to exactly the given size (as shown, after the EXIF turn), in 32-bit colour
     // (RGB32, or premultiplied ARGB32 with transparency) whatever the file's pixel format; a
     // JPEG is reduced while it is decoded, which is far quicker than decoding it whole and
@@ -98,17 +95,12 @@ public:
 
     // The current picture written into a device in a format: a page goes to its file without a
     // copy in memory. JPEG, PNG and TIFF files carry an sRGB profile, so that the next program
-    // reads the numbers as they were meant. False for a format that is only read (Other, WebP,
-    // HEIF), an empty codec or a writer that failed.
+    // reads the numbers as they were meant (Encoder). False for a format that is only read
+    // (Other, WebP, HEIF), an empty codec or a writer that failed.
     bool encodeTo(QIODevice &device, PictureType type) const;
 
-    // The picture turned a quarter clockwise into `target`, whose pixels are reused when it
-    // already has the turned size and format: a run of landscape pages turns every page into the
-    // same memory instead of taking 25 MB afresh each time.
-    static void rotateRightInto(const QImage &source, QImage &target);
-
 private:
-    bool decodeFile(const QString &path, QSize size, bool thumbnailWillDo, bool exact);
+    bool decode(const QString &path, QSize size, bool thumbnailWillDo, bool exact);
 
     QImage m_image;
     PictureType m_type = Other;

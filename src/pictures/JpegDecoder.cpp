@@ -1,8 +1,10 @@
 #include "pictures/JpegDecoder.h"
 
 #include "pictures/ColourProfile.h"
+#include "pictures/Exif.h"
 
 #include <QIODevice>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,8 @@
 #include <jerror.h>
 
 namespace {
+
+using Decoding::Outcome;
 
 // libjpeg reports a fatal error by calling error_exit, which must not return; the default one
 // calls exit(). Ours jumps back into decode(), which frees everything and gives no picture.
@@ -172,11 +176,11 @@ void readColour(j_decompress_ptr cinfo, bool cmyk, Colour &colour)
 }
 
 // Whether the scaled picture is beyond what a QImage holds or the limit allows.
-bool outputTooLarge(const jpeg_decompress_struct &cinfo, const JpegDecoder::Limits &limits)
+bool outputTooLarge(const jpeg_decompress_struct &cinfo, const Decoding::Limits &limits)
 {
     const qint64 width = cinfo.output_width, height = cinfo.output_height;
     return width <= 0 || height <= 0 || width > 65535 || height > 65535
-        || (limits.outputBytes > 0 && width * height * 4 > limits.outputBytes);
+        || (limits.pictureBytes > 0 && width * height * 4 > limits.pictureBytes);
 }
 
 // Four bytes a pixel in the order of QImage::Format_RGB32 on this machine, alpha set to 255.
@@ -198,7 +202,7 @@ int dotsPerMeter(int density, int unit)
 // The whole decode between setjmp and the last libjpeg call. No object with a destructor lives
 // in this frame: a longjmp out of libjpeg would skip it. `image` and `colour` belong to the
 // caller; without a picture, the picture is only checked: decoded at one eighth into a single row.
-JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDecoder::Limits &limits,
+Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &limits,
                                 QImage *image, Colour &colour)
 {
     jpeg_decompress_struct cinfo;
@@ -209,7 +213,7 @@ JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDeco
     useErrors(cinfo, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return errors.overLimits ? JpegDecoder::Outcome::OverLimits : JpegDecoder::Outcome::Damaged;
+        return errors.overLimits ? Outcome::TooLarge : Outcome::Damaged;
     }
     const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
     jpeg_create_decompress(&cinfo);
@@ -272,30 +276,66 @@ JpegDecoder::Outcome decodeInto(QIODevice &device, QSize atLeast, const JpegDeco
         image->setDotsPerMeterY(dotsPerMeter(cinfo.Y_density, cinfo.density_unit));
     }
     jpeg_destroy_decompress(&cinfo);
-    return JpegDecoder::Outcome::Decoded;
+    return Outcome::Decoded;
 }
 
-} // namespace
-
-QImage JpegDecoder::decode(QIODevice &device, QSize atLeast, const Limits &limits, Outcome *outcome,
-                          QByteArray *iccProfile)
+// The picture as stored, reduced to no less than `atLeast` when that is given, in RGB32; null
+// unless decoded. The ICC profile of a grey or colour picture goes to `iccProfile`.
+QImage decode(QIODevice &device, QSize atLeast, const Decoding::Limits &limits, Outcome *outcome,
+              QByteArray *iccProfile)
 {
     QImage image;
     QByteArray profile;
     Colour colour;
     colour.iccProfile = &profile;
-    const Outcome result = decodeInto(device, atLeast, limits, &image, colour);
-    if (iccProfile)
-        *iccProfile = result == Outcome::Decoded ? profile : QByteArray();
-    if (outcome)
-        *outcome = result;
-    return result == Outcome::Decoded ? image : QImage();
+    *outcome = decodeInto(device, atLeast, limits, &image, colour);
+    *iccProfile = *outcome == Outcome::Decoded ? profile : QByteArray();
+    return *outcome == Outcome::Decoded ? image : QImage();
 }
 
-JpegDecoder::Outcome JpegDecoder::verify(QIODevice &device, QSize atLeast, const Limits &limits)
+} // namespace
+
+Decoding::Reading JpegDecoder::read(QIODevice &device, const Decoding::Request &request)
 {
-    Colour none;
-    return decodeInto(device, atLeast, limits, nullptr, none);
+    Decoding::Reading reading;
+    if (!device.seek(0))
+        return reading;
+    QImageReader reader(&device, "jpeg"); // for the EXIF turn and the size, from the header
+    const Exif::Turn turn = reader.transformation();
+    const QSize stored = reader.size();
+    QSize scaled;
+    if (!request.shownSize.isEmpty()) {
+        // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
+        // transposed size.
+        scaled = Exif::turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
+    }
+    if (!device.seek(0))
+        return reading;
+    if (request.verdictOnly) {
+        Colour none;
+        reading.outcome = decodeInto(device, scaled, request.limits, nullptr, none);
+        return reading;
+    }
+    if (request.thumbnailWillDo && scaled.isValid()) {
+        const QImage thumbnail = Exif::thumbnail(device, stored, scaled);
+        if (!thumbnail.isNull()) {
+            reading.outcome = Outcome::Decoded;
+            reading.image = Exif::turned(request.exact ? thumbnail.scaled(scaled, Qt::IgnoreAspectRatio,
+                                                                          Qt::SmoothTransformation)
+                                                       : Decoding::trueColour(thumbnail),
+                                         turn);
+            return reading;
+        }
+        if (!device.seek(0))
+            return reading;
+    }
+    QImage image = decode(device, scaled, request.limits, &reading.outcome, &reading.colour.icc);
+    if (image.isNull())
+        return reading;
+    if (request.exact && scaled.isValid() && image.size() != scaled)
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reading.image = Exif::turned(image, turn);
+    return reading;
 }
 
 QSize JpegDecoder::scaledSize(QSize stored, QSize atLeast)

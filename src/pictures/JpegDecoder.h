@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
+#include "pictures/Decoding.h"
+
 #include <QSize>
 
 class QIODevice;
@@ -12,46 +12,32 @@ class QIODevice;
 // minute. Past a number of scans the decoder stops (as djpeg -maxscans does), and also once its
 // scans have together gone over more 8 × 8 blocks than a budget allows, since a scan of a large
 // picture costs more than one of a small picture. Its working memory is bounded too, so a small
-// file cannot claim gigabytes for its coefficients.
-class JpegDecoder {
-public:
-    struct Limits {
-        int maxScans = 100;                  // real encoders write at most a few dozen
-        // Blocks of all scans together: about 100 passes over a 16-megapixel picture, two to
-        // four seconds here; a 100-megapixel progressive photo of ten scans needs 15 million.
-        qint64 maxScannedBlocks = 25'000'000;
-        qint64 outputBytes = 0;              // the decoded picture; 0: no limit
-        qint64 workingBytes = 0;             // libjpeg's whole-image buffers; 0: no limit
-    };
+// file cannot claim gigabytes for its coefficients (Decoding::Limits).
+namespace JpegDecoder {
 
-    enum class Outcome {
-        Decoded,
-        Damaged,    // libjpeg refuses the data, or it stops before the picture's end
-        OverLimits, // the picture, its scans or its memory beyond the limits
-    };
+// The picture from the device's start, turned as its EXIF orientation says (Qt's reader reads the
+// turn from the header), in RGB32 (grey and CMYK included). Asked for a size, it is reduced while
+// it is decoded by libjpeg's DCT scaling to no less than that size, then resampled to it unless
+// at least that size will do; with thumbnailWillDo, the EXIF thumbnail serves when it is large
+// enough and of the photo's proportions. Data that stops before the picture's end marker is
+// damage, not a picture with grey below it: a card with half a face is no card. Too large: more
+// scans, blocks or memory than the limits allow, or a picture beyond them at the size it is
+// decoded to.
+//
+// CMYK and YCCK come out converted to sRGB through the file's own CMYK profile, or the press
+// profile (ColourProfile::CmykRows); the ICC profile of a grey or colour picture, gathered from
+// all its APP2 markers, comes with the picture for the codec to convert it through once it has
+// its final size.
+//
+// A verdict is found the cheapest way that still decodes: the limit on the picture at the size
+// asked for, then the whole data decoded at one eighth, one row at a time, under the same limits
+// on scans, blocks and working memory. Scans, blocks and the coefficients a progressive file
+// keeps are the same at every scale, and so is the damage that only decoding finds (a bogus
+// marker amid the data, a file cut short).
+Decoding::Reading read(QIODevice &device, const Decoding::Request &request);
 
-    // Decodes the JPEG from the device's current position. The picture comes out as
-    // Format_RGB32 (grey and CMYK included), reduced while it is decoded by libjpeg's DCT scaling
-    // to no less than `atLeast` when that is given; the caller resamples to the exact size.
-    // Data that stops before the picture's end marker is damage, not a picture with grey below
-    // it: a card with half a face is no card. A null picture for anything that libjpeg refuses,
-    // more scans than the limit allows, or more memory.
-    //
-    // CMYK and YCCK come out converted to sRGB through the file's own CMYK profile, or the press
-    // profile (ColourProfile::CmykRows); the ICC profile of a grey or colour picture, gathered
-    // from all its APP2 markers, goes to `iccProfile` for the caller to convert the picture
-    // through once it has its final size.
-    static QImage decode(QIODevice &device, QSize atLeast, const Limits &limits,
-                         Outcome *outcome = nullptr, QByteArray *iccProfile = nullptr);
+// The size a picture stored at `stored` is decoded at when asked for at least `atLeast`: the
+// smallest of libjpeg's eighths that is no smaller than asked.
+QSize scaledSize(QSize stored, QSize atLeast);
 
-    // The size a picture stored at `stored` is decoded at for decode(…, atLeast, …): the
-    // smallest of libjpeg's eighths that is no smaller than asked.
-    static QSize scaledSize(QSize stored, QSize atLeast);
-
-    // What decode(device, atLeast, limits) meets, found the cheapest way that still decodes: the
-    // limit on the picture at `atLeast`, then the whole data decoded at one eighth, one row at a
-    // time, under the same limits on scans, blocks and working memory. Scans, blocks and the
-    // coefficients a progressive file keeps are the same at every scale, and so is the damage
-    // that only decoding finds (a bogus marker amid the data, a file cut short).
-    static Outcome verify(QIODevice &device, QSize atLeast, const Limits &limits);
-};
+} // namespace JpegDecoder

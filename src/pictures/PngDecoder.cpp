@@ -1,5 +1,7 @@
 #include "pictures/PngDecoder.h"
 
+#include "pictures/PictureStructure.h"
+
 #include <QIODevice>
 
 #include <png.h>
@@ -118,20 +120,32 @@ std::optional<QSize> PngDecoder::size(QIODevice &device)
     return QSize(int(width), int(height));
 }
 
-QImage PngDecoder::decode(QIODevice &device, qint64 limitBytes, QByteArray *iccProfile)
+Decoding::Reading PngDecoder::read(QIODevice &device, const Decoding::Request &request)
 {
+    Decoding::Reading reading;
+    const std::optional<QSize> size = PngDecoder::size(device);
+    const bool whole = PictureStructure::walk(device, PictureStructure::Format::Png).whole;
+    if (size && !Decoding::withinLimits(*size, request.limits)) {
+        reading.outcome = Decoding::Outcome::TooLarge;
+        return reading;
+    }
+    if (!size || !whole || !device.seek(0))
+        return reading;
+    const qint64 limitBytes = request.limits.pictureBytes;
+    if (request.verdictOnly) {
+        std::vector<png_byte> row;
+        if (decodeInto(device, limitBytes, nullptr, row))
+            reading.outcome = Decoding::Outcome::Decoded;
+        return reading;
+    }
     QImage image;
     std::vector<png_byte> unused;
     QByteArray profile;
-    if (!device.seek(0) || !decodeInto(device, limitBytes, &image, unused, &profile))
-        return QImage();
-    if (iccProfile)
-        *iccProfile = profile;
-    return image;
-}
-
-bool PngDecoder::verify(QIODevice &device, qint64 limitBytes)
-{
-    std::vector<png_byte> row;
-    return device.seek(0) && decodeInto(device, limitBytes, nullptr, row);
+    if (!decodeInto(device, limitBytes, &image, unused, &profile))
+        return reading;
+    reading.colour.icc = profile;
+    reading.image = Decoding::finished(image, request);
+    if (!reading.image.isNull())
+        reading.outcome = Decoding::Outcome::Decoded;
+    return reading;
 }

@@ -18,8 +18,6 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTransform>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -307,52 +305,6 @@ private slots:
         QCOMPARE(qRound(codec.image().dotsPerMeterY() * 0.0254), 300);
     }
 
-    // The page turn of landscape pages is Qt's quarter turn, pixel for pixel, on sizes that are
-    // no multiple of its tiles and in every pixel format; a target of the turned size is reused,
-    // one of another size or shared with another image is not written over.
-    void pageTurnIsQtsTurn_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("format");
-        for (const QSize size : {QSize(1, 1), QSize(1, 7), QSize(7, 1), QSize(63, 65), QSize(65, 63), QSize(130, 67)})
-            for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
-                                                QImage::Format_Grayscale8})
-                QTest::addRow("%dx%d, format %d", size.width(), size.height(), int(format)) << size << int(format);
-    }
-    void pageTurnIsQtsTurn()
-    {
-        QFETCH(QSize, size);
-        QFETCH(int, format);
-        QImage page(size, QImage::Format_ARGB32_Premultiplied);
-        QRandomGenerator random(size.width() * 1000 + size.height());
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x)
-                page.setPixel(x, y, qPremultiply(random.generate()));
-        page = page.convertToFormat(QImage::Format(format));
-        page.setDotsPerMeterX(11811);
-        page.setDotsPerMeterY(5906);
-        const QImage expected = page.transformed(QTransform().rotate(90));
-
-        QImage target;
-        ImageCodec::rotateRightInto(page, target);
-        QCOMPARE(target, expected);
-        QCOMPARE(target.dotsPerMeterX(), 5906);
-        QCOMPARE(target.dotsPerMeterY(), 11811);
-        // Turned again into the same target: the same memory, the same pixels.
-        const uchar *bits = target.constBits();
-        ImageCodec::rotateRightInto(page, target);
-        QCOMPARE(target, expected);
-        if (page.depth() == 32)
-            QCOMPARE(target.constBits(), bits);
-        // A target shared with another image keeps that image as it was.
-        QImage shared(size.transposed(), page.format());
-        shared.fill(Qt::black);
-        const QImage other = shared;
-        ImageCodec::rotateRightInto(page, shared);
-        QCOMPARE(shared, expected);
-        QCOMPARE(other.pixelColor(0, 0), QColor(Qt::black));
-    }
-
     // Encoding says when it fails: nothing to encode, no format, more than the format holds.
     void failedEncode_data()
     {
@@ -404,18 +356,18 @@ private slots:
                    && codec.decodedType() == ImageCodec::Other
                    && encodeBytes(codec, ImageCodec::Png).isEmpty();
         };
-        QVERIFY(codec.decodeFile(good, ImageCodec::Png));
-        QVERIFY(!codec.decodeFile(bad, ImageCodec::pictureTypeOf(bad)));
+        QVERIFY(codec.decodeFile(good));
+        QVERIFY(!codec.decodeFile(bad));
         QVERIFY(emptied());
         QVERIFY(!ImageCodec::readHeader(bad));
 
-        QVERIFY(codec.decodeFile(good, ImageCodec::Png));
+        QVERIFY(codec.decodeFile(good));
         QVERIFY(!decodeBytes(codec, bytes));
         QVERIFY(emptied());
     }
 
-    // The data decides, not the extension nor the caller's type code; the format found is kept
-    // so the picture can be written back in it.
+    // The data decides, not the extension; the format found is kept so the picture can be
+    // written back in it.
     void decodesByContent_data()
     {
         QTest::addColumn<QString>("name");
@@ -454,7 +406,7 @@ private slots:
         QCOMPARE(header->type, found);
 
         ImageCodec codec;
-        QVERIFY(codec.decodeFile(path, ImageCodec::pictureTypeOf(path)));
+        QVERIFY(codec.decodeFile(path));
         QCOMPARE(codec.decodedType(), found);
         QCOMPARE(codec.image().size(), QSize(64, 48));
         QVERIFY(blockDifference(codec.image(), gradient()) <= 6);
@@ -503,7 +455,7 @@ private slots:
 
         ImageCodec codec;
         codec.setImage(gradient());
-        QVERIFY(!codec.decodeFile(path, ImageCodec::pictureTypeOf(path)));
+        QVERIFY(!codec.decodeFile(path));
         QVERIFY(codec.isNull());
         QVERIFY(!decodeBytes(codec, bytes));
         QVERIFY(codec.isNull());
@@ -564,7 +516,7 @@ private slots:
         });
         ImageCodec codec;
         const bool header = ImageCodec::readHeader(path).has_value();
-        const bool decoded = codec.decodeFile(path, ImageCodec::Png);
+        const bool decoded = codec.decodeFile(path);
         done.release();
         guard.join();
 
@@ -594,7 +546,7 @@ private slots:
                    && near(image.pixel(size.width() / 2, size.height() * 3 / 4), qRgb(0, 0, 255));
         };
         ImageCodec codec;
-        QVERIFY(codec.decodeFile(path, ImageCodec::Jpeg));
+        QVERIFY(codec.decodeFile(path));
         QVERIFY(turned(codec.image(), QSize(20, 40)));
         QVERIFY(decodeBytes(codec, jpeg));
         QVERIFY(turned(codec.image(), QSize(20, 40)));
@@ -777,20 +729,24 @@ private slots:
         const int scans = int(bytes.count(QByteArray("\xFF\xDA", 2))); // entropy data stuffs its FF bytes
         QVERIFY(scans > 4);
 
-        JpegDecoder::Limits limits;
+        Decoding::Limits limits; // only the scans limited, unless a row says otherwise
         if (limit == QLatin1String("scans"))
             limits.maxScans = scans - overBy;
         else if (limit == QLatin1String("blocks"))
             limits.maxScannedBlocks = scans * 64 - overBy;
         else if (limit == QLatin1String("output"))
-            limits.outputBytes = 64 * 64 * 4 - overBy;
+            limits.pictureBytes = 64 * 64 * 4 - overBy;
         else // the coefficients of 4096 samples, two bytes each, and some
             limits.workingBytes = overBy ? 4096 : 64 * 1024;
         QBuffer buffer;
         buffer.setData(bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const QImage image = JpegDecoder::decode(buffer, QSize(), limits);
+        Decoding::Request request;
+        request.limits = limits;
+        const Decoding::Reading reading = JpegDecoder::read(buffer, request);
+        const QImage &image = reading.image;
         QCOMPARE(image.isNull(), overBy != 0);
+        QCOMPARE(reading.outcome, overBy ? Decoding::Outcome::TooLarge : Decoding::Outcome::Decoded);
         if (!image.isNull()) {
             QCOMPARE(image.size(), QSize(64, 64));
             QCOMPARE(image.format(), QImage::Format_RGB32);

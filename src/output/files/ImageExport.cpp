@@ -9,6 +9,7 @@
 #include "render/CardPictureLoader.h"
 #include "pictures/ImageCodec.h"
 #include "output/files/OutputFile.h"
+#include "output/files/PageTurn.h"
 #include "output/RunGeometry.h"
 
 #include <QIODevice>
@@ -103,7 +104,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         // The canvas's own pixels, read where they are: no copy of the page is taken.
         QImage shown;
         if (landscape) {
-            ImageCodec::rotateRightInto(composed, turned);
+            PageTurn::rotateRightInto(composed, turned);
             shown = QImage(turned.constBits(), turned.width(), turned.height(), turned.bytesPerLine(),
                            turned.format());
         } else {
