@@ -6,7 +6,7 @@
 #include "desktop/widgets/FocusLeaving.h"
 #include "desktop/widgets/GroupFrame.h"
 #include "desktop/JobSettings.h"
-#include "desktop/settings/LargePreviewDialog.h"
+#include "desktop/settings/PagePreviewPane.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/widgets/StackedTextButton.h"
 #include "desktop/widgets/TightLabel.h"
@@ -18,22 +18,20 @@
 #include "core/Prompter.h"
 #include "core/SettingsTable.h"
 #include "core/TypedNumber.h"
-#include "render/PreviewRender.h"
 #include "output/print/PrinterCatalog.h"
 #include "output/print/PrinterRun.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -102,12 +100,7 @@ PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, Fo
     buildPaperGroup();
     buildPageGroup();
     buildFitGroup();
-    m_preview = place(new QLabel(this), u"画板_预览", 331, 24, 240, 340);
-    m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setFrameShape(QFrame::StyledPanel);
-    m_preview->setAutoFillBackground(true);
-    m_preview->setToolTip(QStringLiteral("双击可放大查看第一页。"));
-    m_preview->installEventFilter(this);
+    m_preview = place(new PagePreviewPane(m_state, m_progress, this), u"画板_预览", 331, 24, 240, 340);
     m_card = new CardTemplateEditor(m_state.cardTemplate, this);
     buildCardGroup();
     buildPrintGroup();
@@ -591,10 +584,6 @@ void PrintSettingsWindow::chooseFont(FontSpec PrintSettings::*which)
 
 bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_preview && event->type() == QEvent::MouseButtonDblClick) {
-        openLargePreview();
-        return true;
-    }
     if (userLeftBox(event)) {
         if (watched == m_marginTop)
             m_prompter.showTimedBox(QStringLiteral("修正上边距"),
@@ -680,75 +669,26 @@ void PrintSettingsWindow::showFullPagePreview()
 {
     if (m_state.previewRunning || !boxesWithinBounds() || !photoSizeFits())
         return;
-    m_state.previewRunning = true;
-    const PrintSettings before = m_state.settings;
-    layOutCard();
-    m_state.templateApplied = true;
-    readSettingsFromWindow();
-    m_previewPage = QImage();
-    m_preview->clear();
-
-    QPointer<PrintSettingsWindow> self(this);
     AppState &state = m_state;
-    const PrintSettings drawn = state.settings;
-    const PrintJob job = state.currentJob;
-    const CardTemplate card = state.cardTemplate;
-    const bool landscape = drawn.landscape();
-    PreviewProgressObserver progress(state, m_progress, this, [self, landscape](const QImage &canvas) {
-        if (self)
-            self->showPreviewPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
-    });
-    const PreviewPage page = renderPreviewPage(drawn, job, card, &progress, 1.0, m_previewCache);
-    // A filled-in area stays, unless a card layout made meanwhile has replaced the template.
-    if (state.cardTemplate == card)
-        state.cardTemplate = page.cardTemplate;
-    if (self) {
-        m_previewSettings = drawn;
-        m_previewJob = job;
-        m_previewTemplate = page.cardTemplate;
-        showPreviewPage(page.page);
-    }
+    state.previewRunning = true;
+    const PrintSettings before = state.settings;
+    layOutCard();
+    state.templateApplied = true;
+    readSettingsFromWindow();
+    m_preview->drawFirstPage(); // this window may be gone when it returns
     state.settings = before;
     state.previewRunning = false;
 }
 
+QImage PrintSettingsWindow::previewPage() const
+{
+    return m_preview->page();
+}
+
 void PrintSettingsWindow::setPreviewCache(PreviewCache *cache)
 {
-    m_previewCache = cache;
+    m_preview->setPreviewCache(cache);
     m_card->setPreviewCache(cache);
-}
-
-void PrintSettingsWindow::showPreviewPage(const QImage &page)
-{
-    m_previewPage = page;
-    QImage shown = page;
-    // A page larger than the canvas (beyond 240 × 340 mm) is shrunk to fit it.
-    if (shown.width() > m_preview->width() - 2 || shown.height() > m_preview->height() - 2)
-        shown = shown.scaled(m_preview->size() - QSize(2, 2), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_preview->setPixmap(QPixmap::fromImage(shown));
-}
-
-// The first page again, large, drawn anew for the screen it is shown on.
-void PrintSettingsWindow::openLargePreview()
-{
-    if (m_previewPage.isNull() || m_state.previewRunning)
-        return;
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const double pixelsPerMillimetre = LargePreviewDialog::pixelsPerMillimetre(m_previewPage.size(), screen);
-
-    m_state.previewRunning = true;
-    QPointer<PrintSettingsWindow> self(this);
-    AppState &state = m_state;
-    PreviewProgressObserver progress(state, m_progress, this);
-    const PreviewPage large = renderPreviewPage(m_previewSettings, m_previewJob, m_previewTemplate,
-                                                &progress, pixelsPerMillimetre, m_previewCache);
-    state.previewRunning = false;
-    if (!self)
-        return;
-    if (m_largePreview)
-        m_largePreview->close();
-    m_largePreview = new LargePreviewDialog(large.page, screen ? screen->devicePixelRatio() : 1.0, this);
-    m_largePreview->show();
 }
 
 PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &prompter,

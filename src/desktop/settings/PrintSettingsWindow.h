@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QPointer>
 
 #include <optional>
 #include <vector>
@@ -15,6 +14,7 @@
 struct AppState;
 class FontChooser;
 class JobSettings;
+class PagePreviewPane;
 class ProgressWindowController;
 class Prompter;
 class QCheckBox;
@@ -63,11 +63,10 @@ public:
     void confirm();            // "准备打印"
     void cancel();             // "取消打印"
     void showFullPagePreview(); // either "整页预览"
-    void openLargePreview();   // double-click on the preview
 
     CardTemplateEditor *cardEditor() const { return m_card; }
     // The page the preview shows, as drawn (one pixel per millimetre); null before a preview.
-    QImage previewPage() const { return m_previewPage; }
+    QImage previewPage() const;
 
 protected:
     void reject() override; // the title-bar button and Escape
@@ -119,7 +118,6 @@ private:
     // Every number box within the bounds a page can be made with; otherwise says which box and
     // how far it may go, puts the focus there and answers false.
     bool boxesWithinBounds();
-    void showPreviewPage(const QImage &page);
 
     AppState &m_state;
     Prompter &m_prompter;
@@ -148,9 +146,8 @@ private:
     QLineEdit *m_rowSpacing = nullptr;
     QLineEdit *m_columnSpacing = nullptr;
     QComboBox *m_captionAlign = nullptr;
-    QLabel *m_preview = nullptr;
+    PagePreviewPane *m_preview = nullptr;
     CardTemplateEditor *m_card = nullptr;
-    PreviewCache *m_previewCache = nullptr;
     QRadioButton *m_portrait = nullptr;
     QRadioButton *m_landscape = nullptr;
     QCheckBox *m_toImageFiles = nullptr;
@@ -166,11 +163,4 @@ private:
     QSize m_acceptedPhotoSize;  // the last size taken (tenths; empty: rows and columns)
     bool m_acceptedCustom = false; // and whether it was typed
     QStringList m_userGrid;     // the rows and columns typed before a size took them over
-
-    QImage m_previewPage;
-    // What the last preview was drawn from, for the large view.
-    PrintSettings m_previewSettings;
-    PrintJob m_previewJob;
-    CardTemplate m_previewTemplate;
-    QPointer<QDialog> m_largePreview;
 };
