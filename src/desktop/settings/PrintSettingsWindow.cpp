@@ -7,6 +7,7 @@
 #include "desktop/widgets/GroupFrame.h"
 #include "desktop/JobSettings.h"
 #include "desktop/settings/PagePreviewPane.h"
+#include "desktop/settings/PhotoSizeChooser.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/widgets/StackedTextButton.h"
 #include "desktop/widgets/TightLabel.h"
@@ -14,7 +15,6 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/FontChooser.h"
-#include "core/PhotoSizes.h"
 #include "core/Prompter.h"
 #include "core/SettingsTable.h"
 #include "core/TypedNumber.h"
@@ -281,12 +281,7 @@ void PrintSettingsWindow::buildPrintGroup()
 void PrintSettingsWindow::buildPhotoSizeGroup()
 {
     auto *group = place(new GroupFrame(QStringLiteral("照片尺寸"), this), u"分组框_照片尺寸", 325, 366, 253, 58);
-    QStringList sizes{QStringLiteral("按行列排版")};
-    for (const PhotoSize &size : PhotoSizes::presets())
-        sizes << QStringLiteral("%1 %2×%3").arg(size.displayName(), TypedNumber::tenthsText(size.width),
-                                                 TypedNumber::tenthsText(size.height));
-    sizes << QStringLiteral("自定义");
-    m_photoSize = dropDown(group, u"组合框_照片尺寸", sizes, 0, 6, 13, 104, 20);
+    m_photoSize = dropDown(group, u"组合框_照片尺寸", PhotoSizeChooser::listItems(), 0, 6, 13, 104, 20);
     m_photoWidth = settingBox(group, u"编辑框_照片宽", &PrintSettings::photoWidth, 114, 13, 40, 20);
     place(new QLabel(QStringLiteral("×"), group), u"标签_照片尺寸乘", 157, 15, 10, 16);
     m_photoHeight = settingBox(group, u"编辑框_照片高", &PrintSettings::photoHeight, 168, 13, 40, 20);
@@ -297,140 +292,14 @@ void PrintSettingsWindow::buildPhotoSizeGroup()
     m_photoSize->setToolTip(QStringLiteral("选一个尺寸，照片就按这个尺寸印出，每页的行数和列数自动算出。"));
     m_cutMarks->setToolTip(QStringLiteral("在页边距和间距里印出卡片边上的裁切线。"));
 
-    connect(m_photoSize, &QComboBox::activated, this, &PrintSettingsWindow::photoSizeChosen);
-    m_photoWidth->installEventFilter(this);
-    m_photoHeight->installEventFilter(this);
+    m_photoSizes = new PhotoSizeChooser({m_photoSize, m_photoWidth, m_photoHeight, m_rows, m_columns,
+                                         m_rowSlider, m_columnSlider},
+                                        *m_card, [this] { return cardPreviewInput(); }, m_prompter, this);
     // What a page's grid for the size depends on.
     for (QLineEdit *box : {m_paperWidth, m_paperHeight, m_marginTop, m_marginBottom, m_marginLeft,
                            m_marginRight, m_rowSpacing, m_columnSpacing})
-        connect(box, &QLineEdit::textChanged, this, [this] { showChosenGrid(); });
-    connect(m_portrait, &QRadioButton::toggled, this, [this] { showChosenGrid(); });
-}
-
-QSize PrintSettingsWindow::typedPhotoSize() const
-{
-    return QSize(SettingsTable::of(&PrintSettings::photoWidth).typedValue(m_photoWidth->text()),
-                 SettingsTable::of(&PrintSettings::photoHeight).typedValue(m_photoHeight->text()));
-}
-
-void PrintSettingsWindow::showPhotoSize(bool custom)
-{
-    const QSize size = typedPhotoSize();
-    const bool sized = size.width() > 0 && size.height() > 0;
-    const auto presets = PhotoSizes::presets();
-    int index = 0;
-    if (sized) {
-        index = int(presets.size()) + 1;
-        for (qsizetype i = 0; i < qsizetype(presets.size()) && !custom; ++i)
-            if (QSize(presets[i].width, presets[i].height) == size)
-                index = int(i) + 1;
-    }
-    m_photoSize->setCurrentIndex(index);
-    const bool typed = index == m_photoSize->count() - 1;
-    m_photoWidth->setEnabled(typed);
-    m_photoHeight->setEnabled(typed);
-    if (!sized) {
-        m_photoWidth->clear();
-        m_photoHeight->clear();
-    }
-    m_acceptedPhotoSize = sized ? size : QSize();
-    m_acceptedCustom = typed;
-    // The rows and columns are the size's while it stands, the user's again after.
-    if (sized && m_rows->isEnabled())
-        m_userGrid = {m_rows->text(), m_columns->text()};
-    if (!sized && !m_rows->isEnabled() && m_userGrid.size() == 2) {
-        m_rows->setText(m_userGrid.at(0));
-        m_columns->setText(m_userGrid.at(1));
-    }
-    for (QWidget *grid : std::initializer_list<QWidget *>{m_rows, m_columns, m_rowSlider, m_columnSlider})
-        grid->setEnabled(!sized);
-    showChosenGrid();
-}
-
-void PrintSettingsWindow::photoSizeChosen(int index)
-{
-    const auto presets = PhotoSizes::presets();
-    if (index == 0) {
-        m_photoWidth->clear();
-        m_photoHeight->clear();
-    } else if (index <= qsizetype(presets.size())) {
-        m_photoWidth->setText(TypedNumber::tenthsText(presets[index - 1].width));
-        m_photoHeight->setText(TypedNumber::tenthsText(presets[index - 1].height));
-    } else if (m_acceptedPhotoSize.isEmpty()) {
-        // A size to start from, to change as needed.
-        m_photoWidth->setText(TypedNumber::tenthsText(presets[0].width));
-        m_photoHeight->setText(TypedNumber::tenthsText(presets[0].height));
-    }
-    const QSize before = m_acceptedPhotoSize;
-    const bool beforeCustom = m_acceptedCustom;
-    // 自定义 stays chosen, whatever size it starts from.
-    showPhotoSize(index == m_photoSize->count() - 1);
-    if (index > 0 && !chosenGrid().fits())
-        refuseSize(before, beforeCustom);
-}
-
-void PrintSettingsWindow::customSizeLeft()
-{
-    const QSize size = typedPhotoSize();
-    if (size.width() <= 0 || size.height() <= 0 || size == m_acceptedPhotoSize)
-        return; // not a size yet: "准备打印" asks for one
-    if (!chosenGrid().fits()) {
-        refuseSize(m_acceptedPhotoSize, true);
-        return;
-    }
-    m_acceptedPhotoSize = size;
-    showChosenGrid();
-}
-
-// Not even one card of the size fits: said, and the size before it stands again.
-void PrintSettingsWindow::refuseSize(QSize before, bool custom)
-{
-    m_prompter.showTimedBox(QStringLiteral("信息："), notEvenOneCard(windowValues()), 0,
-                            BoxStyle::OkOnly | BoxStyle::IconWarning);
-    m_photoWidth->setText(before.isEmpty() ? QString() : TypedNumber::tenthsText(before.width()));
-    m_photoHeight->setText(before.isEmpty() ? QString() : TypedNumber::tenthsText(before.height()));
-    showPhotoSize(custom);
-}
-
-ExactGrid PrintSettingsWindow::chosenGrid() const
-{
-    // The card the size makes for the first caption, as "准备打印" will lay it out.
-    CardTemplateEditor::PreviewInput input = cardPreviewInput();
-    const DefaultCard card = m_card->defaultCard(input);
-    input.settings.photoArea = card.card.photoArea;
-    input.settings.textArea = card.card.textArea;
-    return exactGrid(input.settings);
-}
-
-bool PrintSettingsWindow::showChosenGrid()
-{
-    if (!m_photoSize || m_photoSize->currentIndex() <= 0)
-        return true;
-    const ExactGrid grid = chosenGrid();
-    if (!grid.fits())
-        return false;
-    m_rows->setText(QString::number(grid.rows));
-    m_columns->setText(QString::number(grid.columns));
-    return true;
-}
-
-bool PrintSettingsWindow::photoSizeFits()
-{
-    if (m_photoSize->currentIndex() <= 0)
-        return true;
-    const QSize size = typedPhotoSize();
-    if (size.width() <= 0 || size.height() <= 0) {
-        m_prompter.showTimedBox(QStringLiteral("信息："), QStringLiteral("请填写照片的宽和高（毫米）。"), 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        (size.width() <= 0 ? m_photoWidth : m_photoHeight)->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (chosenGrid().fits())
-        return true;
-    m_prompter.showTimedBox(QStringLiteral("信息："), notEvenOneCard(windowValues()), 0,
-                            BoxStyle::OkOnly | BoxStyle::IconWarning);
-    m_photoSize->setFocus(Qt::OtherFocusReason);
-    return false;
+        connect(box, &QLineEdit::textChanged, this, [this] { m_photoSizes->showGrid(); });
+    connect(m_portrait, &QRadioButton::toggled, this, [this] { m_photoSizes->showGrid(); });
 }
 
 QStringList PrintSettingsWindow::printerListItems()
@@ -478,7 +347,7 @@ void PrintSettingsWindow::runCreationSteps()
 
     m_toImageFiles->setChecked(s.intoImageFiles());
     m_cutMarks->setChecked(m_state.templateApplied && s.withCutMarks());
-    showPhotoSize();
+    m_photoSizes->showTypedSize();
 }
 
 // The record into the controls; the sliders keep their initial state, and so do the copies
@@ -513,7 +382,7 @@ PrintSettings PrintSettingsWindow::windowValues() const
     s.orientation = m_portrait->isChecked() ? 0 : 1;
     s.toImageFiles = m_toImageFiles->isChecked() ? 1 : 0;
     s.cutMarks = m_cutMarks->isChecked() ? 1 : 0;
-    if (m_photoSize->currentIndex() <= 0)
+    if (!m_photoSizes->sizeChosen())
         s.photoWidth = s.photoHeight = 0; // rows and columns, whatever the boxes held
     return s;
 }
@@ -579,7 +448,7 @@ void PrintSettingsWindow::chooseFont(FontSpec PrintSettings::*which)
     font.underline = chosen->underline;
     font.size = chosen->size;
     font.name = chosen->name;
-    showChosenGrid(); // the caption strip under a photo of a size grows with its font
+    m_photoSizes->showGrid(); // the caption strip under a photo of a size grows with its font
 }
 
 bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
@@ -593,8 +462,6 @@ bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
             m_prompter.showTimedBox(QStringLiteral("修正左边距"),
                                     QStringLiteral("部分打印机偏离左端约9毫米左右，因此要减小一下左边距"),
                                     0, BoxStyle::OkOnly | BoxStyle::IconWarning);
-        else if (watched == m_photoWidth || watched == m_photoHeight)
-            customSizeLeft();
         else if (watched == m_rows || watched == m_columns) {
             QSlider *bar = watched == m_rows ? m_rowSlider : m_columnSlider;
             const QSignalBlocker quiet(bar); // the count box keeps what was typed
@@ -623,7 +490,7 @@ void PrintSettingsWindow::layOutCard()
 
 void PrintSettingsWindow::confirm()
 {
-    if (!m_state.previewRunning && !(boxesWithinBounds() && photoSizeFits()))
+    if (!m_state.previewRunning && !(boxesWithinBounds() && m_photoSizes->fits()))
         return;
     layOutCard();
     if (m_state.previewRunning)
@@ -667,7 +534,7 @@ void PrintSettingsWindow::reject()
 
 void PrintSettingsWindow::showFullPagePreview()
 {
-    if (m_state.previewRunning || !boxesWithinBounds() || !photoSizeFits())
+    if (m_state.previewRunning || !boxesWithinBounds() || !m_photoSizes->fits())
         return;
     AppState &state = m_state;
     state.previewRunning = true;

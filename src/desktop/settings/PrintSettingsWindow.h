@@ -1,7 +1,6 @@
 #pragma once
 
 #include "desktop/settings/CardTemplateEditor.h"
-#include "layout/ExactCard.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 
@@ -15,6 +14,7 @@ struct AppState;
 class FontChooser;
 class JobSettings;
 class PagePreviewPane;
+class PhotoSizeChooser;
 class ProgressWindowController;
 class Prompter;
 class QCheckBox;
@@ -94,20 +94,6 @@ private:
     void buildCardGroup();
     void buildPrintGroup();
     void buildPhotoSizeGroup();
-    // The photo size list and boxes from the size the boxes hold; the rows and columns boxes
-    // locked to the grid chosen for it, or given back to the user.
-    QSize typedPhotoSize() const; // tenths of a millimetre, as the boxes read
-    void showPhotoSize(bool custom = false); // custom: 自定义 even for a size of the list
-    void photoSizeChosen(int index);
-    void customSizeLeft();
-    void refuseSize(QSize before, bool custom);
-    // With a photo size, the rows and columns that fit, shown in their boxes; false, the boxes
-    // as they were, when not even one card fits.
-    bool showChosenGrid();
-    ExactGrid chosenGrid() const;
-    // A size is chosen: its sides are a size, and a card of it fits the page. Otherwise says why,
-    // puts the focus there and answers false.
-    bool photoSizeFits();
     void runCreationSteps();
     void fillFromRecord();
     void paperChosen();
@@ -160,7 +146,5 @@ private:
     QLineEdit *m_photoHeight = nullptr;
     QCheckBox *m_cutMarks = nullptr;
     QLineEdit *m_copiesEach = nullptr;
-    QSize m_acceptedPhotoSize;  // the last size taken (tenths; empty: rows and columns)
-    bool m_acceptedCustom = false; // and whether it was typed
-    QStringList m_userGrid;     // the rows and columns typed before a size took them over
+    PhotoSizeChooser *m_photoSizes = nullptr;
 };
