@@ -73,37 +73,41 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A box or a list that shows one number of the settings table: filled from the record, read
-    // back and checked against its range by the same list. A list's items are the setting's
-    // values from its minimum up.
-    struct Field {
-        const Setting *setting;
-        QLineEdit *box = nullptr;
-        QComboBox *list = nullptr;
-        bool keptAtInitial = false; // shown from the record only while the settings are a job's
-    };
-    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
-                          int y, int width, int height, bool keptAtInitial = false);
-    QComboBox *settingList(QWidget *group, const char16_t *name, const QStringList &items,
-                           int PrintSettings::*member, int x, int y, int width, int height,
-                           bool keptAtInitial = false);
-
+    // The form (PrintSettingsForm.cpp): the groups of controls, made in this order.
     void buildPaperGroup();
     void buildPageGroup();
     void buildFitGroup();
     void buildCardGroup();
     void buildPrintGroup();
     void buildPhotoSizeGroup();
-    void runCreationSteps();
+    // A box or a list that shows one number of the settings table, made and registered as a
+    // field. A list's items are the setting's values from its minimum up.
+    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
+                          int y, int width, int height, bool keptAtInitial = false);
+    QComboBox *settingList(QWidget *group, const char16_t *name, const QStringList &items,
+                           int PrintSettings::*member, int x, int y, int width, int height,
+                           bool keptAtInitial = false);
+
+    // The fields (PrintSettingsFields.cpp): filled from the record, read back and checked
+    // against their ranges by the same list.
+    struct Field {
+        const Setting *setting;
+        QLineEdit *box = nullptr;
+        QComboBox *list = nullptr;
+        bool keptAtInitial = false; // shown from the record only while the settings are a job's
+    };
     void fillFromRecord();
-    void paperChosen();
-    void chooseFont(FontSpec PrintSettings::*font);
-    CardTemplateEditor::PreviewInput cardPreviewInput() const;
-    void layOutCard();
     PrintSettings windowValues() const;
     // Every number box within the bounds a page can be made with; otherwise says which box and
     // how far it may go, puts the focus there and answers false.
     bool boxesWithinBounds();
+
+    // The window itself (PrintSettingsWindow.cpp).
+    void runCreationSteps();
+    void paperChosen();
+    void chooseFont(FontSpec PrintSettings::*font);
+    CardTemplateEditor::PreviewInput cardPreviewInput() const;
+    void layOutCard();
 
     AppState &m_state;
     Prompter &m_prompter;
