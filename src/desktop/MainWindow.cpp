@@ -7,6 +7,7 @@
 #include "desktop/widgets/FolderTree.h"
 #include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/widgets/GroupFrame.h"
+#include "desktop/OpenedPaths.h"
 #include "desktop/progress/PictureCheckWindow.h"
 #include "desktop/widgets/PictureListView.h"
 #include "desktop/settings/PrintSettingsWindow.h"
@@ -22,17 +23,14 @@
 #include "jobs/JobCutter.h"
 #include "jobs/SavedJob.h"
 #include "readers/folders/FolderSearch.h"
-#include "readers/workbook/Workbook.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
@@ -43,18 +41,6 @@
 using namespace ControlPlacing;
 
 namespace {
-
-// The local files and folders of a drag, in the order given; other URLs do not count.
-QStringList droppedPaths(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    return paths;
-}
 
 const char16_t clipboardInstructions[] =
     u"1.你可以在其它excel表中把数据复制到剪贴板中，然后“导入”。\r\n\r\n\r\n\r\n"
@@ -417,7 +403,7 @@ bool MainWindow::fileDragEvent(QEvent *event)
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto *drag = static_cast<QDropEvent *>(event);
-    const QStringList paths = droppedPaths(drag->mimeData());
+    const QStringList paths = OpenedPaths::dropped(drag->mimeData());
     if (paths.isEmpty() || !(drag->possibleActions() & Qt::CopyAction))
         return false;
     // Copy, never move: a file manager told that its files moved here would remove them.
@@ -433,16 +419,12 @@ bool MainWindow::fileDragEvent(QEvent *event)
         return true;
     }
     drag->accept();
-    // A job file or a workbook opens as from the command line: alone, the other paths named as
-    // not opened.
-    const bool holdsJob = std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) {
-        return (SavedJob::isJobFileName(path) || Workbook::isWorkbookName(path)) && QFileInfo(path).isFile();
-    });
+    const bool asGiven = OpenedPaths::dropOpensAsGiven(paths);
     // The search runs after the drop has ended: the file manager waits for the drop to finish.
     QMetaObject::invokeMethod(
         this,
-        [this, paths, holdsJob] {
-            if (holdsJob) {
+        [this, paths, asGiven] {
+            if (asGiven) {
                 openPaths(paths);
                 return;
             }
@@ -503,61 +485,32 @@ void MainWindow::openPaths(const QStringList &paths)
         setStatusText(refused);
         return;
     }
-    // The first path that can be opened decides: a list file, a workbook or a job file replaces
-    // the whole table with its own columns, so it opens alone; folders and pictures come in
-    // together.
-    enum class Single { List, Workbook, Job };
-    QString single;
-    Single singleKind = Single::List;
-    QStringList items;
-    QStringList skipped;
-    for (const QString &given : paths) {
-        const QFileInfo info(given);
-        const QString path = QDir::cleanPath(info.absoluteFilePath());
-        const bool isList = info.isFile() && info.suffix().compare(u"txt", Qt::CaseInsensitive) == 0;
-        const bool isJob = info.isFile() && SavedJob::isJobFileName(info.fileName());
-        const bool isWorkbook = info.isFile() && Workbook::isWorkbookName(info.fileName());
-        const bool isItem = info.isDir() || (info.isFile() && FolderSearch::isPicture(info.fileName()));
-        const Single kind = isJob ? Single::Job : isWorkbook ? Single::Workbook : Single::List;
-        if (!info.exists()) {
-            skipped << QStringLiteral("%1（找不到）").arg(path);
-        } else if (!isList && !isJob && !isWorkbook && !isItem) {
-            skipped << QStringLiteral("%1（不是文件夹、图片（%2）、文本清单（txt）、表格文件（xlsx ods xls csv）或作业文件（qmjob））")
-                           .arg(path, FolderSearch::pictureExtensionsText());
-        } else if (!single.isEmpty() || ((isList || isJob || isWorkbook) && !items.isEmpty())) {
-            const Single which = single.isEmpty() ? kind : singleKind;
-            skipped << QStringLiteral("%1（%2只能单独打开）")
-                           .arg(path, which == Single::Job        ? QStringLiteral("作业文件")
-                                      : which == Single::Workbook ? QStringLiteral("表格文件")
-                                                                  : QStringLiteral("文本清单"));
-        } else if (isList || isJob || isWorkbook) {
-            single = path;
-            singleKind = kind;
-        } else {
-            items << path;
-        }
-    }
-
+    const OpenedPaths::Triage triage = OpenedPaths::triage(paths);
     QPointer<MainWindow> self(this);
-    if (!single.isEmpty() && singleKind == Single::Job) {
-        openJobFile(single);
-    } else if (!single.isEmpty() && singleKind == Single::Workbook) {
-        m_clipboard->openWorkbook(single);
-    } else if (!single.isEmpty()) {
-        m_clipboard->openListFile(single);
-    } else if (items.size() == 1 && QFileInfo(items.constFirst()).isDir()) {
-        searchFolder(items.constFirst());
-    } else if (!items.isEmpty()) {
+    switch (triage.opening) {
+    case OpenedPaths::Opening::Job:
+        openJobFile(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::Workbook:
+        m_clipboard->openWorkbook(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::ListFile:
+        m_clipboard->openListFile(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::SearchFolder:
+        searchFolder(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::AddItems: {
         const bool includeSubfolders = m_includeSubfolders->isChecked();
-        runSearch([&](FolderSearch &search) { search.addDroppedItems(items, includeSubfolders); });
+        runSearch([&](FolderSearch &search) { search.addDroppedItems(triage.opened, includeSubfolders); });
+        break;
     }
-    if (!self || m_state.quitting || skipped.isEmpty())
+    case OpenedPaths::Opening::Nothing:
+        break;
+    }
+    if (!self || m_state.quitting || triage.skipped.isEmpty())
         return;
-    constexpr int shownAtMost = 10;
-    QString message = QStringLiteral("以下路径没有打开：\n") + skipped.mid(0, shownAtMost).join(u'\n');
-    if (skipped.size() > shownAtMost)
-        message += QStringLiteral("\n……另有 %1 个").arg(skipped.size() - shownAtMost);
-    m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), message, 0,
+    m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), OpenedPaths::skippedMessage(triage.skipped), 0,
                             BoxStyle::OkOnly | BoxStyle::IconWarning);
 }
 
