@@ -7,6 +7,7 @@
 #include "desktop/widgets/FolderTree.h"
 #include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/widgets/GroupFrame.h"
+#include "desktop/JobFileActions.h"
 #include "desktop/OpenedPaths.h"
 #include "desktop/progress/PictureCheckWindow.h"
 #include "desktop/widgets/PictureListView.h"
@@ -19,23 +20,18 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
-#include "core/SettingsTable.h"
-#include "jobs/JobCutter.h"
-#include "jobs/SavedJob.h"
 #include "readers/folders/FolderSearch.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 
-#include <algorithm>
 #include <chrono>
 
 using namespace ControlPlacing;
@@ -54,8 +50,6 @@ const char16_t clipboardInstructions[] =
     u"第4列是各照片的说明文字。\r\n\r\n"
     u"5.《Tessaly软件》导出的文本文件可以打开后全选复制，在此再“从剪贴板导入”。"
     u"也可以复制粘贴到excel中处理后再导入此处。";
-
-const char16_t jobFilter[] = u"Quillmere 作业（*.qmjob） (*.qmjob)";
 
 const char16_t headerFocusText[] =
     u"显示在每个页眉上，可用&a表示总页数， &p表示当前页， &f表示分类。"
@@ -84,6 +78,8 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count());
     })
+    , m_jobFiles(new JobFileActions(state, *m_table, m_printGroup, m_jobSettings, m_prompter,
+                                    [this](const QString &text) { setStatusText(text); }))
 {
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
@@ -186,26 +182,26 @@ void MainWindow::buildPrintGroup(QWidget *central)
 
     place(new TightLabel(shown(QStringLiteral("页眉：\r\n\r\n页脚：")), group),
           u"标签_页眉页脚", 3, 14, 38, 40);
-    m_headerEdit = edit(group, u"编辑框_页眉", u"", 40, 8, 232, 20);
-    m_footerEdit = edit(group, u"编辑框_页脚", u"", 39, 29, 232, 20);
-    m_headerEdit->installEventFilter(this);
-    m_footerEdit->installEventFilter(this);
+    m_printGroup.header = edit(group, u"编辑框_页眉", u"", 40, 8, 232, 20);
+    m_printGroup.footer = edit(group, u"编辑框_页脚", u"", 39, 29, 232, 20);
+    m_printGroup.header->installEventFilter(this);
+    m_printGroup.footer->installEventFilter(this);
 
     // The small number boxes sit in the gaps left in the texts around them, so they are
     // created after those texts.
-    m_groupByCategory = place(new QCheckBox(QStringLiteral("不同文件夹照片要分别打印,以第    列分类。"),
+    m_printGroup.groupByCategory = place(new QCheckBox(QStringLiteral("不同文件夹照片要分别打印,以第    列分类。"),
                                             group),
                               u"选择框_按文件夹分类", 15, 52, 278, 18);
-    m_categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
+    m_printGroup.categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
     place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group), u"标签_图片位置",
           16, 69, 190, 16);
-    m_locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
+    m_printGroup.locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
     place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："), group),
           u"标签_图片说明列", 8, 88, 285, 16);
-    m_captionColumns = edit(group, u"编辑框_图片说明列", u"4", 293, 88, 64, 16);
-    m_captionColumns->setToolTip(
+    m_printGroup.captionColumns = edit(group, u"编辑框_图片说明列", u"4", 293, 88, 64, 16);
+    m_printGroup.captionColumns->setToolTip(
         QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
-    m_captionColumns->installEventFilter(this);
+    m_printGroup.captionColumns->installEventFilter(this);
 
     connect(button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20), &QPushButton::clicked,
             this, &MainWindow::prepareSettingsJob);
@@ -221,12 +217,12 @@ void MainWindow::startPrinting()
 
 QString MainWindow::headerText()
 {
-    return m_headerEdit->text();
+    return m_printGroup.header->text();
 }
 
 QString MainWindow::footerText()
 {
-    return m_footerEdit->text();
+    return m_printGroup.footer->text();
 }
 
 PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
@@ -298,12 +294,7 @@ PrintRunObserver *MainWindow::runObserver()
 
 ColumnRoles MainWindow::columnRoles() const
 {
-    ColumnRoles roles;
-    roles.locationColumn = m_locationColumn->text();
-    roles.categoryColumn = m_categoryColumn->text();
-    roles.captionColumns = m_captionColumns->text();
-    roles.groupByCategory = m_groupByCategory->isChecked();
-    return roles;
+    return m_printGroup.roles();
 }
 
 void MainWindow::setStatusText(const QString &text)
@@ -328,9 +319,9 @@ bool MainWindow::tableChangeRefused()
 
 void MainWindow::normaliseCaptionColumns()
 {
-    QString text = m_captionColumns->text();
+    QString text = m_printGroup.captionColumns->text();
     if (text.contains(QChar(u'，')))
-        m_captionColumns->setText(text.replace(QChar(u'，'), QLatin1Char(',')));
+        m_printGroup.captionColumns->setText(text.replace(QChar(u'，'), QLatin1Char(',')));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -338,11 +329,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (fileDragEvent(event))
         return true;
     if (event->type() == QEvent::FocusIn) {
-        if (watched == m_headerEdit)
+        if (watched == m_printGroup.header)
             setStatusText(QString::fromUtf16(headerFocusText));
-        else if (watched == m_footerEdit)
+        else if (watched == m_printGroup.footer)
             setStatusText(QString::fromUtf16(footerFocusText));
-    } else if (event->type() == QEvent::FocusOut && watched == m_captionColumns) {
+    } else if (event->type() == QEvent::FocusOut && watched == m_printGroup.captionColumns) {
         normaliseCaptionColumns();
     }
     return QMainWindow::eventFilter(watched, event);
@@ -523,88 +514,15 @@ void MainWindow::prepareSettingsJob()
 
 void MainWindow::saveJob()
 {
-    // A search adds rows as it goes, and a run may have the settings window open.
-    if (m_state.busy) {
-        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再保存作业。"));
-        return;
-    }
-    const ColumnRoles roles = columnRoles();
-    if (const Setting *role = SettingsTable::roleOutOfRange(roles)) {
-        const QString message = QStringLiteral("作业没有保存：“%1”%2，这里是“%3”，请改一下。")
-                                    .arg(role->displayName(), role->rangeText(), roles.*role->role);
-        setStatusText(message);
-        m_prompter.showTimedBox(QStringLiteral("作业没有保存"), message, 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        QLineEdit *box = role->role == &ColumnRoles::locationColumn ? m_locationColumn
-            : role->role == &ColumnRoles::categoryColumn           ? m_categoryColumn
-                                                                    : m_captionColumns;
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-        return;
-    }
-    QString path = m_prompter.chooseFileToSave(QStringLiteral("保存作业"), QString::fromUtf16(jobFilter),
-                                               QStringLiteral("qmjob"), m_jobPath);
-    if (path.isEmpty())
-        return;
-    path = SavedJob::withSuffix(path);
-    const SavedJob job = JobSettings::fromProgram(m_state, *m_table, roles, m_headerEdit->text(),
-                                                  m_footerEdit->text());
-    const QString failed = job.save(path);
-    if (!failed.isEmpty()) {
-        setStatusText(failed);
-        m_prompter.showTimedBox(QStringLiteral("作业没有保存"), failed, 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        return;
-    }
-    m_jobPath = QFileInfo(path).absoluteFilePath();
-    setStatusText(QStringLiteral("作业已保存到“%1”。").arg(m_jobPath));
+    m_jobFiles->save();
 }
 
 void MainWindow::openJob()
 {
-    if (m_state.busy) {
-        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再打开作业。"));
-        return;
-    }
-    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开作业"), QString::fromUtf16(jobFilter));
-    if (!path.isEmpty())
-        openJobFile(path);
+    m_jobFiles->open();
 }
 
 bool MainWindow::openJobFile(const QString &path)
 {
-    if (m_state.busy) {
-        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再打开作业。"));
-        return false;
-    }
-    QString failed;
-    const std::optional<SavedJob> job = SavedJob::open(path, &failed);
-    if (!job) {
-        setStatusText(failed);
-        m_prompter.showTimedBox(QStringLiteral("无法打开作业"), failed, 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        return false;
-    }
-    const int rows = m_table->rowCount();
-    if (rows > 0
-        && m_prompter.showTimedBox(QStringLiteral("打开作业"),
-                                   QStringLiteral("打开作业“%1”会替换现在的图片清单（%2 行）和打印设置，要继续吗？")
-                                       .arg(path).arg(rows),
-                                   0, BoxStyle::OkCancel | BoxStyle::IconQuestion)
-               != TimedBoxResult::Ok)
-        return false;
-    m_table->setTable(job->columns, job->rows);
-    m_table->setPathFolder(QString()); // the job's paths are whole
-    m_locationColumn->setText(job->roles.locationColumn);
-    m_categoryColumn->setText(job->roles.categoryColumn);
-    m_captionColumns->setText(job->roles.captionColumns);
-    m_groupByCategory->setChecked(job->roles.groupByCategory);
-    m_headerEdit->setText(job->header);
-    m_footerEdit->setText(job->footer);
-    m_jobSettings.applySettingsTo(*job, m_state);
-    // Opened through a link: saving again goes to the job itself, which a link would refuse.
-    const QFileInfo opened(path);
-    m_jobPath = opened.canonicalFilePath().isEmpty() ? opened.absoluteFilePath() : opened.canonicalFilePath();
-    setStatusText(QStringLiteral("已打开作业“%1”：%2 行。").arg(m_jobPath).arg(job->rows.size()));
-    return true;
+    return m_jobFiles->openFile(path);
 }
