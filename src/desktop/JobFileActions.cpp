@@ -18,9 +18,11 @@ const char16_t jobFilter[] = u"Quillmere 作业（*.qmjob） (*.qmjob)";
 
 } // namespace
 
-JobFileActions::JobFileActions(AppState &state, PictureTable &table, const PrintGroupBoxes &printGroup,
-                               JobSettings &jobSettings, Prompter &prompter, StatusHook status)
+JobFileActions::JobFileActions(AppState &state, DesktopState &desktop, PictureTable &table,
+                               const PrintGroupBoxes &printGroup, JobSettings &jobSettings,
+                               Prompter &prompter, StatusHook status)
     : m_state(state)
+    , m_desktop(desktop)
     , m_table(table)
     , m_printGroup(printGroup)
     , m_jobSettings(jobSettings)
@@ -53,7 +55,7 @@ void JobFileActions::save()
     if (path.isEmpty())
         return;
     path = SavedJob::withSuffix(path);
-    const SavedJob job = JobSettings::fromProgram(m_state, m_table, roles, m_printGroup.header->text(),
+    const SavedJob job = JobSettings::fromProgram(m_state, m_desktop, m_table, roles, m_printGroup.header->text(),
                                                   m_printGroup.footer->text());
     const QString failed = job.save(path);
     if (!failed.isEmpty()) {
@@ -104,7 +106,7 @@ bool JobFileActions::openFile(const QString &path)
     m_printGroup.showRoles(job->roles);
     m_printGroup.header->setText(job->header);
     m_printGroup.footer->setText(job->footer);
-    m_jobSettings.applySettingsTo(*job, m_state);
+    m_jobSettings.applySettingsTo(*job, m_state, m_desktop);
     // Opened through a link: saving again goes to the job itself, which a link would refuse.
     const QFileInfo opened(path);
     m_jobPath = opened.canonicalFilePath().isEmpty() ? opened.absoluteFilePath() : opened.canonicalFilePath();

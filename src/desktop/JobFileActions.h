@@ -5,6 +5,7 @@
 #include <functional>
 
 struct AppState;
+struct DesktopState;
 class JobSettings;
 class PictureTable;
 class Prompter;
@@ -19,8 +20,9 @@ class JobFileActions {
 public:
     using StatusHook = std::function<void(const QString &text)>;
 
-    JobFileActions(AppState &state, PictureTable &table, const PrintGroupBoxes &printGroup,
-                   JobSettings &jobSettings, Prompter &prompter, StatusHook status);
+    JobFileActions(AppState &state, DesktopState &desktop, PictureTable &table,
+                   const PrintGroupBoxes &printGroup, JobSettings &jobSettings, Prompter &prompter,
+                   StatusHook status);
 
     // "保存作业…": into a job file the user names. A column role beyond its range is named first,
     // with the cursor put in its box, and nothing is saved: such a job could not be opened again.
@@ -34,6 +36,7 @@ public:
 
 private:
     AppState &m_state;
+    DesktopState &m_desktop;
     PictureTable &m_table;
     const PrintGroupBoxes &m_printGroup;
     JobSettings &m_jobSettings;

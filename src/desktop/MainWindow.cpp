@@ -68,7 +68,7 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     , m_prompter(prompter ? *prompter : *m_ownPrompter)
     , m_ownFontChooser(fontChooser ? nullptr : new FontDialogChooser)
     , m_fontChooser(fontChooser ? *fontChooser : *m_ownFontChooser)
-    , m_progress(new ProgressWindowController(state))
+    , m_progress(new ProgressWindowController(m_desktop))
     , m_table(new PictureTable(this))
     , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
                                         [this](const QString &text) { setStatusText(text); }))
@@ -78,7 +78,7 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count());
     })
-    , m_jobFiles(new JobFileActions(state, *m_table, m_printGroup, m_jobSettings, m_prompter,
+    , m_jobFiles(new JobFileActions(state, m_desktop, *m_table, m_printGroup, m_jobSettings, m_prompter,
                                     [this](const QString &text) { setStatusText(text); }))
 {
     setObjectName(QStringLiteral("窗口"));
@@ -230,8 +230,9 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
     std::optional<PrintJob> handed;
     if (job)
         handed = *job;
-    return PrintSettingsWindow::openPrintSettings(m_state, m_prompter, m_fontChooser, *m_progress,
-                                                  handed, this, m_previewCache.get(), &m_jobSettings);
+    return PrintSettingsWindow::openPrintSettings(m_state, m_desktop, m_prompter, m_fontChooser,
+                                                  *m_progress, handed, this, m_previewCache.get(),
+                                                  &m_jobSettings);
 }
 
 void MainWindow::letEventsThrough()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/DesktopState.h"
 #include "desktop/JobSettings.h"
 #include "desktop/PrintGroupBoxes.h"
 #include "core/ColumnRoles.h"
@@ -78,6 +79,8 @@ public:
     void saveJob();
     void openJob();
     bool openJobFile(const QString &path);
+    // What only the windows keep track of.
+    DesktopState &desktopState() { return m_desktop; }
     // Whether the settings are still those of the job opened last.
     const JobSettings &jobSettings() const { return m_jobSettings; }
 
@@ -112,6 +115,7 @@ private:
     PrintRunObserver *runObserver() override;
 
     AppState &m_state;
+    DesktopState m_desktop;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter &m_prompter;
     std::unique_ptr<FontChooser> m_ownFontChooser;

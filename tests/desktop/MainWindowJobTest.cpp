@@ -99,7 +99,7 @@ private:
         s.photoArea = {0.05f, 0, 0.9f, 0.75f};
         s.textArea = {0, 0.75f, 1, 0.25f};
         state->cardTemplate = {s.photoArea, s.textArea};
-        state->templateApplied = true;
+        window->desktopState().templateApplied = true;
     }
 
     void setPrintGroup()
@@ -177,7 +177,7 @@ private slots:
         confirmed.confirmed = 1;
         confirmed.systemDefaultPrinter = state->settings.systemDefaultPrinter;
         QCOMPARE(state->settings, confirmed);
-        QVERIFY(state->templateApplied);
+        QVERIFY(window->desktopState().templateApplied);
         QCOMPARE(state->cardTemplate, (CardTemplate{settings.photoArea, settings.textArea}));
         QCOMPARE(window->statusText(), QStringLiteral("已打开作业“%1”：4 行。").arg(jobPath()));
 
@@ -216,7 +216,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         restart();
         QVERIFY(window->openJobFile(jobPath()));
@@ -324,7 +324,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         window->table()->deleteRow(0);
         state->settings.rows = 7;
@@ -372,7 +372,7 @@ private slots:
         if (text.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
         } else {
-            QByteArray json = JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).toJson(folder());
+            QByteArray json = JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), {}, {}).toJson(folder());
             if (text.startsWith("\"fitMode\""))
                 json.replace("\"fitMode\": 5", text);
             else
@@ -404,12 +404,12 @@ private slots:
     void commandLineAndDrops()
     {
         fill(3);
-        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
         restart();
         window->openPaths({jobPath()});
         QCOMPARE(window->table()->rowCount(), 3);
         QVERIFY(prompter.calls.isEmpty());
-        QVERIFY(state->templateApplied);
+        QVERIFY(window->desktopState().templateApplied);
 
         restart();
         window->openPaths({jobPath(), folder() + QStringLiteral("/照片")});
@@ -429,7 +429,7 @@ private slots:
         QCoreApplication::sendEvent(window->listView()->viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QTRY_COMPARE(window->table()->rowCount(), 3);
-        QVERIFY(state->templateApplied);
+        QVERIFY(window->desktopState().templateApplied);
     }
 
     // A column role beyond its range would make a job that cannot be opened again: saving names

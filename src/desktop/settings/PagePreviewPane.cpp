@@ -2,6 +2,7 @@
 
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/settings/LargePreviewDialog.h"
+#include "desktop/DesktopState.h"
 #include "core/AppState.h"
 #include "render/PreviewRender.h"
 
@@ -9,9 +10,11 @@
 #include <QScreen>
 #include <QTransform>
 
-PagePreviewPane::PagePreviewPane(AppState &state, ProgressWindowController &progress, QWidget *window)
+PagePreviewPane::PagePreviewPane(AppState &state, DesktopState &desktop,
+                                 ProgressWindowController &progress, QWidget *window)
     : QLabel(window)
     , m_state(state)
+    , m_desktop(desktop)
     , m_progress(progress)
 {
     setAlignment(Qt::AlignCenter);
@@ -33,7 +36,7 @@ void PagePreviewPane::drawFirstPage()
     const PrintJob job = state.currentJob;
     const CardTemplate card = state.cardTemplate;
     const bool landscape = drawn.landscape();
-    PreviewProgressObserver progress(state, m_progress, window(), [self, landscape](const QImage &canvas) {
+    PreviewProgressObserver progress(state, m_desktop, m_progress, window(), [self, landscape](const QImage &canvas) {
         if (self)
             self->showPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
     });
@@ -66,19 +69,19 @@ void PagePreviewPane::mouseDoubleClickEvent(QMouseEvent *)
 // The first page again, large, drawn anew for the screen it is shown on.
 void PagePreviewPane::openLargePreview()
 {
-    if (m_page.isNull() || m_state.previewRunning)
+    if (m_page.isNull() || m_desktop.previewRunning)
         return;
     QWidget *owner = window();
     const QScreen *screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     const double pixelsPerMillimetre = LargePreviewDialog::pixelsPerMillimetre(m_page.size(), screen);
 
-    m_state.previewRunning = true;
+    m_desktop.previewRunning = true;
     QPointer<PagePreviewPane> self(this);
-    AppState &state = m_state;
-    PreviewProgressObserver progress(state, m_progress, owner);
+    DesktopState &desktop = m_desktop;
+    PreviewProgressObserver progress(m_state, desktop, m_progress, owner);
     const PreviewPage large = renderPreviewPage(m_drawnSettings, m_drawnJob, m_drawnTemplate,
                                                 &progress, pixelsPerMillimetre, m_previewCache);
-    state.previewRunning = false;
+    desktop.previewRunning = false;
     if (!self)
         return;
     if (m_largePreview)

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 struct AppState;
+struct DesktopState;
 class PreviewCache;
 class ProgressWindowController;
 
@@ -21,11 +22,12 @@ class ProgressWindowController;
 class PagePreviewPane : public QLabel {
     Q_OBJECT
 public:
-    PagePreviewPane(AppState &state, ProgressWindowController &progress, QWidget *window);
+    PagePreviewPane(AppState &state, DesktopState &desktop, ProgressWindowController &progress,
+                    QWidget *window);
 
     // The first page from the live settings, the current job and the card template. A card area
     // the drawing fills in is kept in the template, unless a card layout made meanwhile has
-    // replaced it. The caller marks the preview as running; the pane, and the window with it,
+    // replaced it. The caller marks the preview as running (DesktopState); the pane, and the window with it,
     // may be gone when this returns.
     void drawFirstPage();
     // The page drawn last, large, unless none has been drawn or a preview is running.
@@ -43,6 +45,7 @@ private:
     void showPage(const QImage &page);
 
     AppState &m_state;
+    DesktopState &m_desktop;
     ProgressWindowController &m_progress;
     PreviewCache *m_previewCache = nullptr;
     QImage m_page;

@@ -8,6 +8,7 @@
 #include "desktop/settings/PhotoSizeChooser.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "core/AppInfo.h"
+#include "desktop/DesktopState.h"
 #include "core/AppState.h"
 #include "core/FontChooser.h"
 #include "core/Prompter.h"
@@ -42,11 +43,12 @@ int firstBeginningWith(const QStringList &items, const QString &text)
 
 } // namespace
 
-PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
-                                         ProgressWindowController &progress, QWidget *parent,
-                                         JobSettings *jobSettings)
+PrintSettingsWindow::PrintSettingsWindow(AppState &state, DesktopState &desktop, Prompter &prompter,
+                                         FontChooser &fonts, ProgressWindowController &progress,
+                                         QWidget *parent, JobSettings *jobSettings)
     : QDialog(parent)
     , m_state(state)
+    , m_desktop(desktop)
     , m_prompter(prompter)
     , m_fonts(fonts)
     , m_progress(progress)
@@ -61,7 +63,7 @@ PrintSettingsWindow::PrintSettingsWindow(AppState &state, Prompter &prompter, Fo
     buildPaperGroup();
     buildPageGroup();
     buildFitGroup();
-    m_preview = place(new PagePreviewPane(m_state, m_progress, this), u"画板_预览", 331, 24, 240, 340);
+    m_preview = place(new PagePreviewPane(m_state, m_desktop, m_progress, this), u"画板_预览", 331, 24, 240, 340);
     m_card = new CardTemplateEditor(m_state.cardTemplate, this);
     buildCardGroup();
     buildPrintGroup();
@@ -97,7 +99,7 @@ void PrintSettingsWindow::runCreationSteps()
     s.confirmed = 0;
     s.repairFonts();
 
-    if (m_state.templateApplied) {
+    if (m_desktop.templateApplied) {
         fillFromRecord();
         m_customPaper->setChecked(true);
         m_state.cardTemplate = {s.photoArea, s.textArea};
@@ -122,7 +124,7 @@ void PrintSettingsWindow::runCreationSteps()
     connect(m_paperList, &QListWidget::itemClicked, this, &PrintSettingsWindow::paperChosen);
 
     m_toImageFiles->setChecked(s.intoImageFiles());
-    m_cutMarks->setChecked(m_state.templateApplied && s.withCutMarks());
+    m_cutMarks->setChecked(m_desktop.templateApplied && s.withCutMarks());
     m_photoSizes->showTypedSize();
 }
 
@@ -149,7 +151,7 @@ void PrintSettingsWindow::paperChosen()
 void PrintSettingsWindow::chooseFont(FontSpec PrintSettings::*which)
 {
     // The preview puts the record back when it ends: a font chosen meanwhile would be lost.
-    if (m_state.previewRunning)
+    if (m_desktop.previewRunning)
         return;
     FontSpec &font = m_state.settings.*which;
     const std::optional<FontSpec> chosen = m_fonts.chooseFont(font);
@@ -195,7 +197,7 @@ CardTemplateEditor::PreviewInput PrintSettingsWindow::cardPreviewInput() const
 void PrintSettingsWindow::layOutCard()
 {
     const CardTemplateEditor::PreviewInput input = cardPreviewInput();
-    if (m_state.templateApplied)
+    if (m_desktop.templateApplied)
         m_card->showCardPreview(input);
     else
         m_card->layOutDefaultCard(input);
@@ -203,12 +205,12 @@ void PrintSettingsWindow::layOutCard()
 
 void PrintSettingsWindow::confirm()
 {
-    if (!m_state.previewRunning && !(boxesWithinBounds() && m_photoSizes->fits()))
+    if (!m_desktop.previewRunning && !(boxesWithinBounds() && m_photoSizes->fits()))
         return;
     layOutCard();
-    if (m_state.previewRunning)
+    if (m_desktop.previewRunning)
         return;
-    m_state.templateApplied = true;
+    m_desktop.templateApplied = true;
     readSettingsFromWindow();
     if (m_jobSettings)
         m_jobSettings->settingsWindowClosed(); // from now on, what the user confirmed
@@ -223,14 +225,14 @@ void PrintSettingsWindow::confirm()
 
 void PrintSettingsWindow::cancel()
 {
-    if (m_state.previewRunning)
+    if (m_desktop.previewRunning)
         return;
     QPointer<PrintSettingsWindow> self(this);
     if (m_progress.window()) {
         m_progress.close();
         QCoreApplication::processEvents();
     }
-    m_state.templateApplied = false;
+    m_desktop.templateApplied = false;
     if (m_jobSettings)
         m_jobSettings->settingsWindowClosed();
     if (self)
@@ -239,7 +241,7 @@ void PrintSettingsWindow::cancel()
 
 void PrintSettingsWindow::reject()
 {
-    if (m_state.previewRunning)
+    if (m_desktop.previewRunning)
         return; // the preview is drawing on this window
     m_state.settings.confirmed = 0;
     QDialog::reject();
@@ -247,17 +249,18 @@ void PrintSettingsWindow::reject()
 
 void PrintSettingsWindow::showFullPagePreview()
 {
-    if (m_state.previewRunning || !boxesWithinBounds() || !m_photoSizes->fits())
+    if (m_desktop.previewRunning || !boxesWithinBounds() || !m_photoSizes->fits())
         return;
     AppState &state = m_state;
-    state.previewRunning = true;
+    DesktopState &desktop = m_desktop;
+    desktop.previewRunning = true;
     const PrintSettings before = state.settings;
     layOutCard();
-    state.templateApplied = true;
+    desktop.templateApplied = true;
     readSettingsFromWindow();
     m_preview->drawFirstPage(); // this window may be gone when it returns
     state.settings = before;
-    state.previewRunning = false;
+    desktop.previewRunning = false;
 }
 
 QImage PrintSettingsWindow::previewPage() const
@@ -271,8 +274,8 @@ void PrintSettingsWindow::setPreviewCache(PreviewCache *cache)
     m_card->setPreviewCache(cache);
 }
 
-PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &prompter,
-                                                     FontChooser &fonts,
+PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, DesktopState &desktop,
+                                                     Prompter &prompter, FontChooser &fonts,
                                                      ProgressWindowController &progress,
                                                      const std::optional<PrintJob> &job,
                                                      QWidget *parent, PreviewCache *cache,
@@ -281,7 +284,7 @@ PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, Prompter &
     if (job)
         state.currentJob = *job;
     {
-        PrintSettingsWindow window(state, prompter, fonts, progress, parent, jobSettings);
+        PrintSettingsWindow window(state, desktop, prompter, fonts, progress, parent, jobSettings);
         window.setPreviewCache(cache);
         window.exec();
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct AppState;
+struct DesktopState;
 class FontChooser;
 class JobSettings;
 class PagePreviewPane;
@@ -36,16 +37,16 @@ class PrintSettingsWindow : public QDialog {
 public:
     // With `jobSettings`, the window shows a job file's copies and image format while the
     // settings are still the job's, and tells it when it is confirmed or cancelled.
-    PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
-                        ProgressWindowController &progress, QWidget *parent = nullptr,
-                        JobSettings *jobSettings = nullptr);
+    PrintSettingsWindow(AppState &state, DesktopState &desktop, Prompter &prompter,
+                        FontChooser &fonts, ProgressWindowController &progress,
+                        QWidget *parent = nullptr, JobSettings *jobSettings = nullptr);
     ~PrintSettingsWindow() override;
 
     // Stores a copy of the job, when there is one, as the current job; opens the window modally;
     // once it has closed, returns a copy of the live settings.
     // The previews take the pictures read before from the cache, when there is one.
-    static PrintSettings openPrintSettings(AppState &state, Prompter &prompter, FontChooser &fonts,
-                                           ProgressWindowController &progress,
+    static PrintSettings openPrintSettings(AppState &state, DesktopState &desktop, Prompter &prompter,
+                                           FontChooser &fonts, ProgressWindowController &progress,
                                            const std::optional<PrintJob> &job,
                                            QWidget *parent = nullptr, PreviewCache *cache = nullptr,
                                            JobSettings *jobSettings = nullptr);
@@ -110,6 +111,7 @@ private:
     void layOutCard();
 
     AppState &m_state;
+    DesktopState &m_desktop;
     Prompter &m_prompter;
     FontChooser &m_fonts;
     ProgressWindowController &m_progress;
