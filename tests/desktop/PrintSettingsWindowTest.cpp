@@ -1,3 +1,4 @@
+#include "common/ControlTable.h"
 #include "common/ScriptedFontChooser.h"
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
@@ -76,10 +77,7 @@ private:
     template <typename W>
     W *control(const char16_t *name)
     {
-        auto *widget = window->findChild<W *>(QString::fromUtf16(name));
-        if (!widget)
-            qWarning("control not found: %s", qPrintable(QString::fromUtf16(name)));
-        return widget;
+        return namedControl<W>(window.get(), name);
     }
     QLineEdit *box(const char16_t *name) { return control<QLineEdit>(name); }
     void click(const char16_t *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
@@ -120,13 +118,8 @@ private slots:
     // the window opens for the first time.
     void controls_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("place");
-        QTest::addColumn<QString>("text");
-        const auto row = [](const char16_t *name, int x, int y, int w, int h, const char16_t *text) {
-            QTest::newRow(QString::fromUtf16(name).toUtf8().constData())
-                << QString::fromUtf16(name) << QRect(x, y, w, h) << QString::fromUtf16(text);
-        };
+        ControlTable::addColumns();
+        const auto row = ControlTable::row;
         row(u"分组框_纸张", 8, 6, 136, 210, u"纸张设置");
         row(u"列表框_纸张", 8, 11, 120, 135, nullptr);
         row(u"选择框_自定义纸张", 8, 146, 112, 24, u"自定义纸张类型");
@@ -194,15 +187,8 @@ private slots:
     }
     void controls()
     {
-        QFETCH(QString, name);
-        QFETCH(QRect, place);
-        QFETCH(QString, text);
         open();
-        QWidget *widget = window->findChild<QWidget *>(name);
-        QVERIFY2(widget, qPrintable(name));
-        QCOMPARE(widget->geometry(), place);
-        if (!text.isNull())
-            QCOMPARE(textOf(widget), text);
+        ControlTable::compareRow(window.get());
     }
 
     void slidersAndChecksAtCreation()
