@@ -1,5 +1,4 @@
-#include "common/ScriptedFontChooser.h"
-#include "common/ScriptedPrompter.h"
+#include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
@@ -38,33 +37,18 @@ const QString jobFilter = QStringLiteral("Quillmere 作业（*.qmjob） (*.qmjob
 // Job files through the main window as a user works with them: the table menu and its
 // shortcuts, the command line and drops; questions answered by the scripted prompter, the
 // settings window by a click from a timer.
-class MainWindowJobTest : public QObject {
+class MainWindowJobTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private:
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    ScriptedFontChooser fonts;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<MainWindow> window;
-
     QString folder() const { return dir.filePath(QStringLiteral("班级")); }
     QString jobPath() const { return folder() + QStringLiteral("/名单.qmjob"); }
 
     // The program as at start-up.
     void restart()
     {
-        window.reset();
-        state = std::make_unique<AppState>();
-        prompter = ScriptedPrompter{};
-        window = std::make_unique<MainWindow>(*state, &prompter, &fonts);
+        startProgram();
         window->show();
         window->activateWindow();
-    }
-
-    template <typename W>
-    W *control(const char16_t *name) const
-    {
-        return window->findChild<W *>(QString::fromUtf16(name));
     }
 
     // Rows of two classes, each with a picture of its own colour in the job's folder.
@@ -136,8 +120,7 @@ private slots:
 
     void cleanup()
     {
-        window.reset();
-        state.reset();
+        endProgram();
         QDir(folder()).removeRecursively();
     }
 

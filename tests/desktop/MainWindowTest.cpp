@@ -1,10 +1,9 @@
 #include "common/ControlTable.h"
+#include "common/MainWindowFixture.h"
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
 
-#include "core/AppState.h"
 #include "core/PictureTable.h"
-#include "desktop/MainWindow.h"
 #include "desktop/widgets/PictureListView.h"
 #include "desktop/widgets/TabControl.h"
 #include "desktop/widgets/TightLabel.h"
@@ -22,33 +21,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <memory>
-
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private MainWindowFixture {
     Q_OBJECT
-private:
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<MainWindow> window;
-
-    template <typename W>
-    W *control(const char16_t *name)
-    {
-        return namedControl<W>(window.get(), name);
-    }
-
 private slots:
     void init()
     {
-        state = std::make_unique<AppState>();
-        window = std::make_unique<MainWindow>(*state);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startProgram();
+        QVERIFY(showWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void windowItself()
     {
