@@ -16,10 +16,10 @@
 
 struct AppState;
 class ClipboardExchange;
-class JobFileActions;
 class FolderSearch;
 class FolderTree;
 class FontChooser;
+class JobFileActions;
 class PictureListView;
 class PictureTable;
 class PrintProgressObserver;
@@ -63,7 +63,7 @@ public:
     // list file (.txt) is imported as "导入Tessaly文本" imports it (without its question: the user
     // chose the file already), a workbook opens as "打开表格文件…" opens it, pictures and several
     // paths come in as a drop brings them. Paths that cannot be opened are named in one message
-    // afterwards.
+    // afterwards. OpenedPaths decides which path is which.
     void openPaths(const QStringList &paths);
 
     // Every status text of the program goes here and replaces the previous one.
@@ -79,6 +79,7 @@ public:
     void saveJob();
     void openJob();
     bool openJobFile(const QString &path);
+
     // What only the windows keep track of.
     DesktopState &desktopState() { return m_desktop; }
     // Whether the settings are still those of the job opened last.

@@ -63,7 +63,8 @@ PrintSettingsWindow::PrintSettingsWindow(AppState &state, DesktopState &desktop,
     buildPaperGroup();
     buildPageGroup();
     buildFitGroup();
-    m_preview = place(new PagePreviewPane(m_state, m_desktop, m_progress, this), u"画板_预览", 331, 24, 240, 340);
+    m_preview = place(new PagePreviewPane(m_state, m_desktop, m_progress, this), u"画板_预览", 331, 24,
+                      240, 340);
     m_card = new CardTemplateEditor(m_state.cardTemplate, this);
     buildCardGroup();
     buildPrintGroup();

@@ -21,7 +21,6 @@ class Prompter;
 class QCheckBox;
 class QComboBox;
 class PreviewCache;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -31,7 +30,8 @@ struct Setting;
 // The modal window in which every print setting is made: printer, paper, margins, header and
 // footer, fonts, grid, fit mode, card template, image files. It edits the live settings record
 // of AppState: the fonts and the header and footer alignment at once, everything else when it is
-// read back by "准备打印" or a full-page preview.
+// read back by "准备打印" or a full-page preview. Its page preview is a PagePreviewPane, its photo
+// size a PhotoSizeChooser, its card a CardTemplateEditor.
 class PrintSettingsWindow : public QDialog {
     Q_OBJECT
 public:
