@@ -11,6 +11,7 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 #include "core/TableText.h"
+#include "desktop/DesktopState.h"
 #include "desktop/settings/PrintSettingsWindow.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/widgets/WindowLook.h"
@@ -67,12 +68,13 @@ int main(int argc, char *argv[])
     table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())));
 
     AppState state;
+    DesktopState desktop;
     Silent prompter;
     NoFonts fonts;
-    ProgressWindowController progress(state);
+    ProgressWindowController progress(desktop);
     state.currentJob = JobCutter::settingsJob(table, ColumnRoles{}, QStringLiteral("&f 第&p页"),
                                               QStringLiteral("&y-&m-&d"));
-    PrintSettingsWindow window(state, prompter, fonts, progress);
+    PrintSettingsWindow window(state, desktop, prompter, fonts, progress);
     window.show();
     QCoreApplication::processEvents();
 

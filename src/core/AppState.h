@@ -13,9 +13,6 @@ struct AppState {
 
     bool searching = false;      // a folder search runs
     bool stopRequested = false;  // the search's "停止" was pressed
-    bool templateApplied = false;
-    bool previewRunning = false;
-    bool previewStopRequested = false; // the progress window's "隐藏" was pressed
     bool busy = false;           // an output run or a folder search is under way
     bool quitting = false;       // the program is ending; long loops return at once
 };

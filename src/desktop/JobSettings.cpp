@@ -2,13 +2,14 @@
 
 #include "layout/DefaultCard.h"
 #include "render/CaptionMeasure.h"
+#include "desktop/DesktopState.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "jobs/JobCutter.h"
 
-SavedJob JobSettings::fromProgram(const AppState &state, const PictureTable &table,
-                                  const ColumnRoles &roles, const QString &header,
-                                  const QString &footer)
+SavedJob JobSettings::fromProgram(const AppState &state, const DesktopState &desktop,
+                                  const PictureTable &table, const ColumnRoles &roles,
+                                  const QString &header, const QString &footer)
 {
     SavedJob job;
     job.columns = table.columns();
@@ -16,7 +17,7 @@ SavedJob JobSettings::fromProgram(const AppState &state, const PictureTable &tab
     job.roles = roles;
     job.header = header;
     job.footer = footer;
-    if (state.templateApplied) {
+    if (desktop.templateApplied) {
         job.settings = state.settings;
     } else {
         // The settings window's initial values; its fonts and these two choices come from the
@@ -42,14 +43,14 @@ SavedJob JobSettings::fromProgram(const AppState &state, const PictureTable &tab
     return job;
 }
 
-void JobSettings::applySettingsTo(const SavedJob &job, AppState &state)
+void JobSettings::applySettingsTo(const SavedJob &job, AppState &state, DesktopState &desktop)
 {
     const QString systemDefault = state.settings.systemDefaultPrinter;
     state.settings = job.settings;
     state.settings.systemDefaultPrinter = systemDefault;
     state.settings.confirmed = 1;
     state.cardTemplate = {job.settings.photoArea, job.settings.textArea};
-    state.templateApplied = true;
+    desktop.templateApplied = true;
     m_fromJobFile = true;
     state.currentJob = PrintJob{}; // it was cut from the list that the job replaces
 }

@@ -3,6 +3,7 @@
 #include "jobs/SavedJob.h"
 
 struct AppState;
+struct DesktopState;
 class PictureTable;
 struct ColumnRoles;
 
@@ -16,13 +17,13 @@ public:
     // before that, what its untouched "准备打印" would keep (the initial values with the fonts,
     // printer and image-file choice the record holds) and the default card of the first row's
     // caption.
-    static SavedJob fromProgram(const AppState &state, const PictureTable &table,
-                                const ColumnRoles &roles, const QString &header,
-                                const QString &footer);
+    static SavedJob fromProgram(const AppState &state, const DesktopState &desktop,
+                                const PictureTable &table, const ColumnRoles &roles,
+                                const QString &header, const QString &footer);
 
     // The job's settings into the program: the next opening of the settings window shows them,
     // and a print starts without it. The table, roles and texts are the main window's to show.
-    void applySettingsTo(const SavedJob &job, AppState &state);
+    void applySettingsTo(const SavedJob &job, AppState &state, DesktopState &desktop);
 
     // The settings came from a job file and the settings window has not been confirmed or
     // cancelled since.

@@ -7,6 +7,8 @@
 #include "desktop/widgets/FolderTree.h"
 #include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/widgets/GroupFrame.h"
+#include "desktop/JobFileActions.h"
+#include "desktop/OpenedPaths.h"
 #include "desktop/progress/PictureCheckWindow.h"
 #include "desktop/widgets/PictureListView.h"
 #include "desktop/settings/PrintSettingsWindow.h"
@@ -18,43 +20,23 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
-#include "core/SettingsTable.h"
-#include "jobs/JobCutter.h"
-#include "jobs/SavedJob.h"
 #include "readers/folders/FolderSearch.h"
-#include "readers/workbook/Workbook.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 
-#include <algorithm>
 #include <chrono>
 
 using namespace ControlPlacing;
 
 namespace {
-
-// The local files and folders of a drag, in the order given; other URLs do not count.
-QStringList droppedPaths(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    return paths;
-}
 
 const char16_t clipboardInstructions[] =
     u"1.你可以在其它excel表中把数据复制到剪贴板中，然后“导入”。\r\n\r\n\r\n\r\n"
@@ -68,8 +50,6 @@ const char16_t clipboardInstructions[] =
     u"第4列是各照片的说明文字。\r\n\r\n"
     u"5.《Tessaly软件》导出的文本文件可以打开后全选复制，在此再“从剪贴板导入”。"
     u"也可以复制粘贴到excel中处理后再导入此处。";
-
-const char16_t jobFilter[] = u"Quillmere 作业（*.qmjob） (*.qmjob)";
 
 const char16_t headerFocusText[] =
     u"显示在每个页眉上，可用&a表示总页数， &p表示当前页， &f表示分类。"
@@ -88,7 +68,7 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     , m_prompter(prompter ? *prompter : *m_ownPrompter)
     , m_ownFontChooser(fontChooser ? nullptr : new FontDialogChooser)
     , m_fontChooser(fontChooser ? *fontChooser : *m_ownFontChooser)
-    , m_progress(new ProgressWindowController(state))
+    , m_progress(new ProgressWindowController(m_desktop))
     , m_table(new PictureTable(this))
     , m_clipboard(new ClipboardExchange(state, *m_table, m_prompter,
                                         [this](const QString &text) { setStatusText(text); }))
@@ -98,6 +78,8 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count());
     })
+    , m_jobFiles(new JobFileActions(state, m_desktop, *m_table, m_printGroup, m_jobSettings, m_prompter,
+                                    [this](const QString &text) { setStatusText(text); }))
 {
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
@@ -200,26 +182,26 @@ void MainWindow::buildPrintGroup(QWidget *central)
 
     place(new TightLabel(shown(QStringLiteral("页眉：\r\n\r\n页脚：")), group),
           u"标签_页眉页脚", 3, 14, 38, 40);
-    m_headerEdit = edit(group, u"编辑框_页眉", u"", 40, 8, 232, 20);
-    m_footerEdit = edit(group, u"编辑框_页脚", u"", 39, 29, 232, 20);
-    m_headerEdit->installEventFilter(this);
-    m_footerEdit->installEventFilter(this);
+    m_printGroup.header = edit(group, u"编辑框_页眉", u"", 40, 8, 232, 20);
+    m_printGroup.footer = edit(group, u"编辑框_页脚", u"", 39, 29, 232, 20);
+    m_printGroup.header->installEventFilter(this);
+    m_printGroup.footer->installEventFilter(this);
 
     // The small number boxes sit in the gaps left in the texts around them, so they are
     // created after those texts.
-    m_groupByCategory = place(new QCheckBox(QStringLiteral("不同文件夹照片要分别打印,以第    列分类。"),
+    m_printGroup.groupByCategory = place(new QCheckBox(QStringLiteral("不同文件夹照片要分别打印,以第    列分类。"),
                                             group),
                               u"选择框_按文件夹分类", 15, 52, 278, 18);
-    m_categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
+    m_printGroup.categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
     place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group), u"标签_图片位置",
           16, 69, 190, 16);
-    m_locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
+    m_printGroup.locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
     place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："), group),
           u"标签_图片说明列", 8, 88, 285, 16);
-    m_captionColumns = edit(group, u"编辑框_图片说明列", u"4", 293, 88, 64, 16);
-    m_captionColumns->setToolTip(
+    m_printGroup.captionColumns = edit(group, u"编辑框_图片说明列", u"4", 293, 88, 64, 16);
+    m_printGroup.captionColumns->setToolTip(
         QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
-    m_captionColumns->installEventFilter(this);
+    m_printGroup.captionColumns->installEventFilter(this);
 
     connect(button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20), &QPushButton::clicked,
             this, &MainWindow::prepareSettingsJob);
@@ -235,12 +217,12 @@ void MainWindow::startPrinting()
 
 QString MainWindow::headerText()
 {
-    return m_headerEdit->text();
+    return m_printGroup.header->text();
 }
 
 QString MainWindow::footerText()
 {
-    return m_footerEdit->text();
+    return m_printGroup.footer->text();
 }
 
 PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
@@ -248,8 +230,9 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
     std::optional<PrintJob> handed;
     if (job)
         handed = *job;
-    return PrintSettingsWindow::openPrintSettings(m_state, m_prompter, m_fontChooser, *m_progress,
-                                                  handed, this, m_previewCache.get(), &m_jobSettings);
+    return PrintSettingsWindow::openPrintSettings(m_state, m_desktop, m_prompter, m_fontChooser,
+                                                  *m_progress, handed, this, m_previewCache.get(),
+                                                  &m_jobSettings);
 }
 
 void MainWindow::letEventsThrough()
@@ -312,12 +295,7 @@ PrintRunObserver *MainWindow::runObserver()
 
 ColumnRoles MainWindow::columnRoles() const
 {
-    ColumnRoles roles;
-    roles.locationColumn = m_locationColumn->text();
-    roles.categoryColumn = m_categoryColumn->text();
-    roles.captionColumns = m_captionColumns->text();
-    roles.groupByCategory = m_groupByCategory->isChecked();
-    return roles;
+    return m_printGroup.roles();
 }
 
 void MainWindow::setStatusText(const QString &text)
@@ -342,9 +320,9 @@ bool MainWindow::tableChangeRefused()
 
 void MainWindow::normaliseCaptionColumns()
 {
-    QString text = m_captionColumns->text();
+    QString text = m_printGroup.captionColumns->text();
     if (text.contains(QChar(u'，')))
-        m_captionColumns->setText(text.replace(QChar(u'，'), QLatin1Char(',')));
+        m_printGroup.captionColumns->setText(text.replace(QChar(u'，'), QLatin1Char(',')));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -352,11 +330,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (fileDragEvent(event))
         return true;
     if (event->type() == QEvent::FocusIn) {
-        if (watched == m_headerEdit)
+        if (watched == m_printGroup.header)
             setStatusText(QString::fromUtf16(headerFocusText));
-        else if (watched == m_footerEdit)
+        else if (watched == m_printGroup.footer)
             setStatusText(QString::fromUtf16(footerFocusText));
-    } else if (event->type() == QEvent::FocusOut && watched == m_captionColumns) {
+    } else if (event->type() == QEvent::FocusOut && watched == m_printGroup.captionColumns) {
         normaliseCaptionColumns();
     }
     return QMainWindow::eventFilter(watched, event);
@@ -417,7 +395,7 @@ bool MainWindow::fileDragEvent(QEvent *event)
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto *drag = static_cast<QDropEvent *>(event);
-    const QStringList paths = droppedPaths(drag->mimeData());
+    const QStringList paths = OpenedPaths::dropped(drag->mimeData());
     if (paths.isEmpty() || !(drag->possibleActions() & Qt::CopyAction))
         return false;
     // Copy, never move: a file manager told that its files moved here would remove them.
@@ -433,16 +411,12 @@ bool MainWindow::fileDragEvent(QEvent *event)
         return true;
     }
     drag->accept();
-    // A job file or a workbook opens as from the command line: alone, the other paths named as
-    // not opened.
-    const bool holdsJob = std::any_of(paths.cbegin(), paths.cend(), [](const QString &path) {
-        return (SavedJob::isJobFileName(path) || Workbook::isWorkbookName(path)) && QFileInfo(path).isFile();
-    });
+    const bool asGiven = OpenedPaths::dropOpensAsGiven(paths);
     // The search runs after the drop has ended: the file manager waits for the drop to finish.
     QMetaObject::invokeMethod(
         this,
-        [this, paths, holdsJob] {
-            if (holdsJob) {
+        [this, paths, asGiven] {
+            if (asGiven) {
                 openPaths(paths);
                 return;
             }
@@ -503,61 +477,32 @@ void MainWindow::openPaths(const QStringList &paths)
         setStatusText(refused);
         return;
     }
-    // The first path that can be opened decides: a list file, a workbook or a job file replaces
-    // the whole table with its own columns, so it opens alone; folders and pictures come in
-    // together.
-    enum class Single { List, Workbook, Job };
-    QString single;
-    Single singleKind = Single::List;
-    QStringList items;
-    QStringList skipped;
-    for (const QString &given : paths) {
-        const QFileInfo info(given);
-        const QString path = QDir::cleanPath(info.absoluteFilePath());
-        const bool isList = info.isFile() && info.suffix().compare(u"txt", Qt::CaseInsensitive) == 0;
-        const bool isJob = info.isFile() && SavedJob::isJobFileName(info.fileName());
-        const bool isWorkbook = info.isFile() && Workbook::isWorkbookName(info.fileName());
-        const bool isItem = info.isDir() || (info.isFile() && FolderSearch::isPicture(info.fileName()));
-        const Single kind = isJob ? Single::Job : isWorkbook ? Single::Workbook : Single::List;
-        if (!info.exists()) {
-            skipped << QStringLiteral("%1（找不到）").arg(path);
-        } else if (!isList && !isJob && !isWorkbook && !isItem) {
-            skipped << QStringLiteral("%1（不是文件夹、图片（%2）、文本清单（txt）、表格文件（xlsx ods xls csv）或作业文件（qmjob））")
-                           .arg(path, FolderSearch::pictureExtensionsText());
-        } else if (!single.isEmpty() || ((isList || isJob || isWorkbook) && !items.isEmpty())) {
-            const Single which = single.isEmpty() ? kind : singleKind;
-            skipped << QStringLiteral("%1（%2只能单独打开）")
-                           .arg(path, which == Single::Job        ? QStringLiteral("作业文件")
-                                      : which == Single::Workbook ? QStringLiteral("表格文件")
-                                                                  : QStringLiteral("文本清单"));
-        } else if (isList || isJob || isWorkbook) {
-            single = path;
-            singleKind = kind;
-        } else {
-            items << path;
-        }
-    }
-
+    const OpenedPaths::Triage triage = OpenedPaths::triage(paths);
     QPointer<MainWindow> self(this);
-    if (!single.isEmpty() && singleKind == Single::Job) {
-        openJobFile(single);
-    } else if (!single.isEmpty() && singleKind == Single::Workbook) {
-        m_clipboard->openWorkbook(single);
-    } else if (!single.isEmpty()) {
-        m_clipboard->openListFile(single);
-    } else if (items.size() == 1 && QFileInfo(items.constFirst()).isDir()) {
-        searchFolder(items.constFirst());
-    } else if (!items.isEmpty()) {
+    switch (triage.opening) {
+    case OpenedPaths::Opening::Job:
+        openJobFile(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::Workbook:
+        m_clipboard->openWorkbook(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::ListFile:
+        m_clipboard->openListFile(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::SearchFolder:
+        searchFolder(triage.opened.constFirst());
+        break;
+    case OpenedPaths::Opening::AddItems: {
         const bool includeSubfolders = m_includeSubfolders->isChecked();
-        runSearch([&](FolderSearch &search) { search.addDroppedItems(items, includeSubfolders); });
+        runSearch([&](FolderSearch &search) { search.addDroppedItems(triage.opened, includeSubfolders); });
+        break;
     }
-    if (!self || m_state.quitting || skipped.isEmpty())
+    case OpenedPaths::Opening::Nothing:
+        break;
+    }
+    if (!self || m_state.quitting || triage.skipped.isEmpty())
         return;
-    constexpr int shownAtMost = 10;
-    QString message = QStringLiteral("以下路径没有打开：\n") + skipped.mid(0, shownAtMost).join(u'\n');
-    if (skipped.size() > shownAtMost)
-        message += QStringLiteral("\n……另有 %1 个").arg(skipped.size() - shownAtMost);
-    m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), message, 0,
+    m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), OpenedPaths::skippedMessage(triage.skipped), 0,
                             BoxStyle::OkOnly | BoxStyle::IconWarning);
 }
 
@@ -570,88 +515,15 @@ void MainWindow::prepareSettingsJob()
 
 void MainWindow::saveJob()
 {
-    // A search adds rows as it goes, and a run may have the settings window open.
-    if (m_state.busy) {
-        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再保存作业。"));
-        return;
-    }
-    const ColumnRoles roles = columnRoles();
-    if (const Setting *role = SettingsTable::roleOutOfRange(roles)) {
-        const QString message = QStringLiteral("作业没有保存：“%1”%2，这里是“%3”，请改一下。")
-                                    .arg(role->displayName(), role->rangeText(), roles.*role->role);
-        setStatusText(message);
-        m_prompter.showTimedBox(QStringLiteral("作业没有保存"), message, 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        QLineEdit *box = role->role == &ColumnRoles::locationColumn ? m_locationColumn
-            : role->role == &ColumnRoles::categoryColumn           ? m_categoryColumn
-                                                                    : m_captionColumns;
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-        return;
-    }
-    QString path = m_prompter.chooseFileToSave(QStringLiteral("保存作业"), QString::fromUtf16(jobFilter),
-                                               QStringLiteral("qmjob"), m_jobPath);
-    if (path.isEmpty())
-        return;
-    path = SavedJob::withSuffix(path);
-    const SavedJob job = JobSettings::fromProgram(m_state, *m_table, roles, m_headerEdit->text(),
-                                                  m_footerEdit->text());
-    const QString failed = job.save(path);
-    if (!failed.isEmpty()) {
-        setStatusText(failed);
-        m_prompter.showTimedBox(QStringLiteral("作业没有保存"), failed, 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        return;
-    }
-    m_jobPath = QFileInfo(path).absoluteFilePath();
-    setStatusText(QStringLiteral("作业已保存到“%1”。").arg(m_jobPath));
+    m_jobFiles->save();
 }
 
 void MainWindow::openJob()
 {
-    if (m_state.busy) {
-        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再打开作业。"));
-        return;
-    }
-    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开作业"), QString::fromUtf16(jobFilter));
-    if (!path.isEmpty())
-        openJobFile(path);
+    m_jobFiles->open();
 }
 
 bool MainWindow::openJobFile(const QString &path)
 {
-    if (m_state.busy) {
-        setStatusText(QStringLiteral("正在搜索或输出，请等它完成后再打开作业。"));
-        return false;
-    }
-    QString failed;
-    const std::optional<SavedJob> job = SavedJob::open(path, &failed);
-    if (!job) {
-        setStatusText(failed);
-        m_prompter.showTimedBox(QStringLiteral("无法打开作业"), failed, 0,
-                                BoxStyle::OkOnly | BoxStyle::IconWarning);
-        return false;
-    }
-    const int rows = m_table->rowCount();
-    if (rows > 0
-        && m_prompter.showTimedBox(QStringLiteral("打开作业"),
-                                   QStringLiteral("打开作业“%1”会替换现在的图片清单（%2 行）和打印设置，要继续吗？")
-                                       .arg(path).arg(rows),
-                                   0, BoxStyle::OkCancel | BoxStyle::IconQuestion)
-               != TimedBoxResult::Ok)
-        return false;
-    m_table->setTable(job->columns, job->rows);
-    m_table->setPathFolder(QString()); // the job's paths are whole
-    m_locationColumn->setText(job->roles.locationColumn);
-    m_categoryColumn->setText(job->roles.categoryColumn);
-    m_captionColumns->setText(job->roles.captionColumns);
-    m_groupByCategory->setChecked(job->roles.groupByCategory);
-    m_headerEdit->setText(job->header);
-    m_footerEdit->setText(job->footer);
-    m_jobSettings.applySettingsTo(*job, m_state);
-    // Opened through a link: saving again goes to the job itself, which a link would refuse.
-    const QFileInfo opened(path);
-    m_jobPath = opened.canonicalFilePath().isEmpty() ? opened.absoluteFilePath() : opened.canonicalFilePath();
-    setStatusText(QStringLiteral("已打开作业“%1”：%2 行。").arg(m_jobPath).arg(job->rows.size()));
-    return true;
+    return m_jobFiles->openFile(path);
 }

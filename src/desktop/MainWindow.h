@@ -1,6 +1,8 @@
 #pragma once
 
+#include "desktop/DesktopState.h"
 #include "desktop/JobSettings.h"
+#include "desktop/PrintGroupBoxes.h"
 #include "core/ColumnRoles.h"
 #include "jobs/PrintRequest.h"
 #include "render/PreviewCache.h"
@@ -17,6 +19,7 @@ class ClipboardExchange;
 class FolderSearch;
 class FolderTree;
 class FontChooser;
+class JobFileActions;
 class PictureListView;
 class PictureTable;
 class PrintProgressObserver;
@@ -25,7 +28,6 @@ class Prompter;
 class QCheckBox;
 class QLabel;
 class StatusLine;
-class QLineEdit;
 class QPushButton;
 class TabControl;
 class ViewerWindow;
@@ -61,7 +63,7 @@ public:
     // list file (.txt) is imported as "导入Tessaly文本" imports it (without its question: the user
     // chose the file already), a workbook opens as "打开表格文件…" opens it, pictures and several
     // paths come in as a drop brings them. Paths that cannot be opened are named in one message
-    // afterwards.
+    // afterwards. OpenedPaths decides which path is which.
     void openPaths(const QStringList &paths);
 
     // Every status text of the program goes here and replaces the previous one.
@@ -71,16 +73,15 @@ public:
     // "准备打印": the whole table to the printer or to files.
     void startPrinting();
 
-    // "保存作业…" (Ctrl+S): the list, the column roles, the header and footer, the settings and the
-    // card into a job file the user names. A column role beyond its range is named first, with
-    // the cursor put in its box, and nothing is saved: such a job could not be opened again.
+    // "保存作业…" (Ctrl+S), "打开作业…" (Ctrl+O) and a job file opened by its path, as
+    // JobFileActions does them: the list, the column roles, the header and footer, the settings
+    // and the card in one file.
     void saveJob();
-    // "打开作业…" (Ctrl+O): a job file the user chooses, opened as openJobFile opens it.
     void openJob();
-    // The job replaces the list, the print group's boxes and the settings, as if the settings
-    // window had been confirmed with them; a list with rows is replaced only when the user agrees.
-    // A file that cannot be used is named with what is wrong, and nothing changes.
     bool openJobFile(const QString &path);
+
+    // What only the windows keep track of.
+    DesktopState &desktopState() { return m_desktop; }
     // Whether the settings are still those of the job opened last.
     const JobSettings &jobSettings() const { return m_jobSettings; }
 
@@ -115,6 +116,7 @@ private:
     PrintRunObserver *runObserver() override;
 
     AppState &m_state;
+    DesktopState m_desktop;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter &m_prompter;
     std::unique_ptr<FontChooser> m_ownFontChooser;
@@ -127,19 +129,14 @@ private:
     FolderTree *m_folderTree = nullptr;
     QCheckBox *m_includeSubfolders = nullptr;
     QPointer<ViewerWindow> m_viewer;
-    QLineEdit *m_headerEdit = nullptr;
-    QLineEdit *m_footerEdit = nullptr;
-    QCheckBox *m_groupByCategory = nullptr;
-    QLineEdit *m_categoryColumn = nullptr;
-    QLineEdit *m_locationColumn = nullptr;
-    QLineEdit *m_captionColumns = nullptr;
+    PrintGroupBoxes m_printGroup;
     StatusLine *m_statusLabel = nullptr;
     std::unique_ptr<PrintProgressObserver> m_runObserver;
     // What the previews read, kept for the next preview while the program runs.
     std::unique_ptr<PreviewCache> m_previewCache = std::make_unique<PreviewCache>();
-    QString m_jobPath; // the job saved or opened last: saving starts there
     CheckClock m_checkClock;
     std::optional<qint64> m_checkStarted; // the check before printing, while it runs
     qint64 m_checkTold = -1;              // when it was last shown, in its time; -1 before it was
     JobSettings m_jobSettings;
+    std::unique_ptr<JobFileActions> m_jobFiles;
 };

@@ -1,4 +1,4 @@
-#include "common/ScriptedPrompter.h"
+#include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 #include "common/WorkbookFiles.h"
@@ -40,13 +40,9 @@ QStringList titlesOf(const PictureTable &table)
 
 } // namespace
 
-class ClipboardExchangeTest : public QObject {
+class ClipboardExchangeTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private:
-    std::unique_ptr<AppState> state;
-    ScriptedPrompter prompter;
-    std::unique_ptr<MainWindow> window;
-
     // Whether the button was there to click; callers check it, since a QVERIFY here would only
     // leave this function.
     bool click(const char16_t *name)
@@ -79,17 +75,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        state = std::make_unique<AppState>();
-        prompter = ScriptedPrompter();
-        window = std::make_unique<MainWindow>(*state, &prompter);
-    }
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-    }
+    void init() { startProgram(); }
+    void cleanup() { endProgram(); }
 
     // A spreadsheet copy: header and two rows, CR LF line ends, tabs; a path with a space and a
     // caption with a comma arrive whole, and the clipboard is left as the user copied it.

@@ -1,5 +1,4 @@
-#include "common/ScriptedFontChooser.h"
-#include "common/ScriptedPrompter.h"
+#include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
@@ -38,33 +37,18 @@ const QString jobFilter = QStringLiteral("Quillmere 作业（*.qmjob） (*.qmjob
 // Job files through the main window as a user works with them: the table menu and its
 // shortcuts, the command line and drops; questions answered by the scripted prompter, the
 // settings window by a click from a timer.
-class MainWindowJobTest : public QObject {
+class MainWindowJobTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private:
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    ScriptedFontChooser fonts;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<MainWindow> window;
-
     QString folder() const { return dir.filePath(QStringLiteral("班级")); }
     QString jobPath() const { return folder() + QStringLiteral("/名单.qmjob"); }
 
     // The program as at start-up.
     void restart()
     {
-        window.reset();
-        state = std::make_unique<AppState>();
-        prompter = ScriptedPrompter{};
-        window = std::make_unique<MainWindow>(*state, &prompter, &fonts);
+        startProgram();
         window->show();
         window->activateWindow();
-    }
-
-    template <typename W>
-    W *control(const char16_t *name) const
-    {
-        return window->findChild<W *>(QString::fromUtf16(name));
     }
 
     // Rows of two classes, each with a picture of its own colour in the job's folder.
@@ -99,7 +83,7 @@ private:
         s.photoArea = {0.05f, 0, 0.9f, 0.75f};
         s.textArea = {0, 0.75f, 1, 0.25f};
         state->cardTemplate = {s.photoArea, s.textArea};
-        state->templateApplied = true;
+        window->desktopState().templateApplied = true;
     }
 
     void setPrintGroup()
@@ -136,8 +120,7 @@ private slots:
 
     void cleanup()
     {
-        window.reset();
-        state.reset();
+        endProgram();
         QDir(folder()).removeRecursively();
     }
 
@@ -177,7 +160,7 @@ private slots:
         confirmed.confirmed = 1;
         confirmed.systemDefaultPrinter = state->settings.systemDefaultPrinter;
         QCOMPARE(state->settings, confirmed);
-        QVERIFY(state->templateApplied);
+        QVERIFY(window->desktopState().templateApplied);
         QCOMPARE(state->cardTemplate, (CardTemplate{settings.photoArea, settings.textArea}));
         QCOMPARE(window->statusText(), QStringLiteral("已打开作业“%1”：4 行。").arg(jobPath()));
 
@@ -216,7 +199,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         restart();
         QVERIFY(window->openJobFile(jobPath()));
@@ -324,7 +307,7 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
                  QString());
         window->table()->deleteRow(0);
         state->settings.rows = 7;
@@ -372,7 +355,7 @@ private slots:
         if (text.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
         } else {
-            QByteArray json = JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).toJson(folder());
+            QByteArray json = JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), {}, {}).toJson(folder());
             if (text.startsWith("\"fitMode\""))
                 json.replace("\"fitMode\": 5", text);
             else
@@ -404,12 +387,12 @@ private slots:
     void commandLineAndDrops()
     {
         fill(3);
-        QCOMPARE(JobSettings::fromProgram(*state, *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
         restart();
         window->openPaths({jobPath()});
         QCOMPARE(window->table()->rowCount(), 3);
         QVERIFY(prompter.calls.isEmpty());
-        QVERIFY(state->templateApplied);
+        QVERIFY(window->desktopState().templateApplied);
 
         restart();
         window->openPaths({jobPath(), folder() + QStringLiteral("/照片")});
@@ -429,7 +412,7 @@ private slots:
         QCoreApplication::sendEvent(window->listView()->viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QTRY_COMPARE(window->table()->rowCount(), 3);
-        QVERIFY(state->templateApplied);
+        QVERIFY(window->desktopState().templateApplied);
     }
 
     // A column role beyond its range would make a job that cannot be opened again: saving names

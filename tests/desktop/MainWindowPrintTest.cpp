@@ -1,4 +1,4 @@
-#include "common/ScriptedPrompter.h"
+#include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestPrinter.h"
 #include "common/ProblemPictures.h"
@@ -44,14 +44,9 @@ const QString nextJobCaption = QStringLiteral("提示2秒后默认继续工作�
 
 // "准备打印" through the main window, its questions answered from a script. The settings are
 // already confirmed and choose image files, so each job shows as its files in the chosen folder.
-class MainWindowPrintTest : public QObject {
+class MainWindowPrintTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private:
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<MainWindow> window;
-
     QString out() const { return dir.filePath(QStringLiteral("out")); }
 
     // One row per category letter, each with a picture of its own colour.
@@ -92,14 +87,14 @@ private slots:
         QVERIFY(QDir().mkpath(out()));
         for (const QString &file : written())
             QFile::remove(QDir(out()).filePath(file));
-        prompter = ScriptedPrompter{};
-        state = std::make_unique<AppState>();
-        state->settings = PrintSettings::windowDefaults();
-        state->settings.confirmed = 1;
-        state->settings.printerName = QStringLiteral("PDF");
-        state->settings.toImageFiles = 1;
-        window = std::make_unique<MainWindow>(*state, &prompter);
+        startProgram([](AppState &program) {
+            program.settings = PrintSettings::windowDefaults();
+            program.settings.confirmed = 1;
+            program.settings.printerName = QStringLiteral("PDF");
+            program.settings.toImageFiles = 1;
+        });
     }
+    void cleanup() { endProgram(); }
 
     // Pictures that print, but with too few pixels for their cards, hold nothing up: the print
     // goes on without a question, and a window beside it names each row and its resolution.

@@ -1,4 +1,4 @@
-#include "common/ScriptedPrompter.h"
+#include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
@@ -54,21 +54,10 @@ Qt::DropAction dropOn(QWidget *target, const QStringList &paths)
 
 } // namespace
 
-class MainWindowSearchTest : public QObject {
+class MainWindowSearchTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private:
-    QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<MainWindow> window;
-
     QString root() const { return dir.path(); }
-
-    template <typename W>
-    W *control(const char16_t *name)
-    {
-        return window->findChild<W *>(QString::fromUtf16(name));
-    }
 
     // "number|path|category|caption" per row, paths under the temporary folder shortened.
     QStringList rows() const
@@ -114,19 +103,12 @@ private slots:
 
     void init()
     {
-        state = std::make_unique<AppState>();
-        prompter = ScriptedPrompter();
-        window = std::make_unique<MainWindow>(*state, &prompter);
+        startProgram();
         window->folderTree()->fill(
             {root() + QStringLiteral("/desk"), root() + QStringLiteral("/photos"), {}});
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(showWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void searchTheFolderChosenInTheTree_data()
     {

@@ -1,9 +1,9 @@
+#include "common/ControlTable.h"
+#include "common/MainWindowFixture.h"
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
 
-#include "core/AppState.h"
 #include "core/PictureTable.h"
-#include "desktop/MainWindow.h"
 #include "desktop/widgets/PictureListView.h"
 #include "desktop/widgets/TabControl.h"
 #include "desktop/widgets/TightLabel.h"
@@ -21,36 +21,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <memory>
-
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private MainWindowFixture {
     Q_OBJECT
-private:
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<MainWindow> window;
-
-    template <typename W>
-    W *control(const char16_t *name)
-    {
-        auto *widget = window->findChild<W *>(QString::fromUtf16(name));
-        if (!widget)
-            qWarning("control not found: %s", qPrintable(QString::fromUtf16(name)));
-        return widget;
-    }
-
 private slots:
     void init()
     {
-        state = std::make_unique<AppState>();
-        window = std::make_unique<MainWindow>(*state);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startProgram();
+        QVERIFY(showWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void windowItself()
     {
@@ -69,13 +48,8 @@ private slots:
     // control for the controls of a tab) and what it says.
     void controls_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("place");
-        QTest::addColumn<QString>("text");
-        const auto row = [](const char16_t *name, int x, int y, int w, int h, const char16_t *text) {
-            QTest::newRow(QString::fromUtf16(name).toUtf8().constData())
-                << QString::fromUtf16(name) << QRect(x, y, w, h) << QString::fromUtf16(text);
-        };
+        ControlTable::addColumns();
+        const auto row = ControlTable::row;
         row(u"选择夹1", 4, 0, 668, 546, u"");
         row(u"超级列表框_显示", 208, 31, 456, 384, u"");
         row(u"分组框_文件夹打印", 211, 422, 365, 114, u"打印");
@@ -102,18 +76,10 @@ private slots:
     }
     void controls()
     {
-        QFETCH(QString, name);
-        QFETCH(QRect, place);
-        QFETCH(QString, text);
-        QWidget *widget = window->findChild<QWidget *>(name);
-        QVERIFY2(widget, qPrintable(name));
         auto *tabs = window->findChild<TabControl *>(QStringLiteral("选择夹1"));
-        QWidget *holder = widget->parentWidget();
-        if (widget != tabs && tabs->isAncestorOf(widget))
-            holder = tabs;
-        QCOMPARE(QRect(widget->mapTo(holder, QPoint(0, 0)), widget->size()), place);
-        if (!text.isNull())
-            QCOMPARE(textOf(widget), text);
+        ControlTable::compareRow(window.get(), [tabs](QWidget *widget) {
+            return widget != tabs && tabs->isAncestorOf(widget) ? tabs : widget->parentWidget();
+        });
     }
 
     void tabsAndTree()

@@ -1,3 +1,4 @@
+#include "common/ControlTable.h"
 #include "common/ScriptedFontChooser.h"
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
@@ -10,6 +11,7 @@
 #include "layout/PageLayout.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "desktop/DesktopState.h"
 #include "desktop/settings/CardTemplateEditor.h"
 #include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/MainWindow.h"
@@ -59,6 +61,7 @@ class PrintSettingsWindowTest : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<AppState> state;
+    std::unique_ptr<DesktopState> desktop;
     ScriptedPrompter prompter;
     ScriptedFontChooser fonts;
     std::unique_ptr<ProgressWindowController> progress;
@@ -67,17 +70,14 @@ private:
 
     void open()
     {
-        window = std::make_unique<PrintSettingsWindow>(*state, prompter, fonts, *progress);
+        window = std::make_unique<PrintSettingsWindow>(*state, *desktop, prompter, fonts, *progress);
         window->show();
     }
 
     template <typename W>
     W *control(const char16_t *name)
     {
-        auto *widget = window->findChild<W *>(QString::fromUtf16(name));
-        if (!widget)
-            qWarning("control not found: %s", qPrintable(QString::fromUtf16(name)));
-        return widget;
+        return namedControl<W>(window.get(), name);
     }
     QLineEdit *box(const char16_t *name) { return control<QLineEdit>(name); }
     void click(const char16_t *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
@@ -93,14 +93,16 @@ private slots:
     void init()
     {
         state = std::make_unique<AppState>();
+        desktop = std::make_unique<DesktopState>();
         prompter = ScriptedPrompter();
         fonts = ScriptedFontChooser();
-        progress = std::make_unique<ProgressWindowController>(*state);
+        progress = std::make_unique<ProgressWindowController>(*desktop);
     }
     void cleanup()
     {
         window.reset();
         progress.reset();
+        desktop.reset();
         state.reset();
     }
 
@@ -116,13 +118,8 @@ private slots:
     // the window opens for the first time.
     void controls_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("place");
-        QTest::addColumn<QString>("text");
-        const auto row = [](const char16_t *name, int x, int y, int w, int h, const char16_t *text) {
-            QTest::newRow(QString::fromUtf16(name).toUtf8().constData())
-                << QString::fromUtf16(name) << QRect(x, y, w, h) << QString::fromUtf16(text);
-        };
+        ControlTable::addColumns();
+        const auto row = ControlTable::row;
         row(u"分组框_纸张", 8, 6, 136, 210, u"纸张设置");
         row(u"列表框_纸张", 8, 11, 120, 135, nullptr);
         row(u"选择框_自定义纸张", 8, 146, 112, 24, u"自定义纸张类型");
@@ -190,15 +187,8 @@ private slots:
     }
     void controls()
     {
-        QFETCH(QString, name);
-        QFETCH(QRect, place);
-        QFETCH(QString, text);
         open();
-        QWidget *widget = window->findChild<QWidget *>(name);
-        QVERIFY2(widget, qPrintable(name));
-        QCOMPARE(widget->geometry(), place);
-        if (!text.isNull())
-            QCOMPARE(textOf(widget), text);
+        ControlTable::compareRow(window.get());
     }
 
     void slidersAndChecksAtCreation()
@@ -242,7 +232,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Enter);
         QVERIFY(fonts.calls.isEmpty());
         QVERIFY(window->isVisible());
-        QVERIFY(!state->templateApplied);
+        QVERIFY(!desktop->templateApplied);
         QCOMPARE(state->settings.confirmed, 0);
         for (QPushButton *button : window->findChildren<QPushButton *>())
             QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
@@ -405,7 +395,7 @@ private slots:
         control<QComboBox>(u"组合框_照片打印方式")->setCurrentIndex(2);
         control<QCheckBox>(u"选择框_打印到图片文件")->setChecked(true);
         click(u"按钮_确定");
-        QVERIFY(state->templateApplied);
+        QVERIFY(desktop->templateApplied);
         const CardTemplate laidOut = state->cardTemplate;
         QVERIFY(laidOut.photoArea.width > 0);
         state->cardTemplate = {};
@@ -560,7 +550,7 @@ private slots:
                                                    &PrintSettings::footerFont};
         (state->settings.*fields[which]) = {0, 0, 0, 0, 0, 12, face};
         FontDialogChooser realDialog;
-        window = std::make_unique<PrintSettingsWindow>(*state, prompter, realDialog, *progress);
+        window = std::make_unique<PrintSettingsWindow>(*state, *desktop, prompter, realDialog, *progress);
         window->show();
         const PrintSettings before = state->settings;
         QString shown;
@@ -586,7 +576,7 @@ private slots:
         click(u"按钮_确定");
         QVERIFY(!window->isVisible());
         QCOMPARE(window->result(), int(QDialog::Accepted));
-        QVERIFY(state->templateApplied);
+        QVERIFY(desktop->templateApplied);
         QCOMPARE(state->settings.confirmed, 1);
         QCOMPARE(state->settings.rows, 3);
         QVERIFY(!progress->window());
@@ -599,7 +589,7 @@ private slots:
     // "取消打印": nothing read back, templateApplied cleared; the fonts chosen meanwhile stay.
     void cancelClosesWithoutReadingBack()
     {
-        state->templateApplied = true;
+        desktop->templateApplied = true;
         state->settings = PrintSettings::windowDefaults();
         progress->show();
         open();
@@ -608,7 +598,7 @@ private slots:
         box(u"编辑框_行数")->setText(QStringLiteral("7"));
         click(u"按钮_取消");
         QVERIFY(!window->isVisible());
-        QVERIFY(!state->templateApplied);
+        QVERIFY(!desktop->templateApplied);
         QCOMPARE(state->settings.rows, 5);
         QCOMPARE(state->settings.confirmed, 0);
         QCOMPARE(state->settings.bodyFont.name, QStringLiteral("黑体"));
@@ -624,7 +614,7 @@ private slots:
         QCOMPARE(state->settings.confirmed, 1);
         QVERIFY(window->close());
         QCOMPARE(state->settings.confirmed, 0);
-        QVERIFY(!state->templateApplied);
+        QVERIFY(!desktop->templateApplied);
         QVERIFY(progress->window());
     }
 
@@ -633,10 +623,10 @@ private slots:
     void refusedWhilePreviewRuns()
     {
         open();
-        state->previewRunning = true;
+        desktop->previewRunning = true;
         click(u"按钮_确定");
         QVERIFY(window->isVisible());
-        QVERIFY(!state->templateApplied);
+        QVERIFY(!desktop->templateApplied);
         QCOMPARE(state->settings.confirmed, 0);
         QVERIFY(state->cardTemplate.photoArea.width > 0); // the card was laid out
         click(u"按钮_取消");
@@ -648,7 +638,7 @@ private slots:
         QVERIFY(!window->close());
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(window->isVisible());
-        state->previewRunning = false;
+        desktop->previewRunning = false;
         QVERIFY(window->close());
     }
 
@@ -665,8 +655,8 @@ private slots:
             window->findChild<QLineEdit *>(QStringLiteral("编辑框_列数"))->setText(QStringLiteral("4"));
             window->confirm();
         });
-        const PrintSettings returned = PrintSettingsWindow::openPrintSettings(*state, prompter, fonts,
-                                                                              *progress, job);
+        const PrintSettings returned = PrintSettingsWindow::openPrintSettings(*state, *desktop, prompter,
+                                                                              fonts, *progress, job);
         QCOMPARE(state->currentJob, job);
         QCOMPARE(returned, state->settings);
         QCOMPARE(returned.columns, 4);
@@ -674,8 +664,8 @@ private slots:
 
         // Without a job the current job stays; closed by the title bar, nothing confirmed.
         QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-        const PrintSettings closed = PrintSettingsWindow::openPrintSettings(*state, prompter, fonts,
-                                                                            *progress, std::nullopt);
+        const PrintSettings closed = PrintSettingsWindow::openPrintSettings(*state, *desktop, prompter,
+                                                                            fonts, *progress, std::nullopt);
         QCOMPARE(state->currentJob, job);
         QCOMPARE(closed.confirmed, 0);
     }
@@ -697,8 +687,8 @@ private slots:
         click(u"按钮_打印预览");
 
         QCOMPARE(state->settings, before);
-        QVERIFY(state->templateApplied);
-        QVERIFY(!state->previewRunning);
+        QVERIFY(desktop->templateApplied);
+        QVERIFY(!desktop->previewRunning);
         const QImage page = window->previewPage();
         QCOMPARE(page.size(), QSize(210, 297));
         // Two columns: the cells are 94 mm wide; the first card red, the second green.
@@ -776,7 +766,7 @@ private slots:
         };
         QCOMPARE(!toldAbout().isEmpty(), told);
         QCOMPARE(window->previewPage().isNull(), told);
-        QVERIFY(!state->previewRunning);
+        QVERIFY(!desktop->previewRunning);
 
         prompter.calls.clear();
         click(u"按钮_确定");
@@ -799,9 +789,9 @@ private slots:
         open();
         box(u"编辑框_行数")->setText(QStringLiteral("7"));
         click(u"按钮_预览打印");
-        QVERIFY(state->templateApplied);
+        QVERIFY(desktop->templateApplied);
         click(u"按钮_取消");
-        QVERIFY(!state->templateApplied);
+        QVERIFY(!desktop->templateApplied);
         QCOMPARE(state->settings.confirmed, 0);
         open();
         QCOMPARE(box(u"编辑框_行数")->text(), QStringLiteral("5"));
@@ -816,7 +806,7 @@ private slots:
                                    solidPicture(QStringLiteral("蓝.png"), Qt::blue)};
         open();
         control<QComboBox>(u"组合框_照片打印方式")->setCurrentIndex(1);
-        state->previewStopRequested = true; // left over from a run: cleared when a preview starts
+        desktop->previewStopRequested = true; // left over from a run: cleared when a preview starts
         QImage shownMeanwhile;
         QTimer hider;
         connect(&hider, &QTimer::timeout, this, [&] {
@@ -836,7 +826,7 @@ private slots:
         const QImage page = window->previewPage();
         QCOMPARE(page.pixel(5 + 18, 20 + 20), qRgb(255, 0, 0));
         QCOMPARE(page.pixel(5 + 38 + 18, 20 + 20), qRgb(255, 255, 255));
-        QVERIFY(!state->previewStopRequested);
+        QVERIFY(!desktop->previewStopRequested);
         QCOMPARE(progress->window()->bar()->value(), 0);
         QVERIFY(!progress->window()->isVisible());
     }
@@ -884,7 +874,7 @@ private slots:
         const QImage image = pixmap.toImage();
         const double scale = image.width() / 210.0;
         QCOMPARE(image.pixel(int((5 + 18) * scale), int((20 + 20) * scale)), qRgb(255, 0, 0));
-        QVERIFY(!state->previewRunning);
+        QVERIFY(!desktop->previewRunning);
     }
 
     // "预览与设置" in the main window: the column roles confirmed, then the settings window with
@@ -1033,7 +1023,7 @@ private slots:
         control<QCheckBox>(u"选择框_裁切线")->setChecked(true);
         box(u"编辑框_每张打印份数")->setText(QStringLiteral("8"));
         // An arrangement made by hand is for rows and columns: a size lays its own card out.
-        state->templateApplied = true;
+        desktop->templateApplied = true;
         state->cardTemplate = {{0.1f, 0.1f, 0.5f, 0.5f}, {0.1f, 0.7f, 0.5f, 0.2f}};
         click(u"按钮_确定");
         const PrintSettings &s = state->settings;

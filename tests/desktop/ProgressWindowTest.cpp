@@ -1,6 +1,6 @@
 #include "common/TestRegistry.h"
 
-#include "core/AppState.h"
+#include "desktop/DesktopState.h"
 #include "desktop/progress/ProgressWindow.h"
 
 #include <QApplication>
@@ -27,8 +27,8 @@ class ProgressWindowTest : public QObject {
 private slots:
     void controls()
     {
-        AppState state;
-        ProgressWindow window(state);
+        DesktopState desktop;
+        ProgressWindow window(desktop);
         QCOMPARE(window.size(), QSize(380, 51));
         QVERIFY(window.windowTitle().isEmpty());
         auto *bar = window.findChild<QProgressBar *>(QStringLiteral("进度条_当前进度"));
@@ -47,13 +47,13 @@ private slots:
 
     void hideButtonAsksThePreviewToStop()
     {
-        AppState state;
-        ProgressWindowController progress(state);
+        DesktopState desktop;
+        ProgressWindowController progress(desktop);
         progress.show();
         QVERIFY(progress.window()->isVisible());
         QTest::mouseClick(progress.window()->findChild<QPushButton *>(QStringLiteral("按钮_隐藏")),
                           Qt::LeftButton);
-        QVERIFY(state.previewStopRequested);
+        QVERIFY(desktop.previewStopRequested);
         QVERIFY(progress.window());           // hidden, not closed
         QVERIFY(!progress.window()->isVisible());
         progress.show();                      // a run finding it hidden shows it again
@@ -62,8 +62,8 @@ private slots:
 
     void showAfterCloseStartsAfresh()
     {
-        AppState state;
-        ProgressWindowController progress(state);
+        DesktopState desktop;
+        ProgressWindowController progress(desktop);
         progress.setPosition(5); // no window yet: nothing happens
         progress.show();
         progress.setRange(0, 60);
@@ -79,8 +79,8 @@ private slots:
 
     void draggingTheBarMovesTheWindow()
     {
-        AppState state;
-        ProgressWindow window(state);
+        DesktopState desktop;
+        ProgressWindow window(desktop);
         window.move(100, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,3 +1,4 @@
+#include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 
@@ -98,13 +99,9 @@ QColor centreOf(const QImage &image)
 
 } // namespace
 
-class ViewerWindowTest : public QObject {
+class ViewerWindowTest : public QObject, private MainWindowFixture {
     Q_OBJECT
 private:
-    QTemporaryDir dir;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<MainWindow> window;
-
     // One picture per row, each its own colour and format.
     const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
     const QStringList files{QStringLiteral("r.png"), QStringLiteral("g.bmp"),
@@ -154,16 +151,10 @@ private slots:
 
     void init()
     {
-        state = std::make_unique<AppState>();
-        window = std::make_unique<MainWindow>(*state);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        startProgram();
+        QVERIFY(showWindow());
     }
-    void cleanup()
-    {
-        window.reset();
-        state.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void opensOnDoubleClickAndClosesOnEscape()
     {

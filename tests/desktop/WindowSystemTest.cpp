@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "desktop/DesktopState.h"
 #include "desktop/MainWindow.h"
 #include "desktop/progress/ProgressWindow.h"
 
@@ -79,8 +80,8 @@ private slots:
     // the settings window, which gives it a new native window.
     void progressWindowCaptionStaysEmpty()
     {
-        AppState state;
-        ProgressWindowController progress(state);
+        DesktopState desktop;
+        ProgressWindowController progress(desktop);
         QWidget owner;
         owner.setWindowTitle(QStringLiteral("打印机设置窗口"));
         owner.show();

@@ -1,6 +1,7 @@
 #include "desktop/progress/ProgressWindow.h"
 
 #include "desktop/adapters/EventsThrough.h"
+#include "desktop/DesktopState.h"
 #include "core/AppState.h"
 
 #include <QCoreApplication>
@@ -53,9 +54,9 @@ void clearCaption(QWidget *window)
 
 } // namespace
 
-ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
+ProgressWindow::ProgressWindow(DesktopState &desktop, QWidget *parent)
     : QWidget(parent, Qt::Tool)
-    , m_state(state)
+    , m_desktop(desktop)
     , m_bar(new QProgressBar(this))
 {
     setWindowTitle(QString());
@@ -76,7 +77,7 @@ ProgressWindow::ProgressWindow(AppState &state, QWidget *parent)
     hideButton->setObjectName(QStringLiteral("按钮_隐藏"));
     hideButton->setGeometry(247, 22, 64, 24);
     connect(hideButton, &QPushButton::clicked, this, [this] {
-        m_state.previewStopRequested = true;
+        m_desktop.previewStopRequested = true;
         hide();
     });
 
@@ -163,7 +164,7 @@ ProgressWindowController::~ProgressWindowController()
 void ProgressWindowController::show(QWidget *owner)
 {
     if (!m_window)
-        m_window = new ProgressWindow(m_state, owner);
+        m_window = new ProgressWindow(m_desktop, owner);
     else if (owner && m_window->parentWidget() != owner)
         m_window->setParent(owner, m_window->windowFlags());
     m_window->show();
@@ -273,14 +274,14 @@ void PrintProgressObserver::runEnded()
 void PreviewProgressObserver::runStarted(int cards)
 {
     m_stopped = false;
-    m_state.previewStopRequested = false; // left over from a run's "隐藏"
+    m_desktop.previewStopRequested = false; // left over from a run's "隐藏"
     m_progress.runStarted(cards, m_owner); // its first card comes at once
 }
 
 bool PreviewProgressObserver::continueAfterCard(int)
 {
     letEventsThrough();
-    m_stopped = m_state.previewStopRequested || m_state.quitting;
+    m_stopped = m_desktop.previewStopRequested || m_state.quitting;
     return !m_stopped;
 }
 
@@ -307,5 +308,5 @@ void PreviewProgressObserver::runEnded()
         letEventsThrough(); // the last card's events, as after every other card
     m_progress.setPosition(0);
     m_progress.hide();
-    m_state.previewStopRequested = false;
+    m_desktop.previewStopRequested = false;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 struct AppState;
+struct DesktopState;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -20,7 +21,8 @@ class QPushButton;
 class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ProgressWindow(AppState &state, QWidget *parent = nullptr);
+    // Its "隐藏" asks a preview to stop (DesktopState::previewStopRequested).
+    explicit ProgressWindow(DesktopState &desktop, QWidget *parent = nullptr);
 
     QProgressBar *bar() const { return m_bar; }
 
@@ -37,7 +39,7 @@ protected:
     void showEvent(QShowEvent *event) override; // the caption stays empty
 
 private:
-    AppState &m_state;
+    DesktopState &m_desktop;
     QProgressBar *m_bar;
     QLabel *m_document;
     QPushButton *m_cancelDocument;
@@ -50,7 +52,7 @@ private:
 // new one with the range 0 to 100.
 class ProgressWindowController {
 public:
-    explicit ProgressWindowController(AppState &state) : m_state(state) {}
+    explicit ProgressWindowController(DesktopState &desktop) : m_desktop(desktop) {}
     ~ProgressWindowController();
 
     // Shown over `owner` when given: a modal window that is open meanwhile (the settings window)
@@ -69,7 +71,7 @@ public:
     ProgressWindow *window() const { return m_window; } // null while closed
 
 private:
-    AppState &m_state;
+    DesktopState &m_desktop;
     QPointer<ProgressWindow> m_window;
 };
 
@@ -109,9 +111,15 @@ public:
 
     // Drawn on `owner`, over which the window shows (a modal window would otherwise keep the user
     // from its "隐藏").
-    PreviewProgressObserver(AppState &state, ProgressWindowController &progress, QWidget *owner,
-                            PageSoFar pageSoFar = {})
-        : m_state(state), m_progress(progress), m_owner(owner), m_pageSoFar(std::move(pageSoFar)) {}
+    PreviewProgressObserver(AppState &state, DesktopState &desktop, ProgressWindowController &progress,
+                            QWidget *owner, PageSoFar pageSoFar = {})
+        : m_state(state)
+        , m_desktop(desktop)
+        , m_progress(progress)
+        , m_owner(owner)
+        , m_pageSoFar(std::move(pageSoFar))
+    {
+    }
 
     void runStarted(int cards) override;
     void cardDrawn(int cardsDrawn) override { m_progress.cardDrawn(cardsDrawn); }
@@ -123,6 +131,7 @@ public:
 
 private:
     AppState &m_state;
+    DesktopState &m_desktop;
     ProgressWindowController &m_progress;
     QPointer<QWidget> m_owner;
     PageSoFar m_pageSoFar;

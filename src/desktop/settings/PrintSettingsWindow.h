@@ -1,26 +1,26 @@
 #pragma once
 
 #include "desktop/settings/CardTemplateEditor.h"
-#include "layout/ExactCard.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 
 #include <QDialog>
 #include <QImage>
-#include <QPointer>
 
 #include <optional>
 #include <vector>
 
 struct AppState;
+struct DesktopState;
 class FontChooser;
 class JobSettings;
+class PagePreviewPane;
+class PhotoSizeChooser;
 class ProgressWindowController;
 class Prompter;
 class QCheckBox;
 class QComboBox;
 class PreviewCache;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -30,22 +30,23 @@ struct Setting;
 // The modal window in which every print setting is made: printer, paper, margins, header and
 // footer, fonts, grid, fit mode, card template, image files. It edits the live settings record
 // of AppState: the fonts and the header and footer alignment at once, everything else when it is
-// read back by "准备打印" or a full-page preview.
+// read back by "准备打印" or a full-page preview. Its page preview is a PagePreviewPane, its photo
+// size a PhotoSizeChooser, its card a CardTemplateEditor.
 class PrintSettingsWindow : public QDialog {
     Q_OBJECT
 public:
     // With `jobSettings`, the window shows a job file's copies and image format while the
     // settings are still the job's, and tells it when it is confirmed or cancelled.
-    PrintSettingsWindow(AppState &state, Prompter &prompter, FontChooser &fonts,
-                        ProgressWindowController &progress, QWidget *parent = nullptr,
-                        JobSettings *jobSettings = nullptr);
+    PrintSettingsWindow(AppState &state, DesktopState &desktop, Prompter &prompter,
+                        FontChooser &fonts, ProgressWindowController &progress,
+                        QWidget *parent = nullptr, JobSettings *jobSettings = nullptr);
     ~PrintSettingsWindow() override;
 
     // Stores a copy of the job, when there is one, as the current job; opens the window modally;
     // once it has closed, returns a copy of the live settings.
     // The previews take the pictures read before from the cache, when there is one.
-    static PrintSettings openPrintSettings(AppState &state, Prompter &prompter, FontChooser &fonts,
-                                           ProgressWindowController &progress,
+    static PrintSettings openPrintSettings(AppState &state, DesktopState &desktop, Prompter &prompter,
+                                           FontChooser &fonts, ProgressWindowController &progress,
                                            const std::optional<PrintJob> &job,
                                            QWidget *parent = nullptr, PreviewCache *cache = nullptr,
                                            JobSettings *jobSettings = nullptr);
@@ -63,65 +64,54 @@ public:
     void confirm();            // "准备打印"
     void cancel();             // "取消打印"
     void showFullPagePreview(); // either "整页预览"
-    void openLargePreview();   // double-click on the preview
 
     CardTemplateEditor *cardEditor() const { return m_card; }
     // The page the preview shows, as drawn (one pixel per millimetre); null before a preview.
-    QImage previewPage() const { return m_previewPage; }
+    QImage previewPage() const;
 
 protected:
     void reject() override; // the title-bar button and Escape
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A box or a list that shows one number of the settings table: filled from the record, read
-    // back and checked against its range by the same list. A list's items are the setting's
-    // values from its minimum up.
-    struct Field {
-        const Setting *setting;
-        QLineEdit *box = nullptr;
-        QComboBox *list = nullptr;
-        bool keptAtInitial = false; // shown from the record only while the settings are a job's
-    };
-    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
-                          int y, int width, int height, bool keptAtInitial = false);
-    QComboBox *settingList(QWidget *group, const char16_t *name, const QStringList &items,
-                           int PrintSettings::*member, int x, int y, int width, int height,
-                           bool keptAtInitial = false);
-
+    // The form (PrintSettingsForm.cpp): the groups of controls, made in this order.
     void buildPaperGroup();
     void buildPageGroup();
     void buildFitGroup();
     void buildCardGroup();
     void buildPrintGroup();
     void buildPhotoSizeGroup();
-    // The photo size list and boxes from the size the boxes hold; the rows and columns boxes
-    // locked to the grid chosen for it, or given back to the user.
-    QSize typedPhotoSize() const; // tenths of a millimetre, as the boxes read
-    void showPhotoSize(bool custom = false); // custom: 自定义 even for a size of the list
-    void photoSizeChosen(int index);
-    void customSizeLeft();
-    void refuseSize(QSize before, bool custom);
-    // With a photo size, the rows and columns that fit, shown in their boxes; false, the boxes
-    // as they were, when not even one card fits.
-    bool showChosenGrid();
-    ExactGrid chosenGrid() const;
-    // A size is chosen: its sides are a size, and a card of it fits the page. Otherwise says why,
-    // puts the focus there and answers false.
-    bool photoSizeFits();
-    void runCreationSteps();
+    // A box or a list that shows one number of the settings table, made and registered as a
+    // field. A list's items are the setting's values from its minimum up.
+    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
+                          int y, int width, int height, bool keptAtInitial = false);
+    QComboBox *settingList(QWidget *group, const char16_t *name, const QStringList &items,
+                           int PrintSettings::*member, int x, int y, int width, int height,
+                           bool keptAtInitial = false);
+
+    // The fields (PrintSettingsFields.cpp): filled from the record, read back and checked
+    // against their ranges by the same list.
+    struct Field {
+        const Setting *setting;
+        QLineEdit *box = nullptr;
+        QComboBox *list = nullptr;
+        bool keptAtInitial = false; // shown from the record only while the settings are a job's
+    };
     void fillFromRecord();
-    void paperChosen();
-    void chooseFont(FontSpec PrintSettings::*font);
-    CardTemplateEditor::PreviewInput cardPreviewInput() const;
-    void layOutCard();
     PrintSettings windowValues() const;
     // Every number box within the bounds a page can be made with; otherwise says which box and
     // how far it may go, puts the focus there and answers false.
     bool boxesWithinBounds();
-    void showPreviewPage(const QImage &page);
+
+    // The window itself (PrintSettingsWindow.cpp).
+    void runCreationSteps();
+    void paperChosen();
+    void chooseFont(FontSpec PrintSettings::*font);
+    CardTemplateEditor::PreviewInput cardPreviewInput() const;
+    void layOutCard();
 
     AppState &m_state;
+    DesktopState &m_desktop;
     Prompter &m_prompter;
     FontChooser &m_fonts;
     ProgressWindowController &m_progress;
@@ -148,9 +138,8 @@ private:
     QLineEdit *m_rowSpacing = nullptr;
     QLineEdit *m_columnSpacing = nullptr;
     QComboBox *m_captionAlign = nullptr;
-    QLabel *m_preview = nullptr;
+    PagePreviewPane *m_preview = nullptr;
     CardTemplateEditor *m_card = nullptr;
-    PreviewCache *m_previewCache = nullptr;
     QRadioButton *m_portrait = nullptr;
     QRadioButton *m_landscape = nullptr;
     QCheckBox *m_toImageFiles = nullptr;
@@ -163,14 +152,5 @@ private:
     QLineEdit *m_photoHeight = nullptr;
     QCheckBox *m_cutMarks = nullptr;
     QLineEdit *m_copiesEach = nullptr;
-    QSize m_acceptedPhotoSize;  // the last size taken (tenths; empty: rows and columns)
-    bool m_acceptedCustom = false; // and whether it was typed
-    QStringList m_userGrid;     // the rows and columns typed before a size took them over
-
-    QImage m_previewPage;
-    // What the last preview was drawn from, for the large view.
-    PrintSettings m_previewSettings;
-    PrintJob m_previewJob;
-    CardTemplate m_previewTemplate;
-    QPointer<QDialog> m_largePreview;
+    PhotoSizeChooser *m_photoSizes = nullptr;
 };
