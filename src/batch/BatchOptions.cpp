@@ -3,7 +3,7 @@
 #include "core/MessageText.h"
 #include "core/PhotoSizes.h"
 #include "core/TypedNumber.h"
-#include "output/files/ImageExport.h"
+#include "output/files/ImageFormats.h"
 #include "output/print/PrinterRun.h"
 #include "readers/folders/FolderSearch.h"
 
@@ -152,7 +152,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
                          "作业文件（.qmjob）保存一个完整的作业：清单、列的用途、页眉页脚、打印设置和卡片。\n"
                          "用 --save-job 保存，用 --job 运行，桌面程序也能打开和保存。")
               .arg(initial(&PS::rowSpacing), defaultFont.name, QString::number(defaultFont.size),
-                   imageFileExtension(defaults.imageFormat).mid(1), initial(&PS::optimisation)));
+                   QLatin1String(ImageFormats::of(defaults.imageFormat).name), initial(&PS::optimisation)));
     parser.addPositionalArgument(QStringLiteral("清单文件"), QStringLiteral("图片清单：表格文本，或表格文件（xlsx ods xls csv tsv，单元格里的照片也一起打印）；其中的相对路径从清单所在的文件夹找起。用 --folder 或 --job 时不写。"));
     parser.addPositionalArgument(QStringLiteral("输出文件夹"), QStringLiteral("写入图片文件或 PDF 文件的文件夹（不存在则创建）；用 --print-table、--check、--save-job 或 --printer 时不写。"));
     const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("不读清单文件，而是搜索这个文件夹里的图片（%1），与桌面程序的“搜索”相同。").arg(FolderSearch::pictureExtensionsText()), QStringLiteral("文件夹"));
@@ -184,7 +184,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     const QCommandLineOption headerFont(QStringLiteral("header-font"), QStringLiteral("页眉字体，写法同上，默认 %1。").arg(defaultFontText), QStringLiteral("字体"));
     const QCommandLineOption footerFont(QStringLiteral("footer-font"), QStringLiteral("页脚字体，写法同上，默认 %1。").arg(defaultFontText), QStringLiteral("字体"));
     const QCommandLineOption optimise(QStringLiteral("optimise"), QStringLiteral("图片优化：0 不优化，1-5 优化到 50K-250K（大图先缩小到格子的 2 至 3 倍）。默认 %1。").arg(initial(&PS::optimisation)), valueName(&PS::optimisation));
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("输出格式：%1（每页一个图片文件），或 pdf（每个作业一个 PDF 文件）。默认 %2。").arg(imageFormatNames().join(QLatin1Char(' ')), imageFileExtension(defaults.imageFormat).mid(1)), QStringLiteral("格式"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("输出格式：%1（每页一个图片文件），或 pdf（每个作业一个 PDF 文件）。默认 %2。").arg(ImageFormats::names().join(QLatin1Char(' ')), QLatin1String(ImageFormats::of(defaults.imageFormat).name)), QStringLiteral("格式"));
     const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("不写文件，而把每个作业作为一个文档送到这台打印机（名称见 --list-printers）。"), QStringLiteral("打印机"));
     const QCommandLineOption copies(QStringLiteral("copies"), QStringLiteral("送打印机时：打印份数（%1，0 也打印一份），默认 %2。").arg(range(SettingsTable::of(&PS::copies)), initial(&PS::copies)), QStringLiteral("份数"));
     const QCommandLineOption wait(QStringLiteral("wait"), QStringLiteral("送打印机时：打印队列已满，最多等多少秒（%1），还送不进去就放弃。默认 %2。").arg(range(waits), waits.shown(waits.initial)), QStringLiteral("秒"));
@@ -488,19 +488,14 @@ BatchParse parseBatchOptions(const QStringList &arguments)
             s.*member = *f;
     }
     if (parser.isSet(format)) {
-        const QStringList &names = imageFormatNames();
-        QString value = parser.value(format).toLower();
-        if (value == QLatin1String("jpeg"))
-            value = QStringLiteral("jpg");
-        if (value == QLatin1String("tif"))
-            value = QStringLiteral("tiff");
-        const qsizetype index = names.indexOf(value);
+        const QString value = parser.value(format).toLower();
+        const ImageFormat *named = ImageFormats::named(value, true);
         if (value == QLatin1String("pdf"))
             o.output = BatchOptions::Output::Pdf;
-        else if (index < 0)
+        else if (!named)
             badValue(format);
         else
-            s.imageFormat = int(index) + 1;
+            s.imageFormat = named->number;
     }
     for (auto [option, member, given] : {std::tuple{&photoArea, &PS::photoArea, &o.photoAreaGiven},
                                          std::tuple{&textArea, &PS::textArea, &o.textAreaGiven}}) {

@@ -6,7 +6,7 @@
 #include "jobs/JobPaths.h"
 #include "jobs/SavedJobFormat.h"
 #include "output/files/FdDevice.h"
-#include "output/files/ImageExport.h"
+#include "output/files/ImageFormats.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,7 +213,8 @@ PrintSettings readSettings(Reader &r, const QJsonObject &top)
             s.*setting.number = r.flag(o, settingsPath, setting.key, called) ? 1 : 0;
             break;
         case SettingUnit::ImageFormat:
-            s.*setting.number = r.choice(o, settingsPath, setting.key, imageFormatNames(), called) + 1;
+            s.*setting.number =
+                ImageFormats::all()[size_t(r.choice(o, settingsPath, setting.key, ImageFormats::names(), called))].number;
             break;
         default: {
             const bool lengths = setting.unit == SettingUnit::Millimetres || setting.unit == SettingUnit::Tenths;

@@ -4,7 +4,7 @@
 #include "jobs/JobCutter.h"
 #include "jobs/JobPaths.h"
 #include "jobs/SavedJobFormat.h"
-#include "output/files/ImageExport.h"
+#include "output/files/ImageFormats.h"
 #include "output/files/OutputFile.h"
 
 #include <QDir>
@@ -79,7 +79,7 @@ QJsonValue settingValue(const PrintSettings &s, const Setting &setting)
         return s.*setting.number != 0;
     case SettingUnit::ImageFormat:
         // A record never confirmed holds 0: the window would show and keep "jpg格式".
-        return imageFileExtension(s.*setting.number).mid(1);
+        return QLatin1String(ImageFormats::of(s.*setting.number).name);
     default:
         return std::clamp(s.*setting.number, setting.minimum, setting.maximum);
     }
