@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "batch/BatchOptions.h"
+#include "batch/ProgressReport.h"
 #include "layout/DefaultCard.h"
 #include "render/CaptionMeasure.h"
 #include "layout/ExactCard.h"
@@ -31,88 +32,17 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <poll.h>
-
 namespace {
 
-// Progress on standard error (unless quiet), and the end of the run when a stop signal arrives:
-// at the next page, or while a document waits for its printer or is being sent.
-class ProgressReport : public PrintRunObserver {
-public:
-    ProgressReport(QTextStream &err, bool oneLine, bool quiet, int jobs, int waitSeconds)
-        : m_err(err), m_oneLine(oneLine), m_quiet(quiet), m_jobs(jobs), m_waitSeconds(waitSeconds) {}
-
-    void startJob(int job) { m_job = job; }
-    void runStarted(int cards) override { m_cards = cards; }
-    void cardDrawn(int drawn) override
-    {
-        m_drawn = drawn;
-        if (m_oneLine)
-            show(QStringLiteral("\r"));
-    }
-    bool pageFinished(int page) override
-    {
-        m_page = page;
-        show(m_oneLine ? QStringLiteral("\r") : QString());
-        if (!m_oneLine && !m_quiet)
-            m_err << '\n';
-        m_err.flush();
-        return StopSignals::received() == 0;
-    }
-    bool cancelRequested() override { return StopSignals::received() != 0; }
-    void waitingForPrinter(const QString &reason) override
-    {
-        if (m_oneLine && !m_quiet)
-            m_err << '\n';
-        m_err << reason << '\n';
-        m_err.flush();
-    }
-    // Sleeps, woken at once by a stop signal.
-    void pause(int milliseconds) override
-    {
-        pollfd signal{StopSignals::descriptor(), POLLIN, 0};
-        if (!cancelRequested())
-            ::poll(&signal, signal.fd >= 0 ? 1 : 0, milliseconds);
-    }
-    int queueWaitLimit() const override { return m_waitSeconds; }
-    void finish()
-    {
-        if (m_oneLine && !m_quiet)
-            m_err << '\n';
-    }
-
-private:
-    void show(const QString &prefix)
-    {
-        if (m_quiet)
-            return;
-        m_err << prefix
-              << QStringLiteral("作业 %1/%2，第 %3 页，卡片 %4/%5   ")
-                     .arg(m_job).arg(m_jobs).arg(m_page + (m_drawn < m_cards ? 1 : 0))
-                     .arg(m_drawn).arg(m_cards);
-        m_err.flush();
-    }
-
-    QTextStream &m_err;
-    bool m_oneLine;
-    bool m_quiet;
-    int m_jobs;
-    int m_waitSeconds;
-    int m_job = 0;
-    int m_page = 0;
-    int m_cards = 0;
-    int m_drawn = 0;
-};
-
-// The exit code of a run that a stop signal ended, after its message; 0 while none has arrived.
-// Checked between the phases of a run, so that each ends at the signal and nothing is written
-// after it.
 // A row the check names, as the batch command writes it.
 QString problemLine(const PictureProblem &problem)
 {
     return QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason);
 }
 
+// The exit code of a run that a stop signal ended, after its message; 0 while none has arrived.
+// Checked between the phases of a run, so that each ends at the signal and nothing is written
+// after it.
 int stopped(QTextStream &err, const QString &left)
 {
     const int signal = StopSignals::received();

@@ -15,7 +15,8 @@
 // roles, the header and footer, the settings and the card template. The file is JSON in UTF-8
 // with a format name and a version; its settings are those of the settings table, under its keys,
 // in the record's numbers (lengths in tenths of a millimetre), and within its ranges. Picture
-// paths inside the file's folder are kept relative to it (JobPaths).
+// paths inside the file's folder are kept relative to it (JobPaths). Written by SavedJobWriter.cpp,
+// read by SavedJobReader.cpp; what both share of the format is SavedJobFormat.h.
 struct SavedJob {
     QList<PictureTable::Column> columns;
     QList<QStringList> rows;  // as many cells as there are columns

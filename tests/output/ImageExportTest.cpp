@@ -4,9 +4,13 @@
 #include "render/RunObserver.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
+#include "core/SettingsTable.h"
 #include "output/files/ImageExport.h"
+#include "output/files/ImageFormats.h"
 #include "output/files/OutputFile.h"
+#include "pictures/ImageCodec.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,7 +26,7 @@ const QDateTime morning(QDate(2026, 3, 5), QTime(9, 30, 5));
 // The name a page of the morning's run would take now: the rule's first free candidate.
 QString imageFileName(const QString &folder, int page, int imageFormat)
 {
-    const auto rule = outputFileRule(folder, morning, page, imageFileExtension(imageFormat));
+    const auto rule = outputFileRule(folder, morning, page, ImageFormats::of(imageFormat).extension());
     return rule(firstFreeCandidate(rule));
 }
 
@@ -87,6 +91,35 @@ private slots:
         QFETCH(int, format);
         QFETCH(QString, name);
         QCOMPARE(imageFileName(folder, 3, format), name);
+    }
+
+    // The table of formats has one format for every number the setting may hold, in its order,
+    // and each writer's format is the one its name says (as a job file or --format names it).
+    void formatsSpanTheSetting()
+    {
+        const Setting &setting = SettingsTable::of(&PrintSettings::imageFormat);
+        QImage solid(8, 8, QImage::Format_RGB32);
+        solid.fill(Qt::red);
+        QList<int> numbers;
+        for (const ImageFormat &format : ImageFormats::all()) {
+            numbers << format.number;
+            QCOMPARE(ImageFormats::named(QLatin1String(format.name)), &format);
+            QBuffer written;
+            written.open(QIODevice::WriteOnly);
+            ImageCodec codec;
+            codec.setImage(solid);
+            QVERIFY(codec.encodeTo(written, format.type));
+            written.close();
+            written.open(QIODevice::ReadOnly);
+            const QByteArray found = QImageReader::imageFormat(&written);
+            QVERIFY2(found == format.name || (format.alias && found == format.alias), found.constData());
+        }
+        QList<int> range;
+        for (int n = setting.minimum; n <= setting.maximum; ++n)
+            range << n;
+        QCOMPARE(numbers, range);
+        QCOMPARE(ImageFormats::named(QStringLiteral("jpeg"), true)->number, 2);
+        QCOMPARE(ImageFormats::named(QStringLiteral("jpeg")), nullptr); // job files take the name alone
     }
 
     void existingFilesAreNeverOverwritten()

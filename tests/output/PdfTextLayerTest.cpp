@@ -108,7 +108,7 @@ private slots:
         QFile copy(dir.filePath(QStringLiteral("copy.pdf")));
         QVERIFY(copy.open(QIODevice::WriteOnly));
         const QList<QList<DrawnLine>> lines{{{QStringLiteral("王"), QPointF(10, 20), 12}}};
-        QCOMPARE(PdfTextLayer::copyWithText(drawn.handle(), lines, copy), QString());
+        QCOMPARE(PdfTextLayer::copyWithTextAndIntent(drawn.handle(), lines, copy), QString());
         copy.close();
         QVERIFY(copy.open(QIODevice::ReadOnly));
         const QByteArray copied = copy.readAll();

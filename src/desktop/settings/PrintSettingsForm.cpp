@@ -11,6 +11,7 @@
 #include "desktop/widgets/TightLabel.h"
 #include "core/AppState.h"
 #include "core/SettingsTable.h"
+#include "output/files/ImageFormats.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -182,9 +183,7 @@ void PrintSettingsWindow::buildPrintGroup()
     m_toImageFiles = place(new QCheckBox(QStringLiteral("打印成图片"), group), u"选择框_打印到图片文件",
                            7, 41, 83, 16);
     // The copies and the image format start at their initial values at every opening.
-    m_imageFormat = settingList(group, u"组合框_图片格式",
-                                {QStringLiteral("bmp格式"), QStringLiteral("jpg格式"), QStringLiteral("gif格式"),
-                                 QStringLiteral("tiff格式"), QStringLiteral("png格式")},
+    m_imageFormat = settingList(group, u"组合框_图片格式", ImageFormats::labels(),
                                 &PrintSettings::imageFormat, 93, 38, 72, 20, true);
     m_optimisation = settingList(group, u"组合框_图片优化比率",
                                  {QStringLiteral("图片不优化"), QStringLiteral("优化到50K"), QStringLiteral("优化到100K"),

@@ -8,6 +8,7 @@
 #include "core/PrintSettings.h"
 #include "render/CardPictureLoader.h"
 #include "pictures/ImageCodec.h"
+#include "output/files/ImageFormats.h"
 #include "output/files/OutputFile.h"
 #include "output/files/PageTurn.h"
 #include "output/RunGeometry.h"
@@ -38,31 +39,7 @@ private:
     bool m_failed = false;
 };
 
-ImageCodec::PictureType codecType(int imageFormat)
-{
-    switch (imageFormat) {
-    case 1: return ImageCodec::Bmp;
-    case 3: return ImageCodec::Gif;
-    case 4: return ImageCodec::Tiff;
-    case 5: return ImageCodec::Png;
-    default: return ImageCodec::Jpeg;
-    }
-}
-
 } // namespace
-
-const QStringList &imageFormatNames()
-{
-    static const QStringList names{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("gif"),
-                                   QStringLiteral("tiff"), QStringLiteral("png")};
-    return names;
-}
-
-QString imageFileExtension(int imageFormat)
-{
-    const QStringList &names = imageFormatNames();
-    return QLatin1Char('.') + names.value(imageFormat - 1, names.at(1));
-}
 
 std::function<QString(int)> outputFileRule(const QString &folder, const QDateTime &when, int page,
                                            const QString &extension)
@@ -93,13 +70,13 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
                          run.pictures.devicePixelsPerUnit);
     canvas.setFont(settings.bodyFont);
     const bool landscape = settings.landscape();
-    const ImageCodec::PictureType type = codecType(settings.imageFormat);
+    const ImageFormat &format = ImageFormats::of(settings.imageFormat);
 
     int page = 0;
     QImage turned; // a landscape page turned, in memory kept from page to page
     canvas.setPageSink([&](const QImage &composed) {
         ++page;
-        const auto rule = outputFileRule(folder, clock(), page, imageFileExtension(settings.imageFormat));
+        const auto rule = outputFileRule(folder, clock(), page, format.extension());
         const int first = firstFreeCandidate(rule);
         // The canvas's own pixels, read where they are: no copy of the page is taken.
         QImage shown;
@@ -120,8 +97,8 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         // not take them is told by place() below.
         if (file.isOpen()) {
             TakesEverything sequential(file.device());
-            QIODevice &into = type == ImageCodec::Png ? static_cast<QIODevice &>(sequential) : file.device();
-            if (!codec.encodeTo(into, type) && file.flush()) {
+            QIODevice &into = format.type == ImageCodec::Png ? static_cast<QIODevice &>(sequential) : file.device();
+            if (!codec.encodeTo(into, format.type) && file.flush()) {
                 file.discard();
                 result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
                 return;

@@ -34,12 +34,6 @@ struct ExportResult {
     bool ok() const { return failed.isEmpty(); }
 };
 
-// The image formats of the settings in their order (1 BMP, 2 JPEG, 3 GIF, 4 TIFF, 5 PNG), by
-// the names the files end in, which job files and the batch command use too: "bmp" … "png".
-const QStringList &imageFormatNames();
-// The file extension of an image format of the settings (".bmp" … ".png"; anything else ".jpg").
-QString imageFileExtension(int imageFormat);
-
 // The names a page saved at `when` may take: folder, one separator, yyyymmdd, "_", the time as
 // h*10000 + m*100 + s, "_", the page number and the extension, for candidate 1; candidate n > 1
 // gets "_n" before the extension. A file takes the first candidate at which nothing stands (a

@@ -25,6 +25,9 @@ class QIODevice;
 // they stand for (Unicode's table of equivalent ideographs), the space as a space, a ligature or
 // an Arabic presentation form as its letters. The box drawn for a character no font has stands
 // for nothing: it serves every such character alike.
+//
+// The glyphs and their pairing with the lines are PdfTextLayerGlyphs, the maps PdfTextLayerMaps,
+// the rewrite that puts them and the output intent into the document PdfTextLayerAndIntent.cpp.
 namespace PdfTextLayer {
 
 // Copies the PDF held by the descriptor (read from its start) into `to`, with the maps above and
@@ -33,7 +36,7 @@ namespace PdfTextLayer {
 // maps cannot be made (a document the rewrite does not understand), the document is copied as
 // Qt wrote it: the text layer never costs the document. Empty when the copy was written, else
 // why not, in Chinese.
-QString copyWithText(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QIODevice &to);
+QString copyWithTextAndIntent(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QIODevice &to);
 
 // What a character of a map as written stands for in a text layer: the ideograph for a radical,
 // a space for a tab or line break, the letters of a Latin ligature or an Arabic presentation

@@ -121,7 +121,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
         outcome.error = QStringLiteral("无法完成%1。").arg(what);
         return outcome;
     }
-    const QString failed = PdfTextLayer::copyWithText(drawn->descriptor(), surface.textPerSheet(), out);
+    const QString failed = PdfTextLayer::copyWithTextAndIntent(drawn->descriptor(), surface.textPerSheet(), out);
     if (!failed.isEmpty())
         outcome.error = QStringLiteral("无法完成%1：%2").arg(what, failed);
     return outcome;
