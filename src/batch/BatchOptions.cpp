@@ -204,7 +204,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         o.photoAreaGiven = o.textAreaGiven = false;
     }
 
-    // The values, each read into the settings it names (BatchOptionValues.h).
+    // The values are read, each into the settings it names (BatchOptionValues.h).
     result.message = readValues(parser, o);
     if (!result.message.isEmpty())
         return result;

@@ -84,7 +84,7 @@ public:
         if (value.isUndefined())
             return 0;
         const double number = value.toDouble();
-        // Checked as a double first: a number beyond an int must not be converted.
+        // The value is checked as a double first: a number beyond an int must not be converted.
         if (!value.isDouble() || !(number >= minimum && number <= maximum) || number != std::trunc(number)) {
             fail(QStringLiteral("%1应是 %2 到 %3 之间的整数%4，这里是 %5")
                      .arg(label(path, key, called)).arg(minimum).arg(maximum).arg(unit, shown(value)));

@@ -26,7 +26,8 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
 
     FitMode mode = settings.fit();
     if (mode == FitMode::TurnToFit) {
-        // One wider than high and the other higher than wide; a square never turns.
+        // The picture turns when one of it and the area is wider than high and the other higher
+        // than wide; a square never turns.
         fit.turned = (pw > ph && p.width < p.height) || (pw < ph && p.width > p.height);
         if (fit.turned)
             std::swap(pw, ph);
