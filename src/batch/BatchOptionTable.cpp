@@ -12,7 +12,7 @@ namespace {
 
 using PS = PrintSettings;
 
-// The settings table's entry of a member of the record or of the column roles.
+// Gives the settings table's entry of a member of the record or of the column roles.
 template <typename Member>
 const Setting *of(Member member)
 {
@@ -141,13 +141,13 @@ const std::vector<BatchOption> &table()
     return options;
 }
 
-// "-1200 到 1200": a setting's range as boxes show its numbers.
+// Writes a setting's range as boxes show its numbers: "-1200 到 1200".
 QString range(const Setting &setting)
 {
     return QStringLiteral("%1 到 %2").arg(setting.shown(setting.minimum), setting.shown(setting.maximum));
 }
 
-// A setting's initial value as the option's value writes it.
+// Writes a setting's initial value as the option's value writes it.
 QString initialText(const Setting &setting)
 {
     switch (setting.unit) {

@@ -46,15 +46,16 @@ struct BatchOption {
     QString (*words)() = nullptr;
 };
 
-// Every option, in the order the help lists them.
+// Gives every option, in the order the help lists them.
 std::span<const BatchOption> batchOptions();
 
-// The help of an option with its words filled in, as --help shows it and a message about a wrong
-// value repeats it.
+// Gives the help of an option with its words filled in, as --help shows it and a message about a
+// wrong value repeats it.
 QString helpText(const BatchOption &option);
 QCommandLineOption commandLineOption(const BatchOption &option);
 
-// What --help says before the options: what the command does and the settings' initial values.
+// Gives what --help says before the options: what the command does and the settings' initial
+// values.
 QString batchDescription();
 // The two arguments, each with its help.
 struct BatchArgument {

@@ -27,8 +27,8 @@ const Paper papers[] = {
     {"B4", 2500, 3530}, {"B5", 1760, 2500}, {"Letter", 2159, 2794}, {"Legal", 2159, 3556},
 };
 
-// A whole number, all of the text; command-line values are not typed into boxes, so a typo is an
-// error rather than a 0. The range is the settings table's, checked by the caller.
+// Reads a whole number, all of the text; command-line values are not typed into boxes, so a typo
+// is an error rather than a 0. The range is the settings table's, checked by the caller.
 std::optional<int> wholeNumber(const QString &text)
 {
     bool ok = false;
@@ -38,7 +38,7 @@ std::optional<int> wholeNumber(const QString &text)
     return value;
 }
 
-// Millimetres, with a sign where the setting takes one, as tenths (one decimal place kept).
+// Reads millimetres, with a sign where the setting takes one, as tenths (one decimal place kept).
 std::optional<int> millimetres(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*[-+]?\\d+(\\.\\d*)?\\s*$"));
@@ -62,7 +62,7 @@ std::optional<QList<double>> fractions(const QString &text, int count)
     return values;
 }
 
-// A font as "name,size[,flags]"; its size is checked against its range by the caller.
+// Reads a font as "name,size[,flags]"; its size is checked against its range by the caller.
 std::optional<FontSpec> font(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char(','));
@@ -90,7 +90,7 @@ std::optional<FontSpec> font(const QString &text)
     return face;
 }
 
-// Two sides of a size: "210x297", "25×35".
+// Splits a size into its two sides: "210x297", "25×35".
 QStringList sides(const QString &value)
 {
     return value.split(QRegularExpression(QStringLiteral("[xX×*]")));
@@ -214,7 +214,7 @@ public:
     }
 
 private:
-    // A value of the wrong form, told with what the option takes.
+    // Tells a value of the wrong form, with what the option takes.
     bool badValue()
     {
         if (problem.isEmpty())
@@ -223,7 +223,7 @@ private:
         return false;
     }
 
-    // A value beyond its setting's range, told with the range as the settings window tells it.
+    // Tells a value beyond its setting's range, with the range as the settings window tells it.
     bool outOfRange(const Setting &setting)
     {
         if (problem.isEmpty())
@@ -233,8 +233,8 @@ private:
         return false;
     }
 
-    // One number of the value into `field`: its form, then its setting's range, read as the
-    // settings window reads it (fewer than no rows are no rows).
+    // Takes one number of the value into `field`, checking its form, then its setting's range,
+    // read as the settings window reads it (fewer than no rows are no rows).
     bool take(const std::optional<int> &value, const Setting &setting, int &field)
     {
         if (!value)

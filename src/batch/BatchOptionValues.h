@@ -5,10 +5,10 @@
 class QCommandLineParser;
 struct BatchOptions;
 
-// A paper's name as --paper takes it ("A4"), or its width x height in millimetres when it has
-// none; sizes in tenths of a millimetre, portrait.
+// Gives a paper's name as --paper takes it ("A4"), or its width x height in millimetres when it
+// has none; sizes in tenths of a millimetre, portrait.
 QString paperName(int width, int height);
-// The names --paper takes, as the help lists them: "A3 A4 … Legal".
+// Gives the names --paper takes, as the help lists them: "A3 A4 … Legal".
 QString paperNames();
 
 // Reads the value of every option given, by its reading (BatchOptionTable.h), into the settings

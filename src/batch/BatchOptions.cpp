@@ -41,8 +41,8 @@ QString optionName(const char *name)
     return QStringLiteral("--") + QLatin1String(name);
 }
 
-// The first pair of options given that cannot go together, told with both names; empty when
-// there is none.
+// Finds the first pair of options given that cannot go together and tells it with both names;
+// empty when there is none.
 QString excluded(const QCommandLineParser &parser)
 {
     const auto given = [&](const char *name) { return parser.isSet(QLatin1String(name)); };
@@ -103,7 +103,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     result.message = excluded(parser);
     if (!result.message.isEmpty())
         return result;
-    // And those that only mean something beside another.
+    // Options that only mean something beside another are refused when given without it.
     const auto needs = [&](const char *option, const char *other, const QString &besides) {
         result.message = QStringLiteral("%1 只能与 %2 一起用%3。").arg(optionName(option), optionName(other), besides);
         return result;
@@ -204,12 +204,13 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         o.photoAreaGiven = o.textAreaGiven = false;
     }
 
-    // The values, each read into the settings it names (BatchOptionValues.h).
+    // The values are read, each into the settings it names (BatchOptionValues.h).
     result.message = readValues(parser, o);
     if (!result.message.isEmpty())
         return result;
     s.toImageFiles = o.output == BatchOptions::Output::ImageFiles ? 1 : 0;
-    // As the desktop program's printer list names PDF output, so that a saved job says so too.
+    // PDF output is named as the desktop program's printer list names it, so that a saved job says
+    // so too.
     if (o.output == BatchOptions::Output::Pdf)
         s.printerName = PdfFilePrinterName;
     result.outcome = BatchParse::Run;

@@ -34,15 +34,15 @@
 
 namespace {
 
-// A row the check names, as the batch command writes it.
+// Writes a row the check names, as the batch command writes it.
 QString problemLine(const PictureProblem &problem)
 {
     return QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason);
 }
 
-// The exit code of a run that a stop signal ended, after its message; 0 while none has arrived.
-// Checked between the phases of a run, so that each ends at the signal and nothing is written
-// after it.
+// Gives the exit code of a run that a stop signal ended, after its message; 0 while none has
+// arrived. It is checked between the phases of a run, so that each ends at the signal and nothing
+// is written after it.
 int stopped(QTextStream &err, const QString &left)
 {
     const int signal = StopSignals::received();
@@ -67,7 +67,7 @@ bool writableFolder(const QString &folder, QString *why)
     return true;
 }
 
-// The default card of the settings window, unless the options give the areas.
+// Lays out the default card of the settings window, unless the options give the areas.
 void applyDefaultCard(BatchOptions &options, const QString &firstCaption)
 {
     PrintSettings &s = options.settings;
@@ -78,7 +78,7 @@ void applyDefaultCard(BatchOptions &options, const QString &firstCaption)
         s.textArea = card.textArea;
 }
 
-// --save-job: the list and the options as a job file, nothing drawn.
+// Carries out --save-job: writes the list and the options as a job file, and draws nothing.
 int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream &err)
 {
     SavedJob job;
@@ -104,9 +104,9 @@ int saveJob(const BatchOptions &options, const PictureTable &table, QTextStream 
 
 } // namespace
 
-// The picture list: the job's table, the list file read by the table-text rules, or the pictures
-// a folder search finds, exactly as the desktop program would fill its table. A list file's
-// relative paths, and a workbook's, are read from its own folder, as a job file's are.
+// Fills the picture list: the job's table, the list file read by the table-text rules, or the
+// pictures a folder search finds, exactly as the desktop program would fill its table. A list
+// file's relative paths, and a workbook's, are read from its own folder, as a job file's are.
 bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &err)
 {
     if (options.job) {
@@ -135,8 +135,8 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
             return false;
         }
         table.importBlock(read.rows, JobPaths::folderOf(options.listFile));
-        // Pictures the sheet held went into a column of their own: say which, when it is not the
-        // one the pictures are printed from.
+        // Pictures the sheet held went into a column of their own: the command says which, when it
+        // is not the one the pictures are printed from.
         if (read.pictures > 0 && JobCutter::columnIndex(options.roles.locationColumn) != read.pictureColumn && !options.quiet)
             err << QStringLiteral("%1（用 --location %2 打印这些照片）").arg(read.summary()).arg(read.pictureColumn + 1) << '\n';
         return true;
@@ -199,10 +199,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return 1;
     }
 
-    // The rows whose pictures will not print whole, for the output the options set: image files,
-    // PDF files or a printer. Only --check decodes them now: a run goes on whatever this finds
-    // (a script that must not waste paper checks first), so the run's own decoding finds the rest
-    // and names it after it, each picture decoded once.
+    // The rows whose pictures will not print whole are found for the output the options set: image
+    // files, PDF files or a printer. Only --check decodes them now: a run goes on whatever this
+    // finds (a script that must not waste paper checks first), so the run's own decoding finds the
+    // rest and names it after it, each picture decoded once.
     const bool toPrinter = options.output == BatchOptions::Output::Printer;
     const OutputTarget target = OutputTarget::of(options.settings);
     const QList<PictureProblem> problems = checkPictures(
@@ -245,7 +245,7 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     const PrintSettings &s = options.settings;
     JobCutter::TableCutter cutter(table, options.roles, mode, s);
     const int jobCount = cutter.jobCount();
-    // One source of pictures for the whole run, so that the next job's pictures are read while
+    // One source of pictures serves the whole run, so that the next job's pictures are read while
     // a job's file is written or its document sent (by page, every page is a job).
     QList<PrintJob> jobs;
     QStringList runPaths;
@@ -315,9 +315,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
                                         .arg(serviceDownAt).arg(jobCount - serviceDownAt + 1)
                                         .arg(options.settings.printerName)});
 
-    // The pictures the run could not read or did not find that the check before it did not name
-    // (damage only decoding shows; a picture taken away or replaced since); not after a stop
-    // signal, which ends the command rather than starting more reading.
+    // The pictures the run could not read or did not find, and that the check before it did not
+    // name (damage only decoding shows; a picture taken away or replaced since), are named now;
+    // not after a stop signal, which ends the command rather than starting more reading.
     if (StopSignals::received() == 0)
         for (const PictureProblem &problem :
              checkUnreadable(table, options.roles, options.settings, target, unreadablePaths))

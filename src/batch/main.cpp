@@ -1,4 +1,4 @@
-// quillmere-batch: the page engine from the command line.
+// quillmere-batch runs the page engine from the command line.
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "core/FontSubstitutions.h"

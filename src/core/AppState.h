@@ -17,7 +17,8 @@ struct AppState {
     bool quitting = false;       // the program is ending; long loops return at once
 };
 
-// The busy flag of a search, a drop or an output run, set back whichever way the work ends.
+// Holds the busy flag up while a search, a drop or an output run works, and sets it back whichever
+// way the work ends.
 class BusyScope {
 public:
     explicit BusyScope(AppState &state) : m_state(state) { m_state.busy = true; }

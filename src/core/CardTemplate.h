@@ -19,9 +19,9 @@ struct CardTemplate {
     bool operator==(const CardTemplate &) const = default;
 };
 
-// The height of a caption strip of `captionLines` lines of `lineHeight`, plus a little air.
+// Gives the height of a caption strip of `captionLines` lines of `lineHeight`, plus a little air.
 int captionHeight(int lineHeight, int captionLines);
 
-// The default card of a cell (sizes in whole units): the picture over the full width, above a
-// full-width caption strip at the bottom of the cell.
+// Gives the default card of a cell (sizes in whole units): the picture over the full width, above
+// a full-width caption strip at the bottom of the cell.
 CardTemplate defaultCardTemplate(int cellWidth, int cellHeight, int captionHeight);

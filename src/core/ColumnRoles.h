@@ -12,7 +12,7 @@ struct ColumnRoles {
     QString captionColumns = QStringLiteral("4"); // "4" or "4,5"; may be empty
     bool groupByCategory = false;
 
-    // The caption column numbers as typed ("4,5"): split at ","; an empty text gives none, an
+    // Splits the caption column numbers as typed ("4,5") at ","; an empty text gives none, an
     // empty piece at the end is dropped, other empty pieces stay (they name no column).
     static QStringList captionEntries(const QString &captionColumns)
     {

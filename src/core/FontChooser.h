@@ -10,8 +10,8 @@ class FontChooser {
 public:
     virtual ~FontChooser() = default;
 
-    // The dialog starts at the given font: face, size, bold, italic, strike-out and underline, so
-    // that OK without a change gives the same font back. The choice (the angle is not asked), or
-    // none when the user cancelled.
+    // Asks for a font, starting at the given one: face, size, bold, italic, strike-out and
+    // underline, so that OK without a change gives the same font back. Gives the choice (the angle
+    // is not asked), or none when the user cancelled.
     virtual std::optional<FontSpec> chooseFont(const FontSpec &current) = 0;
 };

@@ -12,7 +12,7 @@ struct FontSpec {
     int size = 9;
     QString name = QStringLiteral("宋体");
 
-    // The face actually used when the font is applied: an empty name, or one longer than
+    // Gives the face actually used when the font is applied: an empty name, or one longer than
     // 31 bytes in GBK, stands for "宋体".
     QString effectiveName() const;
 

@@ -10,7 +10,7 @@ namespace GbkText {
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
 
-// Bytes the text takes in GBK: a Chinese character counts two, an ASCII character one.
+// Counts the bytes the text takes in GBK: a Chinese character counts two, an ASCII character one.
 qsizetype byteLength(const QString &text);
 
 } // namespace GbkText

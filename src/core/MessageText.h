@@ -4,8 +4,8 @@
 
 namespace MessageText {
 
-// A value the user gave, as a message quotes it: cut short after 40 characters, so that a long
-// value (a file's field, an option's) does not fill the screen; never inside a character.
+// Gives a value the user gave as a message quotes it: cut short after 40 characters, so that a long
+// value (a file's field, an option's) does not fill the screen, and never inside a character.
 inline QString shortened(const QString &value)
 {
     constexpr qsizetype Shown = 40;

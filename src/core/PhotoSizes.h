@@ -16,13 +16,14 @@ struct PhotoSize {
 
 namespace PhotoSizes {
 
-// 一寸 25 × 35 mm, 大一寸 33 × 48, 小二寸 35 × 45, 二寸 35 × 49, 三寸 55 × 84, 五寸 89 × 127.
+// Gives the sizes in this order: 一寸 25 × 35 mm, 大一寸 33 × 48, 小二寸 35 × 45, 二寸 35 × 49,
+// 三寸 55 × 84, 五寸 89 × 127.
 std::span<const PhotoSize> presets();
 
-// The size of that name; null when there is none.
+// Finds the size of that name; null when there is none.
 const PhotoSize *named(const QString &name);
 
-// "25 × 35 毫米": a size as the windows and messages write it.
+// Writes a size as the windows and messages write it: "25 × 35 毫米".
 QString sizeText(int width, int height);
 
 } // namespace PhotoSizes

@@ -44,15 +44,15 @@ public:
     // first 20 rows are all empty is deleted.
     void deleteBlankColumns();
 
-    // Whole-table work in one signal, so that thousands of rows do not mean thousands of
-    // updates: rows are cut or padded to the column count.
+    // These do whole-table work in one signal, so that thousands of rows do not mean thousands
+    // of updates; rows are cut or padded to the column count.
     void appendRows(const QList<QStringList> &rows);
     void setTable(const QList<Column> &columns, const QList<QStringList> &rows);
     QList<Column> columns() const { return m_columns; }
     QStringList columnTitles() const;
     QList<QStringList> rows() const { return m_rows; }
 
-    // The table rebuilt from a block of text cells whose first row holds the titles: as many
+    // Rebuilds the table from a block of text cells whose first row holds the titles: as many
     // columns as the block has, the first keeping the width and alignment of the old last
     // column, the others 50 pixels and left-aligned; the block's other rows are the rows.
     // `pathFolder` is the folder of the file the block was read from ("" for the clipboard).

@@ -13,8 +13,8 @@ enum class FitMode {
 };
 constexpr int FitModeCount = 7;
 
-// The fit mode a stored number stands for; a number out of range is scaled and centred, as every
-// surface draws it.
+// Gives the fit mode a stored number stands for; a number out of range is scaled and centred, as
+// every surface draws it.
 constexpr FitMode fitModeOf(int number)
 {
     return number >= 0 && number < FitModeCount ? FitMode(number) : FitMode::ScaleCentered;

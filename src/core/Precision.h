@@ -7,7 +7,7 @@
 // much slack, so that values that are equal on paper compare equal after rounding.
 inline constexpr double Tolerance = 1e-7;
 
-// A fractional number cut toward zero to a whole number. Values no int can hold, and values that
+// Cuts a fractional number toward zero to a whole number. Values no int can hold, and values that
 // are not numbers at all (a division by a zero-sized area), give the nearest int or 0 instead of
 // undefined behaviour.
 inline int truncToInt(double value)

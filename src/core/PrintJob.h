@@ -18,6 +18,6 @@ struct PrintJob {
     bool operator==(const PrintJob &) const = default;
 };
 
-// A job of rows with their counts (the settings window's) as the cards it prints, each row's
-// cards one after the other; a count of -1 is `copiesEach`. A job of cards is given back as it is.
+// Turns a job of rows with their counts (the settings window's) into the cards it prints, each
+// row's cards one after the other; a count of -1 is `copiesEach`. A job of cards comes back as it is.
 PrintJob cardsOfRows(const PrintJob &rows, int copiesEach);

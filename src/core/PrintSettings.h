@@ -64,8 +64,8 @@ struct PrintSettings {
 
     bool exactPhotoSize() const { return photoWidth > 0 && photoHeight > 0; }
 
-    // What the stored numbers mean; the record keeps the numbers, as job files and the window
-    // store them.
+    // These tell what the stored numbers mean; the record keeps the numbers, as job files and the
+    // window store them.
     bool landscape() const { return orientation == 1; }
     FitMode fit() const { return fitModeOf(fitMode); }
     LineAlign captionAlignment() const
@@ -77,11 +77,9 @@ struct PrintSettings {
     bool intoImageFiles() const { return toImageFiles != 0; }
     bool withCutMarks() const { return cutMarks != 0; }
 
-    // The values the settings window stores when it is confirmed untouched: the settings table's
-    // initial values (A4 portrait, margins 20/18/5/15 mm, header and footer 11 and 14 mm from the
-    // edges, 5 × 5 cells 1 mm apart, centred header and footer, JPEG files, optimisation level 3).
-    // The card template is left empty: it depends on the caption font and is laid out by its
-    // own rule.
+    // Gives the values the settings window stores when it is confirmed untouched: the initial
+    // values of the settings table (SettingsTable.cpp holds them). The card template is left
+    // empty: it depends on the caption font and is laid out by its own rule.
     static PrintSettings windowDefaults();
 
     // Fonts too small to read (below 4 points) go back to their usual faces and sizes; the flags

@@ -28,28 +28,29 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
 
-    // A message box that closes itself after timeoutMs: the pressed button (TimedBoxResult::Ok,
-    // ::Cancel) or TimedBoxResult::TimedOut. A time-out of 0 or less waits for the user.
+    // Shows a message box that closes itself after timeoutMs and gives the pressed button
+    // (TimedBoxResult::Ok, ::Cancel) or TimedBoxResult::TimedOut. A time-out of 0 or less waits
+    // for the user.
     virtual int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                              int style = BoxStyle::OkOnly) = 0;
 
-    // A file chosen to open, or "" when the user cancelled. The filter is Qt's ("文本文件 (*.txt)").
+    // Asks for a file to open; gives "" when the user cancelled. The filter is Qt's ("文本文件 (*.txt)").
     virtual QString chooseFileToOpen(const QString &title, const QString &filter) = 0;
 
-    // A folder chosen (folders only shown), or "" when the user cancelled.
+    // Asks for a folder (only folders are shown); gives "" when the user cancelled.
     virtual QString chooseFolder(const QString &title) = 0;
 
-    // One of `items` chosen (its index), or -1 when the user cancelled. A prompter that cannot
-    // ask answers -1.
+    // Asks for one of `items` and gives its index, or -1 when the user cancelled. A prompter that
+    // cannot ask answers -1.
     virtual int chooseFromList(const QString & /*title*/, const QString & /*question*/,
                                const QStringList & /*items*/)
     {
         return -1;
     }
 
-    // A file name to save to, or "" when the user cancelled: the chooser opens on `start` (a file
-    // or a folder; "" for the folder used last) and adds `suffix` ("qmjob") to a name typed
-    // without it. A prompter that cannot ask answers "".
+    // Asks for a file name to save to; gives "" when the user cancelled. The chooser opens on
+    // `start` (a file or a folder; "" for the folder used last) and adds `suffix` ("qmjob") to a
+    // name typed without it. A prompter that cannot ask answers "".
     virtual QString chooseFileToSave(const QString & /*title*/, const QString & /*filter*/,
                                      const QString & /*suffix*/, const QString & /*start*/)
     {

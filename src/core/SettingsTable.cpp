@@ -94,7 +94,7 @@ const Setting Roles[] = {
      .roleFlag = &ColumnRoles::groupByCategory},
 };
 
-// A day: a queue that has not moved for that long is not going to.
+// At most a day: a queue that has not moved for that long is not going to.
 const Setting QueueWait{.key = nullptr, .name = u"等待打印队列的时间", .unit = U::Seconds, .minimum = 1,
                         .maximum = 24 * 60 * 60, .initial = 600};
 

@@ -50,36 +50,36 @@ struct Setting {
 
     QString displayName() const { return QString::fromUtf16(name); }
     bool within(double value) const { return value >= minimum && value <= maximum; }
-    // What may be typed, after the setting's name: "应在 -1200 到 1200 毫米之间", "最多是 999".
+    // Tells what may be typed, after the setting's name: "应在 -1200 到 1200 毫米之间", "最多是 999".
     QString rangeText() const;
-    // A number as boxes show it: tenths of a millimetre as millimetres, others as they are.
+    // Shows a number as boxes show it: tenths of a millimetre as millimetres, others as they are.
     QString shown(int value) const;
-    // What a box holding `typed` gives, by the rule every box reads with (12mm is 12, abc is 0);
-    // below the minimum the minimum where the window takes it so.
+    // Gives what a box holding `typed` reads as, by the rule every box reads with (12mm is 12,
+    // abc is 0); below the minimum, the minimum where the window takes it so.
     int typedValue(const QString &typed) const;
-    // The settings window's check of a box: what it reads is within the range.
+    // Checks a box as the settings window does: what it reads is within the range.
     bool typedWithin(const QString &typed) const;
-    // A column role as typed (Column, Columns): every number it names within the range, and no
-    // more entries than the list may hold.
+    // Checks a column role as typed (Column, Columns): every number it names is within the range,
+    // and it holds no more entries than the list may.
     bool roleWithin(const QString &typed) const;
 };
 
 namespace SettingsTable {
 
-// Every setting of the record, in the order job files list them.
+// Gives every setting of the record, in the order job files list them.
 std::span<const Setting> printSettings();
-// The column roles, as the print group and job files hold them.
+// Gives the column roles, as the print group and job files hold them.
 std::span<const Setting> columnRoles();
-// How long the batch command waits for a full printer queue before it gives up.
+// Gives how long the batch command waits for a full printer queue before it gives up.
 const Setting &queueWait();
 
-// The entry of a member of the record; every member looked up has one.
+// Finds the entry of a member of the record; every member looked up has one.
 const Setting &of(int PrintSettings::*member);
 const Setting &of(FontSpec PrintSettings::*member);
 const Setting &of(CardRect PrintSettings::*member);
 const Setting &of(QString ColumnRoles::*member);
 
-// The first role that is out of its range, or null when all are within.
+// Finds the first role that is out of its range; null when all are within.
 const Setting *roleOutOfRange(const ColumnRoles &roles);
 
 } // namespace SettingsTable

@@ -1,8 +1,8 @@
 #pragma once
 
 // The signals that ask the program to end: Ctrl+C (SIGINT), a kill (SIGTERM) and the session
-// ending (SIGHUP). Caught instead of ending the process on the spot, so that a run ends at its
-// next page as closing the program does: no spool, no partial file and no half-sent job is left
+// ending (SIGHUP). They are caught instead of ending the process on the spot, so that a run ends at
+// its next page as closing the program does: no spool, no partial file and no half-sent job is left
 // behind.
 namespace StopSignals {
 
@@ -13,16 +13,16 @@ namespace StopSignals {
 // noted where nobody looks.
 bool install();
 
-// The signal that arrived first, 0 while none has.
+// Gives the signal that arrived first, 0 while none has.
 int received();
 
-// The exit code of a program ended by that signal, as a shell reports it: 128 + its number.
+// Gives the exit code of a program ended by that signal, as a shell reports it: 128 + its number.
 inline int exitCode(int signal)
 {
     return 128 + signal;
 }
 
-// Becomes readable when a signal arrives, for an event loop to notice it.
+// Gives a descriptor that becomes readable when a signal arrives, for an event loop to notice it.
 int descriptor();
 
 } // namespace StopSignals

@@ -36,7 +36,7 @@ QStringView firstLine(const QString &text)
     return QStringView(text).first(end);
 }
 
-// Cut at tabs only.
+// Cuts the text at tabs only.
 QList<QStringList> parseTabbed(const QString &text)
 {
     QList<QStringList> rows;
@@ -61,8 +61,8 @@ QList<QStringList> parseTabbed(const QString &text)
     return rows;
 }
 
-// Comma-separated values: a field that begins with a double quote (after white space) runs to
-// the closing quote, "" standing for one quote; commas and line breaks inside it are text.
+// Reads comma-separated values: a field that begins with a double quote (after white space) runs
+// to the closing quote, "" standing for one quote; commas and line breaks inside it are text.
 // Text after the closing quote is kept too, without its white space.
 QList<QStringList> parseCommaSeparated(const QString &text)
 {

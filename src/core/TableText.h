@@ -9,7 +9,7 @@
 // column titles. Reading and writing only: nothing here touches the clipboard.
 namespace TableText {
 
-// The rows of a text, the titles first, every row with as many cells as the titles line.
+// Reads the rows of a text, the titles first, every row with as many cells as the titles line.
 // - Lines end at CR LF, LF or a lone CR; a line end at the very end adds no row, and an empty
 //   line in the middle is a row of empty cells.
 // - A text whose first line holds a tab is cut at tabs only, so a caption such as "张三,李四"
@@ -21,18 +21,18 @@ namespace TableText {
 //   row of one empty cell.
 QList<QStringList> parse(const QString &text);
 
-// A cell's text without the white space at its ends (space, tab, CR, LF, VT, FF), as every
+// Gives a cell's text without the white space at its ends (space, tab, CR, LF, VT, FF), as every
 // imported cell is kept, from the clipboard, a list file or a workbook.
 QString trimmedCell(QStringView text);
 
-// The titles line, then one line per row, cells joined by a tab, lines by LF, nothing after the
-// last; without rows, one line of empty cells follows the titles. Rows are cut or padded to the
+// Writes the titles line, then one line per row, cells joined by a tab, lines by LF, nothing after
+// the last; without rows, one line of empty cells follows the titles. Rows are cut or padded to the
 // titles' count. A tab or line break inside a cell would break the table, so each becomes one
 // space. A table of one column has no tab to mark it as such, so its cells that hold a comma or
 // a double quote are quoted, and parse() gives them back unchanged.
 QString write(const QStringList &titles, const QList<QStringList> &rows);
 
-// A list file's bytes as text: by its byte order mark (UTF-8, UTF-16, UTF-32), else as UTF-8
+// Decodes a list file's bytes: by its byte order mark (UTF-8, UTF-16, UTF-32), else as UTF-8
 // when the bytes are valid UTF-8, else as GB18030, the superset of the GBK of older list files.
 QString decodeBytes(const QByteArray &bytes);
 

@@ -7,8 +7,9 @@
 // break). The CR LF between caption columns, a line break inside a table cell and a "\n" in a job
 // file or a file name all break a caption the same way, on every surface and in every alignment.
 
-// Every piece between breaks, an empty one after a break at the very end included.
+// Splits the text into every piece between breaks, an empty one after a break at the very end
+// included.
 QStringList splitAtLineBreaks(const QString &text);
 
-// The lines drawn: a break at the very end adds no line.
+// Gives the lines drawn: a break at the very end adds no line.
 QStringList textLines(const QString &text);

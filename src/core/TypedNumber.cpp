@@ -13,7 +13,7 @@ struct LeadingNumber {
     QString fraction; // digits after the point, ASCII
 };
 
-// Full-width forms (U+FF01..U+FF5E) read as their ASCII twins; the ideographic space as a space.
+// Reads full-width forms (U+FF01..U+FF5E) as their ASCII twins, the ideographic space as a space.
 QChar narrow(QChar c)
 {
     const char16_t u = c.unicode();

@@ -107,7 +107,7 @@ bool JobFileActions::openFile(const QString &path)
     m_printGroup.header->setText(job->header);
     m_printGroup.footer->setText(job->footer);
     m_jobSettings.applySettingsTo(*job, m_state, m_desktop);
-    // Opened through a link: saving again goes to the job itself, which a link would refuse.
+    // A job opened through a link is saved again to the job itself, which a link would refuse.
     const QFileInfo opened(path);
     m_jobPath = opened.canonicalFilePath().isEmpty() ? opened.absoluteFilePath() : opened.canonicalFilePath();
     m_status(QStringLiteral("已打开作业“%1”：%2 行。").arg(m_jobPath).arg(job->rows.size()));

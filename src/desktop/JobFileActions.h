@@ -24,14 +24,15 @@ public:
                    const PrintGroupBoxes &printGroup, JobSettings &jobSettings, Prompter &prompter,
                    StatusHook status);
 
-    // "保存作业…": into a job file the user names. A column role beyond its range is named first,
-    // with the cursor put in its box, and nothing is saved: such a job could not be opened again.
+    // Carries out "保存作业…": saves into a job file the user names. A column role beyond its
+    // range is named first, with the cursor put in its box, and nothing is saved: such a job
+    // could not be opened again.
     void save();
-    // "打开作业…": a job file the user chooses, opened as openFile opens it.
+    // Carries out "打开作业…": opens a job file the user chooses as openFile opens it.
     void open();
-    // The job replaces the list, the print group's boxes and the settings, as if the settings
-    // window had been confirmed with them; a list with rows is replaced only when the user agrees.
-    // A file that cannot be used is named with what is wrong, and nothing changes.
+    // Opens a job file: the job replaces the list, the print group's boxes and the settings, as if
+    // the settings window had been confirmed with them; a list with rows is replaced only when the
+    // user agrees. A file that cannot be used is named with what is wrong, and nothing changes.
     bool openFile(const QString &path);
 
 private:

@@ -20,8 +20,8 @@ SavedJob JobSettings::fromProgram(const AppState &state, const DesktopState &des
     if (desktop.templateApplied) {
         job.settings = state.settings;
     } else {
-        // The settings window's initial values; its fonts and these two choices come from the
-        // record even when the window has not been applied.
+        // The settings window's initial values serve; its fonts and these two choices come from
+        // the record even when the window has not been applied.
         const PrintSettings &record = state.settings;
         PrintSettings s = PrintSettings::windowDefaults();
         s.printerName = record.printerName;
@@ -30,7 +30,8 @@ SavedJob JobSettings::fromProgram(const AppState &state, const DesktopState &des
         s.headerFont = record.headerFont;
         s.footerFont = record.footerFont;
         s.repairFonts();
-        // The card its "准备打印" lays out, as the batch command lays it out for the same list.
+        // The card is the one its "准备打印" lays out, as the batch command lays it out for the
+        // same list.
         const QString caption = JobCutter::buildCaption(
             table, 0, JobCutter::captionColumnList(roles.captionColumns), !roles.groupByCategory);
         const CardTemplate card = layOutDefaultCard(s, caption).card;

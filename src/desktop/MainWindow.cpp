@@ -88,7 +88,7 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     auto *central = new QWidget(this);
     setCentralWidget(central);
 
-    // Drawn first, so that the list and the print group lie over its right-hand part.
+    // The tabs are made first, so that the list and the print group lie over their right-hand part.
     m_tabs = place(new TabControl(central), u"选择夹1", 4, 0, 668, 546);
     buildFolderTab(m_tabs->addPage(QStringLiteral("文件夹")));
     buildClipboardTab(m_tabs->addPage(QStringLiteral("剪贴板")));
@@ -250,7 +250,7 @@ void MainWindow::pictureWarnings(const QList<PictureProblem> &warnings)
     PictureCheckWindow::showWarnings(warnings, rowChooser(), this);
 }
 
-// Double-clicking a line of the check selects its row in the list.
+// Gives what double-clicking a line of the check does: it selects that row in the list.
 std::function<void(int row)> MainWindow::rowChooser()
 {
     QPointer<MainWindow> self(this);
@@ -506,7 +506,8 @@ void MainWindow::openPaths(const QStringList &paths)
                             BoxStyle::OkOnly | BoxStyle::IconWarning);
 }
 
-// "预览与设置": the first 100 rows as the job the settings window previews from. Nothing prints.
+// Carries out "预览与设置": the settings window opens with the first 100 rows as the job it
+// previews from. Nothing prints.
 void MainWindow::prepareSettingsJob()
 {
     const ColumnRoles roles = columnRoles();

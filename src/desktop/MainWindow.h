@@ -59,30 +59,30 @@ public:
     // The column roles as typed into the print group, read afresh at each call.
     ColumnRoles columnRoles() const;
 
-    // "quillmere PATH…": a folder is searched as "搜索" searches the folder chosen in the tree, a
-    // list file (.txt) is imported as "导入Tessaly文本" imports it (without its question: the user
-    // chose the file already), a workbook opens as "打开表格文件…" opens it, pictures and several
-    // paths come in as a drop brings them. Paths that cannot be opened are named in one message
-    // afterwards. OpenedPaths decides which path is which.
+    // Opens the paths of "quillmere PATH…": a folder is searched as "搜索" searches the folder chosen
+    // in the tree, a list file (.txt) is imported as "导入Tessaly文本" imports it (without its
+    // question: the user chose the file already), a workbook opens as "打开表格文件…" opens it, pictures
+    // and several paths come in as a drop brings them. Paths that cannot be opened are named in one
+    // message afterwards. OpenedPaths decides which path is which.
     void openPaths(const QStringList &paths);
 
     // Every status text of the program goes here and replaces the previous one.
     void setStatusText(const QString &text) override;
     QString statusText() const;
 
-    // "准备打印": the whole table to the printer or to files.
+    // Carries out "准备打印": prints the whole table to the printer or to files.
     void startPrinting();
 
-    // "保存作业…" (Ctrl+S), "打开作业…" (Ctrl+O) and a job file opened by its path, as
-    // JobFileActions does them: the list, the column roles, the header and footer, the settings
-    // and the card in one file.
+    // These carry out "保存作业…" (Ctrl+S), "打开作业…" (Ctrl+O) and a job file opened by its path, as
+    // JobFileActions does them: the list, the column roles, the header and footer, the settings and
+    // the card in one file.
     void saveJob();
     void openJob();
     bool openJobFile(const QString &path);
 
     // What only the windows keep track of.
     DesktopState &desktopState() { return m_desktop; }
-    // Whether the settings are still those of the job opened last.
+    // Tells whether the settings are still those of the job opened last.
     const JobSettings &jobSettings() const { return m_jobSettings; }
 
 protected:

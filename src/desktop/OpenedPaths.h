@@ -28,20 +28,21 @@ struct Triage {
     QStringList skipped;
 };
 
-// The first path that can be opened decides: a job file, a workbook or a list file replaces the
-// whole table with its own columns, so it opens alone and every other path is skipped; folders
-// and pictures come in together. Paths that do not exist or are none of these are skipped.
-// Relative paths are taken from the current folder.
+// Sorts the paths handed in. The first path that can be opened decides: a job file, a workbook or a
+// list file replaces the whole table with its own columns, so it opens alone and every other path
+// is skipped; folders and pictures come in together. Paths that do not exist or are none of these
+// are skipped. Relative paths are taken from the current folder.
 Triage triage(const QStringList &paths);
 
-// The local files and folders of a drag, in the order given; other URLs do not count.
+// Gives the local files and folders of a drag, in the order given; other URLs do not count.
 QStringList dropped(const QMimeData *data);
 
-// A drop holding a job file or a workbook opens as the command line opens its paths (alone, the
-// others named as not opened); any other drop adds its files and folders as dropped.
+// Tells whether a drop opens as the command line opens its paths: one holding a job file or a
+// workbook does (alone, the others named as not opened); any other drop adds its files and
+// folders as dropped.
 bool dropOpensAsGiven(const QStringList &paths);
 
-// The one warning naming the paths not opened: the first ten, and how many more.
+// Gives the one warning naming the paths not opened: the first ten, and how many more.
 QString skippedMessage(const QStringList &skipped);
 
 } // namespace OpenedPaths

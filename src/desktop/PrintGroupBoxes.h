@@ -15,7 +15,7 @@ struct PrintGroupBoxes {
     QLineEdit *locationColumn = nullptr;
     QLineEdit *captionColumns = nullptr;
 
-    // The column roles as typed, read afresh at each call.
+    // Reads the column roles as typed, afresh at each call.
     ColumnRoles roles() const
     {
         ColumnRoles roles;
@@ -26,7 +26,7 @@ struct PrintGroupBoxes {
         return roles;
     }
 
-    // The roles shown in their boxes.
+    // Shows the roles in their boxes.
     void showRoles(const ColumnRoles &roles) const
     {
         locationColumn->setText(roles.locationColumn);
@@ -35,7 +35,7 @@ struct PrintGroupBoxes {
         groupByCategory->setChecked(roles.groupByCategory);
     }
 
-    // The box a role is typed into.
+    // Gives the box a role is typed into.
     QLineEdit *box(QString ColumnRoles::*role) const
     {
         return role == &ColumnRoles::locationColumn   ? locationColumn

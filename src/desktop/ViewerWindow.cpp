@@ -67,9 +67,9 @@ void ViewerWindow::keyPressEvent(QKeyEvent *event)
 
 void ViewerWindow::fitPicture()
 {
-    // Read afresh at the size it is shown: a 12-megapixel photo is decoded at a fraction of its
-    // size (libjpeg scales while it decodes), so stepping through a folder stays quick. The
-    // codec reads only regular files and applies the EXIF orientation.
+    // The picture is read afresh at the size it is shown: a 12-megapixel photo is decoded at a
+    // fraction of its size (libjpeg scales while it decodes), so stepping through a folder stays
+    // quick. The codec reads only regular files and applies the EXIF orientation.
     m_fitted = QImage();
     const auto header = ImageCodec::readHeader(m_path);
     if (!header || header->size.isEmpty())
@@ -78,7 +78,7 @@ void ViewerWindow::fitPicture()
     const QSize room = size() * ratio;
     ImageCodec codec;
     const bool larger = header->size.width() > room.width() || header->size.height() > room.height();
-    // Scaled down to fit, never up: a small picture keeps its pixels.
+    // It is scaled down to fit, never up: a small picture keeps its pixels.
     if (!(larger ? codec.decodeFileScaled(m_path, header->size.scaled(room, Qt::KeepAspectRatio))
                  : codec.decodeFile(m_path)))
         return;

@@ -24,7 +24,7 @@ public:
     // readable picture leaves the window empty.
     void showSelectedPicture(int column);
 
-    // As shown: EXIF orientation applied, scaled down to the window when larger.
+    // Gives the picture as shown: EXIF orientation applied, scaled down to the window when larger.
     QImage picture() const { return m_fitted; }
 
 protected:

@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
 
     // The window system takes its own options (-platform, -style …) out of the arguments first.
     QApplication app(argc, argv);
-    // The desktop entry's name: window managers find the menu entry and its icon through it.
+    // Window managers find the menu entry and its icon through the desktop entry's name.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QCommandLineParser parser;
     describeCommandLine(parser);
@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
     applyWindowLook(app);
     installQtTranslations(app);
 
-    // The process-wide state: the settings record, the current job and the card template,
+    // The process-wide state (the settings record, the current job and the card template) is
     // created before the main window and handed to it.
     AppState state;
     MainWindow window(state);
@@ -100,7 +100,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<QSocketNotifier> stopSignal;
     if (StopSignals::install()) {
         stopSignal = std::make_unique<QSocketNotifier>(StopSignals::descriptor(), QSocketNotifier::Read);
-        // Once: the pipe is never drained, and the run being ended still lets events through.
+        // The signal is taken once: the pipe is never drained, and the run being ended still lets
+        // events through.
         QObject::connect(stopSignal.get(), &QSocketNotifier::activated, &window, [&window, &stopSignal] {
             stopSignal->setEnabled(false);
             window.close();

@@ -60,8 +60,8 @@ int copiesInCell(const QString &cell, bool *bad)
 {
     if (bad)
         *bad = false;
-    // A number of its own, full-width digits as typed into a Chinese spreadsheet too; a word
-    // or a note ("两份") is no count.
+    // A count is a number of its own, full-width digits as typed into a Chinese spreadsheet too;
+    // a word or a note ("两份") is no count.
     static const QRegularExpression number(
         QStringLiteral("^[-+－＋]?([0-9０-９]+([.．][0-9０-９]*)?|[.．][0-9０-９]+)$"));
     const QString typed = cell.trimmed();
@@ -181,7 +181,7 @@ bool TableCutter::atEnd() const
     return nextRowWithCards(m_row) >= m_table.rowCount();
 }
 
-// The next card: row m_row's next one, the row given up once all of its cards are taken.
+// Takes the next card: row m_row's next one, the row given up once all of its cards are taken.
 void TableCutter::takeCard(PrintJob &job)
 {
     job.paths.append(picturePath(m_table, m_row, m_location));

@@ -11,43 +11,43 @@ class PictureTable;
 struct ColumnRoles;
 struct PrintSettings;
 
-// Turning the picture table into print jobs: the column roles say where path, category and
+// These turn the picture table into print jobs: the column roles say where path, category and
 // caption are; the header and footer texts get their job-level placeholders replaced here.
 namespace JobCutter {
 
-// A column number as typed, counted from 1, as the table's index from 0.
+// Reads a column number as typed, counted from 1, as the table's index from 0.
 int columnIndex(const QString &number);
 
-// The caption column numbers as typed ("4,5"), as ColumnRoles::captionEntries splits them.
+// Splits the caption column numbers as typed ("4,5"), as ColumnRoles::captionEntries does.
 QStringList captionColumnList(const QString &captionColumns);
 
-// The caption of one row: the cells of the caption columns joined by CR LF. With skipZero an
+// Builds the caption of one row: the cells of the caption columns joined by CR LF. With skipZero an
 // entry "0" is left out, but still counts as a position, so a caption whose first entry is
 // left out begins with CR LF.
 QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns,
                      bool skipZero);
 
-// A row's picture path as the runs and the check open it: its cell of the location column
+// Gives a row's picture path as the runs and the check open it: its cell of the location column
 // (counted from 0), a relative one read from the table's path folder (PictureTable::pathFolder),
 // as a job file's are read from its folder (JobPaths).
 QString picturePath(const PictureTable &table, int row, int location);
 
-// The table's rows with each picture path as picturePath gives it: what a saved job keeps (a job
-// file holds no folder of its list).
+// Gives the table's rows with each picture path as picturePath gives it: what a saved job keeps (a
+// job file holds no folder of its list).
 QList<QStringList> rowsWithPicturePaths(const PictureTable &table, int location);
 
 // The title of the column that gives each row its own count of cards.
 inline const QString CopiesTitle = QStringLiteral("份数");
 
-// The table's column of that title (the first, when there are several), or -1.
+// Finds the table's column of that title (the first, when there are several), or -1.
 int copiesColumn(const PictureTable &table);
 
-// How many cards a cell of that column asks for: none or no number, one; a whole number from 0
-// to 99 as it is, 0 leaving its row out. Any other number is a bad cell (`bad` set), which the
+// Reads how many cards a cell of that column asks for: none or no number, one; a whole number from
+// 0 to 99 as it is, 0 leaving its row out. Any other number is a bad cell (`bad` set), which the
 // check before printing names; its row prints once.
 int copiesInCell(const QString &cell, bool *bad = nullptr);
 
-// How many cards a row prints: its cell in the copies column, where the table has one;
+// Tells how many cards a row prints: its cell in the copies column, where the table has one;
 // otherwise `copiesEach` (0 or fewer print one).
 int rowCopies(const PictureTable &table, int row, int copiesColumn, int copiesEach);
 
@@ -65,20 +65,20 @@ class TableCutter {
 public:
     enum class Mode { ByCategory, ByPage };
 
-    // One card of each row (unless the table has a copies column), rows × columns to a page.
+    // Cuts one card of each row (unless the table has a copies column), rows × columns to a page.
     TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, int rows = 0,
                 int columns = 0);
-    // As the settings print: their page grid (pageGrid) and their cards of each row.
+    // Cuts as the settings print: their page grid (pageGrid) and their cards of each row.
     TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode,
                 const PrintSettings &settings);
 
-    // No rows left to cut (the table's row count is read afresh).
+    // Tells whether no rows are left to cut (the table's row count is read afresh).
     bool atEnd() const;
 
-    // The next job, its placeholders replaced in the texts given; an empty job at the end.
+    // Cuts the next job, its placeholders replaced in the texts given; an empty job at the end.
     PrintJob next(const QString &header, const QString &footer);
 
-    // How many jobs the whole table gives.
+    // Counts the jobs the whole table gives.
     int jobCount() const;
 
 private:
@@ -102,11 +102,11 @@ private:
     int m_page = 0;
 };
 
-// The question that confirms the column roles before a request. With grouping it names the
+// Gives the question that confirms the column roles before a request. With grouping it names the
 // category column; without, it says that nothing is grouped.
 QString columnRolesQuestion(const ColumnRoles &roles, bool grouping);
 
-// The job the settings window previews from: exactly 100 cards, the first 100 rows filled in
+// Gives the job the settings window previews from: exactly 100 cards, the first 100 rows filled in
 // (captions leave out "0" entries), the rest empty; "&f" in header and footer becomes the first
 // row's category. It is a job of rows: each with its count from the copies column, or -1 where
 // the count typed into the window decides (cardsOfRows in core/PrintJob.h).
@@ -114,7 +114,7 @@ PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const 
                      const QString &footer);
 constexpr int SettingsJobCards = 100;
 
-// Every occurrence, letter case ignored.
+// Replaces every occurrence of the placeholder, letter case ignored.
 QString replacePlaceholder(const QString &text, const QString &placeholder, const QString &value);
 
 } // namespace JobCutter

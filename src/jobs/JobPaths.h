@@ -12,19 +12,19 @@ class QDir;
 // a list beside its photos finds them from wherever it is read.
 namespace JobPaths {
 
-// The path as the file keeps it: relative to `folder` when it lies there or below, otherwise the
-// absolute path it names (a relative cell names a file in the working folder, where the runs
+// Gives the path as the file keeps it: relative to `folder` when it lies there or below, otherwise
+// the absolute path it names (a relative cell names a file in the working folder, where the runs
 // open it). An empty cell stays empty.
 QString kept(const QString &cell, const QDir &folder);
 
-// A kept path as the program uses it: a relative one found from `folder`.
+// Gives a kept path as the program uses it: a relative one found from `folder`.
 QString found(const QString &kept, const QDir &folder);
 
-// Every kept path of column `location` (counted from 0), found from `folder`. Rows too short for
+// Finds every kept path of column `location` (counted from 0) from `folder`. Rows too short for
 // the column, and a column that is none, are left alone.
 void findAll(QList<QStringList> &rows, int location, const QDir &folder);
 
-// The folder a job file's relative paths start from: the folder of the file itself, also when
+// Gives the folder a job file's relative paths start from: the folder of the file itself, also when
 // it is opened through a link (or a linked folder) somewhere else. The same for a list file or a
 // workbook.
 QString folderOf(const QString &jobFile);

@@ -42,16 +42,18 @@ struct Verdict {
     bool warning = false;
 };
 
-// The run reads the header first (the plan), then decodes to the size the plan gives.
+// Judges one picture as the run reads it: the header first (the plan), then a decode to the size
+// the plan gives.
 Verdict verdictOn(const QString &path, const CardPictureSource::Context &context, CheckDepth depth)
 {
     const CardPictureSource::Plan plan = CardPictureSource::plan(path, context);
     const bool refused = plan.missing || plan.unreadable;
-    // No path, or a picture its photo area leaves nowhere to draw: never decoded.
+    // No path, or a picture its photo area leaves nowhere to draw, is never decoded.
     if (!refused && plan.pixels.isEmpty())
         return {};
     const bool decodes = refused || depth == CheckDepth::Decoding;
-    // Decoded beside the process's other decodes within their memory, as the run decodes it.
+    // The picture is decoded beside the process's other decodes within their memory, as the run
+    // decodes it.
     const DecodingMemory::Admission admitted =
         decodes ? DecodingMemory::shared().admit(plan.bytes()) : DecodingMemory::Admission();
     const PictureInspector::Verdict verdict = decodes ? PictureInspector::inspect(path, plan.pixels)
@@ -63,7 +65,8 @@ Verdict verdictOn(const QString &path, const CardPictureSource::Context &context
     return {reasonFor(verdict)};
 }
 
-// A caption with characters that no installed font draws: each would print as the same box.
+// Names a caption's characters that no installed font draws: each would print as the same box.
+// "" when every character can be drawn.
 QString captionProblem(const QString &caption, const FontSpec &font)
 {
     const QList<uint> missing = charactersWithoutFont(caption, font).toUcs4();
@@ -79,7 +82,7 @@ QString captionProblem(const QString &caption, const FontSpec &font)
 
 namespace {
 
-// The check over the rows whose path `wanted` takes; a filter of the run's unreadable paths
+// Checks the rows whose path `wanted` takes; a filter of the run's unreadable paths
 // leaves out the captions and counts, which the check before the run told.
 QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles, const PrintSettings &settings,
                             const OutputTarget &target, const CheckProgress &progress, CheckDepth depth,

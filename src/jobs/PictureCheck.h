@@ -26,8 +26,8 @@ struct PictureProblem {
 // Fewer dots per inch than this on paper, and a photo looks soft or blocky.
 inline constexpr int LowestDotsPerInch = 150;
 
-// Told as the check goes: how many of the pictures have been checked so far; false stops the
-// check there.
+// The check tells it as it goes how many of the pictures have been checked so far; false stops
+// the check there.
 using CheckProgress = std::function<bool(int checked, int total)>;
 
 // Checks every row's picture before any paper is used, as the run for `target` will decode it:
@@ -36,9 +36,9 @@ using CheckProgress = std::function<bool(int checked, int total)>;
 // verdict on every file. The pictures are checked on the picture threads, a file named on many
 // rows once. Each caption is looked at in the caption font, each cell of the copies column
 // (JobCutter::copiesInCell) for a count it can take; a row of no cards is not looked at. A
-// picture of fewer than LowestDotsPerInch where the run draws it is a warning. The rows in table
-// order; none when every card will print, and none when the progress stopped the check (the one
-// who stopped it knows).
+// picture of fewer than LowestDotsPerInch where the run draws it is a warning. It gives the rows
+// in table order; none when every card will print, and none when the progress stopped the check
+// (the one who stopped it knows).
 //
 // How far the pictures are read: Decoding as above. Headers reads what the run reads before it
 // decodes (the file, its header, the limits and the dots per inch from it) and decodes only the
@@ -50,7 +50,7 @@ QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles
                                     const CheckProgress &progress = {},
                                     CheckDepth depth = CheckDepth::Decoding);
 
-// The rows of the pictures a run could not read (the paths its sources named as unreadable or
+// Gives the rows of the pictures a run could not read (the paths its sources named as unreadable or
 // missing), each with the check's reason, in table order: what a check at Headers depth left to
 // the run, and the pictures taken away or replaced after the check. A picture that is whole again
 // by now is not named.

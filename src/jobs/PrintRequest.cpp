@@ -19,7 +19,7 @@ const QString Printing = QStringLiteral("正在打印，请稍候....");
 const QString Interrupted = QStringLiteral("用户中断打印。");
 const QString Finished = QStringLiteral("打印完毕！");
 
-// Whether two settings draw every card's picture alike: all but the confirmation.
+// Tells whether two settings draw every card's picture alike: all but the confirmation count.
 bool sameForTheCheck(PrintSettings a, PrintSettings b)
 {
     a.confirmed = b.confirmed = 0;
@@ -62,8 +62,8 @@ void PrintRequest::startPrinting()
     }
     BusyScope busy(m_state);
     if (m_state.settings.confirmed == 0) {
-        // With the list's first rows, as "预览与设置" opens it: the default card is laid out
-        // for the first caption, not for none.
+        // The settings window opens with the list's first rows, as "预览与设置" opens it: the
+        // default card is laid out for the first caption, not for none.
         const PrintJob first = JobCutter::settingsJob(m_table, m_roles, m_host.headerText(),
                                                       m_host.footerText());
         m_state.settings = m_host.openPrintSettings(&first);
@@ -96,14 +96,15 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     const bool byCategory = mode == JobCutter::TableCutter::Mode::ByCategory;
     if (!confirmColumnRoles(m_roles, byCategory, m_prompter, m_host))
         return;
-    // Before the first question about a job and before any paper is used.
+    // The pictures are checked before the first question about a job and before any paper is
+    // used.
     if (!picturesWillPrint()) {
         if (!m_state.quitting)
             m_host.setStatusText(QString());
         return;
     }
 
-    // One source of pictures for the whole request, so that the next job's pictures are read
+    // One source of pictures serves the whole request, so that the next job's pictures are read
     // while a job is written or sent and while its question waits (by page, every page is a
     // job). A job whose settings changed on the way reads its own.
     QStringList runPaths;
@@ -154,7 +155,7 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     m_state.settings.confirmed = 0;
 }
 
-// The last status text of a request. A job that went wrong is named however the request ends,
+// Shows the last status text of a request. A job that went wrong is named however the request ends,
 // also when the user ended it; a printer that holds the jobs is named after a request that
 // went well.
 void PrintRequest::end(const QString &how)
@@ -176,8 +177,8 @@ bool PrintRequest::confirmNextJob()
         != TimedBoxResult::Cancel;
 }
 
-// The check before any paper is used, for the settings as they are now; true to print, with or
-// without the rows it found.
+// Runs the check before any paper is used, for the settings as they are now; true to print, with
+// or without the rows it found.
 bool PrintRequest::picturesWillPrint()
 {
     m_checked = m_state.settings;

@@ -23,29 +23,30 @@ public:
     virtual ~PrintRequestHost() = default;
 
     virtual void setStatusText(const QString &text) = 0;
-    // The header and footer texts as they stand now: read afresh for every job.
+    // These give the header and footer texts as they stand now, read afresh for every job.
     virtual QString headerText() = 0;
     virtual QString footerText() = 0;
     // Opens the settings window, with the job (which becomes the current job) or without, and
     // returns the settings as they stand when it has closed.
     virtual PrintSettings openPrintSettings(const PrintJob *job) = 0;
     virtual void letEventsThrough() = 0;
-    // The rows whose pictures will not print whole, found before any paper is used, with the
-    // warnings among them: true to print anyway, false to leave the request. Asked only when
-    // there are such rows.
+    // Shows the rows whose pictures will not print whole, found before any paper is used, with
+    // the warnings among them, and asks: true to print anyway, false to leave the request. It is
+    // asked only when there are such rows.
     virtual bool printDespiteProblems(const QList<PictureProblem> &problems) = 0;
-    // Rows whose cards print whole but may disappoint (warnings only): told while the print
+    // Tells the rows whose cards print whole but may disappoint (warnings only) while the print
     // goes on, never waited for.
     virtual void pictureWarnings(const QList<PictureProblem> &warnings) { (void)warnings; }
-    // The check before printing has looked at `checked` of `total` pictures (told as each comes,
-    // total when it ends); false stops it. The windows show it and let events through.
+    // Is told that the check before printing has looked at `checked` of `total` pictures (as each
+    // comes, and total when it ends); false stops it. The windows show it and let events through.
     virtual bool checkingPictures(int checked, int total) = 0;
     // Shows the runs' progress and lets events through between their pages.
     virtual PrintRunObserver *runObserver() = 0;
 };
 
-// "准备打印": the whole table, cut by category or by page, each job confirmed by a timed box and
-// sent to the printer, to image files or to a PDF file, with the status texts on the way.
+// Carries out "准备打印": the whole table, cut by category or by page, each job confirmed by a
+// timed box and sent to the printer, to image files or to a PDF file, with the status texts on the
+// way.
 class PrintRequest {
 public:
     PrintRequest(AppState &state, const PictureTable &table, const ColumnRoles &roles,
@@ -53,8 +54,8 @@ public:
 
     void startPrinting();
 
-    // "预览与设置": the job of the first 100 rows into the settings window. Nothing is printed;
-    // refused only while an output run lets events through.
+    // Carries out "预览与设置": opens the settings window with the job of the first 100 rows.
+    // Nothing is printed; it is refused only while an output run lets events through.
     void prepareSettingsJob();
 
     // Stores the job as the current job, has the settings confirmed when they are not, and runs

@@ -17,7 +17,7 @@ inline const QStringList Alignments{QStringLiteral("left"), QStringLiteral("cent
 // hold anything up to this.
 constexpr int MaxColumnWidth = 10000;
 
-// A value as the file writes it on one line ("[\"1\",\"照片/学生0.png\"]", "\"jpg\"").
+// Writes a value as the file does, on one line ("[\"1\",\"照片/学生0.png\"]", "\"jpg\"").
 QByteArray compact(const QJsonValue &value);
 
 } // namespace SavedJobFormat

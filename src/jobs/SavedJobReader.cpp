@@ -28,7 +28,7 @@ namespace {
 // is not read into memory whole.
 constexpr qint64 MaxJobFileBytes = qint64(256) * 1024 * 1024;
 
-// What a value was, for a message: as the file writes it, cut short.
+// Shows what a value was, for a message: as the file writes it, cut short.
 QString shown(const QJsonValue &value)
 {
     return MessageText::shortened(QString::fromUtf8(compact(value)));
@@ -84,7 +84,7 @@ public:
         if (value.isUndefined())
             return 0;
         const double number = value.toDouble();
-        // Checked as a double first: a number beyond an int must not be converted.
+        // The value is checked as a double first: a number beyond an int must not be converted.
         if (!value.isDouble() || !(number >= minimum && number <= maximum) || number != std::trunc(number)) {
             fail(QStringLiteral("%1应是 %2 到 %3 之间的整数%4，这里是 %5")
                      .arg(label(path, key, called)).arg(minimum).arg(maximum).arg(unit, shown(value)));
@@ -108,7 +108,7 @@ public:
         return float(number);
     }
 
-    // One of the names given; its index.
+    // Reads one of the names given and gives its index.
     int choice(const QJsonObject &in, const QString &path, const char *key, const QStringList &names,
                const QString &called = QString())
     {
@@ -124,7 +124,7 @@ public:
         return int(index);
     }
 
-    // A column role: text, naming columns within its range as the print group reads them.
+    // Reads a column role: text, naming columns within its range as the print group reads them.
     QString role(const QJsonObject &in, const QString &path, const Setting &setting)
     {
         const QString typed = text(in, path, setting.key, setting.displayName());
@@ -141,7 +141,7 @@ public:
         return path.isEmpty() ? QLatin1String(key) : path + QLatin1Char('.') + QLatin1String(key);
     }
 
-    // “settings.rows”（每页行数）
+    // Names a field for a message: “settings.rows”（每页行数）.
     static QString label(const QString &path, const char *key, const QString &called)
     {
         const QString quoted = QStringLiteral("“%1”").arg(name(path, key));
@@ -149,7 +149,7 @@ public:
     }
 
 private:
-    // The field, told as wrong when it is there but not of the kind asked for.
+    // Gives the field, told as wrong when it is there but not of the kind asked for.
     QJsonValue typed(const QJsonObject &in, const QString &path, const char *key, const QString &called,
                      bool (QJsonValue::*isKind)() const, const QString &kind)
     {
@@ -183,8 +183,8 @@ CardRect readArea(Reader &r, const QJsonObject &card, const QString &in, const S
             r.fraction(o, path, "width", setting), r.fraction(o, path, "height", setting)};
 }
 
-// Every setting of the table from where the file keeps it: the card areas in "card", the others
-// in "settings".
+// Reads every setting of the table from where the file keeps it: the card areas in "card", the
+// others in "settings".
 PrintSettings readSettings(Reader &r, const QJsonObject &top)
 {
     const QString settingsPath = QStringLiteral("settings");
@@ -282,7 +282,7 @@ void readTable(Reader &r, const QJsonObject &top, SavedJob &job)
     }
 }
 
-// The version as "major.minor"; false, with the reason given, when the file cannot be read.
+// Reads the version as "major.minor"; false, with the reason given, when the file cannot be read.
 bool readVersion(Reader &r, const QJsonObject &top)
 {
     const QString version = r.text(top, QString(), "version");
@@ -359,7 +359,7 @@ std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)
         return refuse(QStringLiteral("找不到这个文件"));
     if (info.isDir())
         return refuse(QStringLiteral("这是一个文件夹，不是作业文件"));
-    // Only a regular file: reading a pipe that happens to be called .qmjob would never end.
+    // Only a regular file is read: a pipe that happens to be called .qmjob would never end.
     if (!info.isFile())
         return refuse(QStringLiteral("不是普通文件"));
     QFile file(path);
@@ -369,8 +369,8 @@ std::optional<SavedJob> SavedJob::open(const QString &path, QString *error)
                                  .arg(MaxJobFileBytes / (1024 * 1024));
     if (file.size() > MaxJobFileBytes)
         return refuse(tooLarge);
-    // Read a piece at a time, to one byte more than a job may have: a file that grew since its
-    // size was asked is caught there, and a small job takes no more memory than it needs.
+    // The file is read a piece at a time, to one byte more than a job may have: a file that grew
+    // since its size was asked is caught there, and a small job takes no more memory than it needs.
     QByteArray bytes;
     while (bytes.size() <= MaxJobFileBytes) {
         const QByteArray piece = file.read(std::min<qint64>(1 << 20, MaxJobFileBytes + 1 - bytes.size()));

@@ -30,7 +30,7 @@ QString alignmentName(Qt::Alignment alignment)
     return Alignments.at(0);
 }
 
-// A card fraction as the shortest number that reads back as the same float ("0.9", not
+// Gives a card fraction as the shortest number that reads back as the same float ("0.9", not
 // "0.8999999761581421"), within the bounds a file may hold.
 double fractionNumber(float value, const Setting &setting)
 {
@@ -64,7 +64,7 @@ QJsonObject areaObject(const CardRect &area, const Setting &setting)
             {QStringLiteral("height"), fractionNumber(area.height, setting)}};
 }
 
-// One setting as the file holds it, at its bound when the record holds more (rows and columns
+// Gives one setting as the file holds it, at its bound when the record holds more (rows and columns
 // of 0 or less, the same 5 × 5 grid, as 0).
 QJsonValue settingValue(const PrintSettings &s, const Setting &setting)
 {
@@ -85,7 +85,7 @@ QJsonValue settingValue(const PrintSettings &s, const Setting &setting)
     }
 }
 
-// The settings and the card, each setting under its key.
+// Fills the settings and the card objects, each setting under its key.
 void settingsObjects(const PrintSettings &s, QJsonObject &settings, QJsonObject &card)
 {
     for (const Setting &setting : SettingsTable::printSettings())
@@ -93,14 +93,14 @@ void settingsObjects(const PrintSettings &s, QJsonObject &settings, QJsonObject 
             .insert(QLatin1String(setting.key), settingValue(s, setting));
 }
 
-// An object written over several lines, its first line where it stands, the others indented.
+// Writes an object over several lines, its first line where it stands, the others indented.
 QByteArray indented(const QJsonObject &object, int depth)
 {
     QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented).trimmed();
     return text.replace("\n", "\n" + QByteArray(4 * depth, ' '));
 }
 
-// An array with one element to a line, each element on one line: a row of the table reads as
+// Writes an array with one element to a line, each element on one line: a row of the table reads as
 // the row it is.
 QByteArray onePerLine(const QJsonArray &array, int depth)
 {
@@ -142,8 +142,8 @@ QByteArray SavedJob::toJson(const QString &folder) const
     QJsonObject card;
     settingsObjects(settings, settingsObject, card);
 
-    // Written by hand at the top, so that the format and version come first and the table,
-    // the longest part, last, each of its rows on a line of its own.
+    // The top is written by hand, so that the format and version come first and the table, the
+    // longest part, last, each of its rows on a line of its own.
     QByteArray text = "{\n";
     const auto member = [&text](const char *key, const QByteArray &value, bool last = false) {
         text += "    \"" + QByteArray(key) + "\": " + value + (last ? "\n" : ",\n");
@@ -171,8 +171,8 @@ QString SavedJob::save(const QString &path) const
         return failed(QStringLiteral("这是一个链接，不往链接指向的文件里写"));
     if (info.isDir())
         return failed(QStringLiteral("这是一个文件夹"));
-    // Written whole beside the old job and put in its place only then: a full disk or any other
-    // failure leaves the old job as it was.
+    // The file is written whole beside the old job and put in its place only then: a full disk or
+    // any other failure leaves the old job as it was.
     OutputFile file(info.absolutePath());
     if (file.isOpen()) {
         const QByteArray text = toJson(info.absolutePath());

@@ -21,7 +21,7 @@ CardPreviewPicture cardPreviewPicture(FitMode fit, QSize picture, QSize area)
     case FitMode::ActualSizeAtCorner:
         return {picture, false, QRect(QPoint(0, 0), picture).intersected(whole), PicturePlacement::TopLeft};
     case FitMode::ScaleAtCorner: {
-        // Both ratios in single precision.
+        // Both ratios are taken in single precision.
         const float r = float(double(picture.width()) / picture.height());
         const float a = float(double(area.width()) / area.height());
         const QSize size = r > a ? QSize(area.width(), truncToInt(area.width() / double(r)))
@@ -31,17 +31,17 @@ CardPreviewPicture cardPreviewPicture(FitMode fit, QSize picture, QSize area)
         return {size, false, QRect(QPoint(0, 0), size), PicturePlacement::TopLeft};
     }
     case FitMode::CropToFill: {
-        // The crop every surface takes, decoded only as far as the part shown needs and never
-        // beyond the picture's own pixels: a picture 4000 pixels wide and one high is not made
-        // 700,000 wide first.
+        // The crop is the one every surface takes, decoded only as far as the part shown needs and
+        // never beyond the picture's own pixels: a picture 4000 pixels wide and one high is not
+        // made 700,000 wide first.
         PrintSettings crop;
         crop.fitMode = int(FitMode::CropToFill);
         crop.photoArea = {0, 0, 1, 1};
         const PictureFit shown = pictureFit(QSizeF(picture), CellRect{0, 0, float(area.width()), float(area.height())}, crop);
         if (shown.isEmpty())
             return {};
-        // Clamped to the picture's pixels before they become whole numbers: a sliver of a part
-        // would ask for more pixels than an int holds.
+        // The sizes are clamped to the picture's pixels before they become whole numbers: a
+        // sliver of a part would ask for more pixels than an int holds.
         const auto across = [](double wanted, int limit) { return int(std::min(double(limit), std::ceil(wanted - 1e-6))); };
         const QSize decodeTo(across(area.width() / shown.source.width(), picture.width()),
                              across(area.height() / shown.source.height(), picture.height()));

@@ -22,7 +22,7 @@ struct CardPreviewPicture {
     PicturePlacement placement = PicturePlacement::Centred;
 };
 
-// A picture of `picture` pixels in a photo area of `area` pixels, by fit mode:
+// Places a picture of `picture` pixels in a photo area of `area` pixels, by fit mode:
 // - 1: stretched over the whole area;
 // - 2 and 4: its own pixels from the top-left corner, only the part inside the area kept;
 // - 3: from the top-left corner with its proportions, as wide as the area when the picture is

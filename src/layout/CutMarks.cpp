@@ -46,7 +46,7 @@ QList<QLineF> cutMarks(const PageLayout &layout, int cardsOnPage)
         const double right = double(cell.left) + cell.width;
         const double top = cell.top;
         const double bottom = double(cell.top) + cell.height;
-        // Up and down along both sides, to the cell above and below or into the margin.
+        // Marks run up and down along both sides, to the cell above and below or into the margin.
         const double up = row > 0 ? std::max(card.top() - length, rect(row - 1, column).bottom())
                                   : card.top() - length;
         const double down = row + 1 < layout.rows ? std::min(card.bottom() + length, rect(row + 1, column).top())

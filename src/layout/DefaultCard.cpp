@@ -23,7 +23,8 @@ DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firs
 {
     DefaultCard result;
     if (settings.exactPhotoSize()) {
-        // The photo at its size, the caption strip below it; none for a card without a caption.
+        // The photo keeps its size, the caption strip goes below it; a card without a caption has
+        // no strip.
         const int lines = captionLineCount(firstCaption);
         result.captionHeight = lines > 0 ? captionHeight(lineHeight, lines) : 0;
         result.cell = QSize(settings.photoWidth, settings.photoHeight + result.captionHeight);

@@ -12,12 +12,12 @@ struct PrintSettings;
 // first caption's lines. Everything is measured in tenths of a millimetre on the cell that the
 // printer and the image files draw, so the card that is previewed is the card that prints.
 
-// The cell of one card for the settings, in tenths of a millimetre cut to whole tenths: landscape
-// exchanges the paper's sides, and no rows or columns count as the runs' 5 × 5 grid.
+// Gives the cell of one card for the settings, in tenths of a millimetre cut to whole tenths:
+// landscape exchanges the paper's sides, and no rows or columns count as the runs' 5 × 5 grid.
 QSize cardCellSize(const PrintSettings &settings);
 
-// The lines of a caption: its parts between line breaks, an empty part after the last break
-// included; none for an empty caption.
+// Counts the lines of a caption: its parts between line breaks, an empty part after the last
+// break included; none for an empty caption.
 int captionLineCount(const QString &caption);
 
 struct DefaultCard {
@@ -26,8 +26,9 @@ struct DefaultCard {
     CardTemplate card;    // all zero for a cell of no size
 };
 
-// With a caption line `lineHeight` tenths of a millimetre high (render/CaptionMeasure.h measures
-// it in the caption font). With a photo size, the card is that photo above the caption strip
-// (exactCardTemplate), the strip left out when the first caption is empty.
+// Lays out the default card with a caption line `lineHeight` tenths of a millimetre high
+// (render/CaptionMeasure.h measures it in the caption font). With a photo size, the card is that
+// photo above the caption strip (exactCardTemplate), the strip left out when the first caption is
+// empty.
 DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption,
                               int lineHeight);

@@ -10,8 +10,8 @@
 
 namespace {
 
-// How many cards of `size` fit `room` with `gap` between two: 0 when not one does; as many as a
-// grid may have when cards overlap so far that any number would.
+// Counts how many cards of `size` fit `room` with `gap` between two: 0 when not one does; as many
+// as a grid may have when cards overlap so far that any number would.
 int fitting(int room, int size, int gap)
 {
     if (size <= 0 || size > room)
@@ -60,7 +60,7 @@ ExactGrid exactGrid(const PrintSettings &s)
     const std::optional<ExactCard> card = exactCard(s);
     if (!card)
         return grid;
-    // The paper, margins and spacings as every run bounds them.
+    // The paper, margins and spacings are bounded as every run bounds them.
     PrintSettings plain = s;
     plain.photoWidth = plain.photoHeight = 0;
     const PageLayout page = computeLayout(layoutInput(plain, RunKind::ImageFiles), RunKind::ImageFiles, 0);

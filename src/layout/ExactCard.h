@@ -20,11 +20,11 @@ struct ExactCard {
     int height() const { return photoHeight + captionHeight; }
 };
 
-// The card of settings with a photo size, its caption strip as high, against the photo, as the
-// card template has it (the template laid out for it: exactCardTemplate). None without a size.
+// Gives the card of settings with a photo size, its caption strip as high, against the photo, as
+// the card template has it (the template laid out for it: exactCardTemplate). None without a size.
 std::optional<ExactCard> exactCard(const PrintSettings &settings);
 
-// The template of an exact card: the photo area across the top, the caption strip below. The
+// Gives the template of an exact card: the photo area across the top, the caption strip below. The
 // photo's share of the card errs on the large side, so that the area a run draws is the photo's
 // height to the unit, never a unit short.
 CardTemplate exactCardTemplate(int photoHeight, int captionHeight);
@@ -42,5 +42,5 @@ struct ExactGrid {
 };
 ExactGrid exactGrid(const PrintSettings &settings);
 
-// What the window and the batch command say of a photo size that not even one card fits.
+// Gives what the window and the batch command say of a photo size that not even one card fits.
 QString notEvenOneCard(const PrintSettings &settings);

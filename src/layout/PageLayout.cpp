@@ -24,8 +24,8 @@ PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
     layout.kind = kind;
     layout.unit = kind == RunKind::Preview ? LayoutUnit::Millimetre : LayoutUnit::TenthMillimetre;
 
-    // The settings are bounded where they enter; held to the settings table's ranges here too, so
-    // that no length can overflow the sums and products below.
+    // The settings are bounded where they enter; they are held to the settings table's ranges
+    // here too, so that no length can overflow the sums and products below.
     const bool mm = layout.unit == LayoutUnit::Millimetre;
     const auto bounded = [mm](int value, int PrintSettings::*member) {
         const Setting &setting = SettingsTable::of(member);
@@ -103,7 +103,7 @@ CellRect cellRect(const PageLayout &layout, int row, int column)
 
 namespace {
 
-// The settings' paper, margins, grid and spacings, in the run's unit.
+// Gives the settings' paper, margins, grid and spacings, in the run's unit.
 LayoutInput gridInput(const PrintSettings &s, RunKind kind)
 {
     LayoutInput in;
@@ -156,7 +156,7 @@ LayoutInput layoutInput(const PrintSettings &s, RunKind kind)
     in.columns = std::max(1, grid.columns);
     in.cardWidth = card->width / scale;
     in.cardHeight = card->height() / scale;
-    // From the margins as the run has them: the preview's are whole millimetres.
+    // The offset counts from the margins as the run has them: the preview's are whole millimetres.
     in.blockLeft = (s.marginLeft + grid.left) / scale - in.marginLeft;
     in.blockTop = (s.marginTop + grid.top) / scale - in.marginTop;
     return in;

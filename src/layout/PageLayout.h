@@ -74,8 +74,8 @@ struct LayoutInput {
     int rowSpacing = 0;
     int columnSpacing = 0;
     // Photos at their exact size: every cell is a card of this size, rows and columns are the
-    // grid chosen for it, and the block of cards starts this far from the margin corner. A card
-    // of no size: the rows and columns share out the room.
+    // grid chosen for it, and the block of cards starts this far from the margin corner. With a
+    // card of no size, the rows and columns share out the room.
     double cardWidth = 0;
     double cardHeight = 0;
     double blockLeft = 0;
@@ -85,20 +85,20 @@ struct LayoutInput {
     bool cutMarks = false;
 };
 
-// A grid with no rows or columns (0, or a negative count typed into the settings) is the
-// 5 × 5 default: nothing may divide by zero or loop without end on it. More than 1000 rows or
-// columns count as 1000.
+// Gives the grid a run lays out. A grid with no rows or columns (0, or a negative count typed into
+// the settings) is the 5 × 5 default: nothing may divide by zero or loop without end on it. More
+// than 1000 rows or columns count as 1000.
 QSize effectiveGrid(int rows, int columns); // width = columns, height = rows
 
 PageLayout computeLayout(const LayoutInput &input, RunKind kind, int cardCount);
 CellRect cellRect(const PageLayout &layout, int row, int column);
 
-// The layout input of a run from the settings record: the paper exchanged for landscape, and on
-// the preview's millimetre canvas every length divided by 10. With a photo size, the grid is the
+// Gives the layout input of a run from the settings record: the paper exchanged for landscape, and
+// on the preview's millimetre canvas every length divided by 10. With a photo size, the grid is the
 // one chosen for it on the paper in tenths of a millimetre, so every run and the preview lay the
 // same cards out.
 LayoutInput layoutInput(const PrintSettings &settings, RunKind kind);
 
-// The rows and columns of every page: those chosen for the photo size when there is one,
+// Gives the rows and columns of every page: those chosen for the photo size when there is one,
 // otherwise the settings' own (effectiveGrid). Width = columns, height = rows.
 QSize pageGrid(const PrintSettings &settings);

@@ -26,7 +26,8 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
 
     FitMode mode = settings.fit();
     if (mode == FitMode::TurnToFit) {
-        // One wider than high and the other higher than wide; a square never turns.
+        // The picture turns when one of it and the area is wider than high and the other higher
+        // than wide; a square never turns.
         fit.turned = (pw > ph && p.width < p.height) || (pw < ph && p.width > p.height);
         if (fit.turned)
             std::swap(pw, ph);
@@ -77,8 +78,8 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
         p.height = float(std::max(1.0, ph));
         break;
     case FitMode::CropToFill: {
-        // Past the card's own edges into the spacing, where the cut marks ask for it: the sides
-        // of the photo area that are sides of the card.
+        // The picture runs past the card's own edges into the spacing where the cut marks ask for
+        // it, on the sides of the photo area that are sides of the card.
         const CardRect &area = settings.photoArea;
         if (area.left <= 0) {
             p.left -= cell.bleedX;
@@ -92,9 +93,9 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
         }
         if (double(area.top) + area.height >= 1)
             p.height += cell.bleedY;
-        // Scaled to cover the area, cut to whole units; the middle as large as the area shows.
-        // In double precision: a picture a pixel wide covers a card only thousands of times as
-        // high as itself.
+        // The picture is scaled to cover the area and cut to whole units; its middle is kept, as
+        // large as the area shows. This is done in double precision: a picture a pixel wide covers
+        // a card only thousands of times as high as itself.
         const int tw = truncToInt(p.width);
         const int th = truncToInt(p.height);
         if (tw <= 0 || th <= 0)

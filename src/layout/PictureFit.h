@@ -27,7 +27,8 @@ struct AreaInCell {
 };
 AreaInCell areaInCell(const CardRect &area, const CellRect &cell);
 
-// Where a picture of `picture` units lands for the card in `cell`, which part of it and whether
-// turned: what a surface's drawPicture receives. Empty when there is nothing to draw. A picture
-// is drawn at least a unit wide and high wherever it is drawn at all, however thin it is.
+// Tells where a picture of `picture` units lands for the card in `cell`, which part of it is shown
+// and whether it is turned: what a surface's drawPicture receives. Empty when there is nothing to
+// draw. A picture is drawn at least a unit wide and high wherever it is drawn at all, however thin
+// it is.
 PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings &settings);

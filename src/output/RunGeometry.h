@@ -19,7 +19,7 @@ struct OutputTarget {
     static OutputTarget imageFiles() { return {Kind::ImageFiles, QString()}; }
     static OutputTarget pdfFiles() { return {Kind::PdfFiles, QString()}; }
     static OutputTarget printerNamed(const QString &name) { return {Kind::Printer, name}; }
-    // The output the settings choose: image files when "打印成图片" is ticked, PDF files for the
+    // Gives the output the settings choose: image files when "打印成图片" is ticked, PDF files for the
     // printer list's "PDF 文件", otherwise the printer they name.
     static OutputTarget of(const PrintSettings &settings);
 };
@@ -28,10 +28,10 @@ struct OutputTarget {
 // image files.
 inline constexpr int PdfFileDotsPerInch = 254;
 
-// The resolution a printer's document is drawn at: the printer's own, 72 at least.
+// Gives the resolution a printer's document is drawn at: the printer's own, 72 at least.
 int documentDotsPerInch(const PrinterCatalog::Device &printer);
 
-// The paper a printed document is laid out on: a size within a fraction of a millimetre of a
+// Gives the paper a printed document is laid out on: a size within a fraction of a millimetre of a
 // standard one gets its name (A4, Letter), which is what the printer is told to feed.
 QPageSize paperOf(const PrintSettings &settings);
 
@@ -42,11 +42,13 @@ struct RunGeometry {
     PageLayout layout;
     CardPictureSource::Geometry pictures;
 
-    // Image files: the 0.1 mm canvas, one pixel per unit.
+    // Gives the geometry of image files: the 0.1 mm canvas, one pixel per unit.
     static RunGeometry imageFiles(const PrintSettings &settings, int cards);
-    // A printed document, a printer's or a PDF file's, drawn at that resolution.
+    // Gives the geometry of a printed document, a printer's or a PDF file's, drawn at that
+    // resolution.
     static RunGeometry document(const PrintSettings &settings, int dotsPerInch, int cards);
-    // The run of a target. A printer that is not there (or none named) is measured as a PDF file:
-    // its run will not start, and the pictures are then at least read as a document reads them.
+    // Gives the geometry of a target's run. A printer that is not there (or none named) is measured
+    // as a PDF file: its run will not start, and the pictures are then at least read as a document
+    // reads them.
     static RunGeometry of(const OutputTarget &target, const PrintSettings &settings, int cards = 0);
 };

@@ -47,8 +47,9 @@ void quietLcms()
     Q_UNUSED(once);
 }
 
-// A profile cut short (its header gives its length) or without the signature every profile has
-// is damaged: lcms2 reads what it can of one, which converts with whatever tags happen to be there.
+// Opens an ICC profile; none when it is damaged. A profile cut short (its header gives its length)
+// or without the signature every profile has is damaged: lcms2 reads what it can of one, which
+// converts with whatever tags happen to be there.
 cmsHPROFILE openIcc(const QByteArray &icc)
 {
     if (icc.size() < 132 || icc.size() > LargestProfile || icc.mid(36, 4) != QByteArrayLiteral("acsp"))
@@ -60,7 +61,7 @@ cmsHPROFILE openIcc(const QByteArray &icc)
     return cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(length));
 }
 
-// A transfer curve from its H.273 code, as lcms2's parametric curve of type 4:
+// Makes a transfer curve from its H.273 code, as lcms2's parametric curve of type 4:
 // Y = (aX + b)^g for X >= d, Y = cX below. None for curves it has no formula for (PQ, HLG).
 cmsToneCurve *transferCurve(int transfer)
 {
@@ -81,8 +82,8 @@ cmsToneCurve *transferCurve(int transfer)
     }
 }
 
-// The primaries and white point of the H.273 codes phones and cameras write, for a description
-// that names them without the numbers.
+// Gives the primaries and white point of the H.273 codes phones and cameras write, for a
+// description that names them without the numbers.
 bool knownPrimaries(int code, double xy[8])
 {
     static const struct { int code; double xy[8]; } table[] = {
@@ -122,7 +123,7 @@ cmsHPROFILE nclxProfile(const ColourDescription::Nclx &nclx)
     return profile;
 }
 
-// The input format a profile's colour space reads from a 32-bit picture; 0 when it cannot.
+// Gives the input format a profile's colour space reads from a 32-bit picture; 0 when it cannot.
 cmsUInt32Number inputFormat(cmsHPROFILE profile, bool cmyk)
 {
     switch (cmsGetColorSpace(profile)) {
@@ -140,10 +141,9 @@ cmsHTRANSFORM makeTransform(cmsHPROFILE source, bool cmyk)
     cmsHTRANSFORM transform = nullptr;
     if (const cmsUInt32Number format = inputFormat(source, cmyk)) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        // No one-pixel cache, so that one transform serves several threads at once. Four inks go
-        // through a table of more points than lcms2 takes by default: colours beyond sRGB's
-        // gamut are cut at the table's points, and between coarse points a dark cyan came out
-        // grey.
+        // The transform keeps no one-pixel cache, so that it serves several threads at once. Four
+        // inks go through a table of more points than lcms2 takes by default: colours beyond sRGB's
+        // gamut are cut at the table's points, and between coarse points a dark cyan came out grey.
         const cmsUInt32Number precision = cmyk ? cmsFLAGS_HIGHRESPRECALC : 0;
         transform = cmsCreateTransform(source, format, srgb, Rgb32, INTENT_RELATIVE_COLORIMETRIC,
                                        cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE | precision);
@@ -153,7 +153,7 @@ cmsHTRANSFORM makeTransform(cmsHPROFILE source, bool cmyk)
     return transform;
 }
 
-// The transforms of the profiles met last, by the profile's bytes (or the nclx numbers) and
+// Keeps the transforms of the profiles met last, by the profile's bytes (or the nclx numbers) and
 // whether CMYK is read. A profile that gives no transform is kept as none, so it is not parsed
 // again for every photo.
 class TransformCache {
@@ -264,7 +264,8 @@ void toSrgb(QImage &image, const ColourDescription &colour)
     if (!transform)
         return;
     const QImage::Format format = image.format();
-    // Premultiplied numbers are no colours: converted as they are, and premultiplied again.
+    // Premultiplied numbers are no colours: the picture is unpremultiplied, converted and
+    // premultiplied again.
     if (format == QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32);
     else if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32)
@@ -299,8 +300,8 @@ void CmykRows::convert(const uchar *cmyk, uchar *rgb32, int count) const
 {
     auto *out = reinterpret_cast<QRgb *>(rgb32);
     if (!m_transform) {
-        // No profile to be had (the press profile's package missing): the plain formula, inverted
-        // inks scaled by the inverted black.
+        // Without a profile to be had (the press profile's package missing), the plain formula
+        // serves: inverted inks scaled by the inverted black.
         for (int x = 0; x < count; ++x, cmyk += 4) {
             const int k = cmyk[3];
             out[x] = qRgb(k * cmyk[0] / 255, k * cmyk[1] / 255, k * cmyk[2] / 255);

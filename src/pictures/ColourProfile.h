@@ -10,7 +10,7 @@
 // What a picture file says its numbers mean, as found in it: an ICC profile (JPEG's APP2 markers,
 // PNG's iCCP, a TIFF tag, WebP's ICCP chunk, HEIF's colr box of type prof or rICC), or HEIF's nclx
 // description (primaries and transfer by their H.273 codes, which is how phones tag Display P3).
-// Nothing at all: the numbers are sRGB, as every program takes them.
+// With nothing at all, the numbers are sRGB, as every program takes them.
 struct ColourDescription {
     QByteArray icc;
     struct Nclx {
@@ -24,8 +24,8 @@ struct ColourDescription {
     bool isNone() const { return icc.isEmpty() && !nclx; }
 };
 
-// Pictures converted to sRGB through lcms2 (relative colorimetric with black-point
-// compensation), after they are decoded at the size they are drawn: only the pixels drawn are
+// Converts pictures to sRGB through lcms2 (relative colorimetric with black-point compensation)
+// after they are decoded at the size they are drawn, so that only the pixels drawn are
 // converted. Qt's own colour spaces read only some RGB profiles, none of the CMYK ones. A profile
 // that is damaged, or that lcms2 cannot use for the picture (a CMYK profile on an RGB picture, a
 // transfer curve it has no formula for), leaves the picture as if it had none: a bad profile alone
@@ -35,8 +35,8 @@ struct ColourDescription {
 // shared between the decoding threads.
 namespace ColourProfile {
 
-// The sRGB profile our files carry (JPEG, PNG and TIFF pages, and the output intent of our PDFs):
-// lcms2's sRGB, written as an ICC version 2 profile, which PDF 1.4 and every reader take.
+// Gives the sRGB profile our files carry (JPEG, PNG and TIFF pages, and the output intent of our
+// PDFs): lcms2's sRGB, written as an ICC version 2 profile, which PDF 1.4 and every reader take.
 QByteArray srgbProfile();
 
 // Converts a 32-bit picture (RGB32, ARGB32 or ARGB32_Premultiplied) to sRGB in place; RGB, and
@@ -44,12 +44,12 @@ QByteArray srgbProfile();
 // without a description, or with one of sRGB itself.
 void toSrgb(QImage &image, const ColourDescription &colour);
 
-// The CMYK profile that a CMYK or YCCK JPEG without one of its own is read through:
-// Ghostscript's default CMYK profile, a press profile (coated offset) from Debian's
+// Gives the path of the CMYK profile that a CMYK or YCCK JPEG without one of its own is read
+// through: Ghostscript's default CMYK profile, a press profile (coated offset) from Debian's
 // libgs-common.
 QString pressProfilePath();
 
-// Rows of four inks as Adobe writes them (inverted: 255 is no ink) turned into RGB32 sRGB, through
+// Turns rows of four inks as Adobe writes them (inverted: 255 is no ink) into RGB32 sRGB, through
 // the picture's own CMYK profile, or the press profile when it has none or one that cannot be used.
 class CmykRows {
 public:
@@ -58,9 +58,10 @@ public:
     CmykRows(const CmykRows &) = delete;
     CmykRows &operator=(const CmykRows &) = delete;
 
-    // Whether a profile was found to convert through (the press profile's file may be missing).
+    // Tells whether a profile was found to convert through (the press profile's file may be
+    // missing).
     bool isValid() const { return m_transform != nullptr; }
-    // `count` pixels of `cmyk` (4 bytes each) into `rgb32` (opaque pixels).
+    // Converts `count` pixels of `cmyk` (4 bytes each) into `rgb32` (opaque pixels).
     void convert(const uchar *cmyk, uchar *rgb32, int count) const;
 
 private:

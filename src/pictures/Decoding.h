@@ -24,15 +24,15 @@ struct Limits {
     qint64 maxScannedBlocks = 25'000'000;
 };
 
-// The limits every decode of the program applies: Qt's own allocation limit
+// Gives the limits every decode of the program applies: Qt's own allocation limit
 // (QImageReader::allocationLimit, 256 MB unless someone changed it) on the picture, taken at the
 // time of asking. A progressive JPEG holds all its coefficients at full size, about as many bytes
 // as its pixels would take whole: twice that limit lets every JPEG that Qt's reader would decode
 // whole be decoded at a reduced size too.
 Limits allocationLimits();
 
-// Whether a picture of that size, at four bytes a pixel, stays within the limit on pictures:
-// checked on a header's claim before a decoder allocates anything, since some decoders take
+// Tells whether a picture of that size, at four bytes a pixel, stays within the limit on pictures.
+// It is checked on a header's claim before a decoder allocates anything, since some decoders take
 // memory before they get to Qt's check, and a header costs nothing to read.
 bool withinLimits(QSize size, const Limits &limits);
 
@@ -59,18 +59,19 @@ struct Reading {
     ColourDescription colour; // what the file says its numbers mean, not yet applied
 };
 
-// Whether the small picture a camera or phone stores beside a photo serves instead of it: at
+// Tells whether the small picture a camera or phone stores beside a photo serves instead of it: at
 // least `atLeast`, and of the photo's proportions (some cameras pad a 4:3 thumbnail of a 3:2 photo
 // with black bars). Sizes as the thumbnail and the photo are both stored, or both shown.
 bool thumbnailServes(QSize thumbnail, QSize photo, QSize atLeast);
 
-// The picture in 32-bit colour, whatever the file holds: RGB32, or premultiplied ARGB32 with
+// Gives the picture in 32-bit colour, whatever the file holds: RGB32, or premultiplied ARGB32 with
 // transparency. Qt's smooth scaling keeps a one-bit picture one-bit and turns its two colours
 // into black and white, so a red logo shrunk for a card came out as a black block; 32-bit
 // pictures are also what QPainter draws fastest.
 QImage trueColour(const QImage &image);
 
-// A decoded picture at the size asked for, in 32-bit colour; as it is when no size is asked for.
+// Brings a decoded picture to the size asked for, in 32-bit colour; its size stays as it is when
+// no size is asked for.
 QImage finished(QImage image, const Request &request);
 
 } // namespace Decoding

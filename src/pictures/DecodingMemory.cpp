@@ -29,7 +29,7 @@ qint64 DecodingMemory::defaultLimit(int threads, qint64 memory)
 
 DecodingMemory &DecodingMemory::shared()
 {
-    // Sized once, for the cores this process may run on (its CPU affinity).
+    // It is sized once, for the cores this process may run on (its CPU affinity).
     static DecodingMemory memory(defaultLimit(QThread::idealThreadCount(), physicalMemory()));
     return memory;
 }
@@ -91,7 +91,7 @@ void DecodingMemory::give(qint64 bytes)
     }
     // glibc keeps a large block freed on a worker thread in that thread's own arena, where no
     // other thread reuses it: after a HEIC photo on each of eight workers, eight sets of its
-    // planes stayed in memory. Given back to the system when a large decode ends.
+    // planes stayed in memory. The memory is given back to the system when a large decode ends.
     if (bytes >= LargeDecodeBytes)
         ::malloc_trim(0);
 }

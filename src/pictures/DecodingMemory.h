@@ -4,7 +4,7 @@
 #include <QWaitCondition>
 #include <QtGlobal>
 
-// The memory that the decodes on the picture threads take at once, for every run, check and
+// Bounds the memory that the decodes on the picture threads take at once, for every run, check and
 // preview of the process together. A decode counts what it takes while it runs
 // (ImageCodec::decodingBytes: a HEIC photo ten bytes a pixel, whatever it keeps afterwards) and
 // gives it back when it ends, so that the bound holds for the work in flight, not for the
@@ -12,9 +12,9 @@
 // running; one is always admitted when none runs, however large.
 class DecodingMemory {
 public:
-    // The process's, sized from the machine: room for a 12-megapixel HEIC photo on every core
-    // (128 MB a thread), at least 256 MB, at most a quarter of the memory (but never below those
-    // 256 MB).
+    // Gives the process's bound, sized from the machine: room for a 12-megapixel HEIC photo on
+    // every core (128 MB a thread), at least 256 MB, at most a quarter of the memory (but never
+    // below those 256 MB).
     static DecodingMemory &shared();
     static qint64 defaultLimit(int threads, qint64 physicalMemory);
     // A decode that takes this much gives its memory back to the system when it ends.

@@ -35,7 +35,7 @@ bool Encoder::write(QIODevice &device, const QImage &image, ImageCodec::PictureT
     if (!format)
         return false;
     QImageWriter writer(&device, format);
-    // Our pictures are sRGB, and so is everything drawn on a page: said in the file, with the
+    // Our pictures are sRGB, and so is everything drawn on a page: the file says so, with the
     // profile our PDFs name too. The description is set on a handle of its own over the same
     // pixels: on a second handle of the picture itself, Qt copies all its pixels (35 MB for a
     // page) to change the description of one.

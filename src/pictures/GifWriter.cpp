@@ -13,7 +13,7 @@
 
 namespace {
 
-// giflib's output function: the GIF's user data is the device it writes to.
+// Serves as giflib's output function: the GIF's user data is the device it writes to.
 int writeToDevice(GifFileType *gif, const GifByteType *data, int length)
 {
     auto *device = static_cast<QIODevice *>(gif->UserData);

@@ -7,6 +7,7 @@ class QIODevice;
 // error-diffusion conversion: giflib's own GifQuantizeBuffer posterises photographs.
 class GifWriter {
 public:
-    // False for a picture wider or higher than GIF's 65535, or a device that fails.
+    // Writes the picture; false for a picture wider or higher than GIF's 65535, or a device that
+    // fails.
     static bool write(QIODevice &device, const QImage &image);
 };

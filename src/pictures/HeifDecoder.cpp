@@ -62,9 +62,10 @@ void initialise()
     Q_UNUSED(once);
 }
 
-// libheif limits each side of a picture (and of each tile of one), not its bytes: the longest side
-// of a panorama four times as wide as high that fills the byte limit at four bytes a pixel, the
-// square root of the limit (16384 pixels for 256 MB), at most libheif's own default.
+// Gives the limit on each side of a picture (and of each tile of one), which is what libheif
+// limits rather than its bytes: the longest side of a panorama four times as wide as high that
+// fills the byte limit at four bytes a pixel, the square root of the limit (16384 pixels for
+// 256 MB), at most libheif's own default.
 int sideLimit(qint64 limitBytes)
 {
     if (limitBytes <= 0)
@@ -115,7 +116,7 @@ Opened open(QIODevice &device, const Decoding::Limits &limits)
     return opened;
 }
 
-// As shown: libheif reports the size with the file's turn applied.
+// Gives the size as shown: libheif reports it with the file's turn applied.
 QSize sizeOf(const heif_image_handle *handle)
 {
     return QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
@@ -149,13 +150,13 @@ ColourDescription colourOf(const heif_image_handle *handle)
     return colour;
 }
 
-// libheif's 8-bit planes (red, green, blue, and transparency when there is one) as a picture of
-// our own in 32-bit colour, averaged over blocks of about `factor` × `factor` pixels: a photo
-// drawn on a card needs a tenth of its pixels across, and its whole size in 32-bit colour would
-// stand beside libheif's own copy (48 MB and 36 MB for 12 megapixels). Each output pixel covers
-// whole pixels, the blocks of one row or column differing by one pixel at most; transparency is
-// averaged premultiplied, so that the colour of a transparent pixel does not bleed into its
-// neighbours.
+// libheif's 8-bit planes (red, green, blue, and transparency when there is one). reduced() makes of
+// them a picture of our own in 32-bit colour, averaged over blocks of about `factor` × `factor`
+// pixels: a photo drawn on a card needs a tenth of its pixels across, and its whole size in 32-bit
+// colour would stand beside libheif's own copy (48 MB and 36 MB for 12 megapixels). Each output
+// pixel covers whole pixels, the blocks of one row or column differing by one pixel at most;
+// transparency is averaged premultiplied, so that the colour of a transparent pixel does not bleed
+// into its neighbours.
 struct Planes {
     const uint8_t *sample[4] = {};
     int stride[4] = {};
@@ -212,9 +213,9 @@ QImage reduced(const Planes &planes, int factor)
     return result;
 }
 
-// What a decode asks libheif for: RGB in planes of their own (how libheif 1.15 puts a grid of
-// tiles together, so the least it holds: for a phone's 12-megapixel photo 36 MB, where its
-// interleaved RGB is that again on top), or interleaved RGB.
+// Asks libheif to decode into RGB in planes of their own (how libheif 1.15 puts a grid of tiles
+// together, so the least it holds: for a phone's 12-megapixel photo 36 MB, where its interleaved
+// RGB is that again on top), or into interleaved RGB.
 heif_image *decoded(const heif_image_handle *handle, bool planar, Outcome *outcome)
 {
     Options options(heif_decoding_options_alloc());
@@ -238,7 +239,7 @@ heif_image *decoded(const heif_image_handle *handle, bool planar, Outcome *outco
     return image;
 }
 
-// The 8-bit planes of a decoded picture; none when it holds others.
+// Gives the 8-bit planes of a decoded picture; none when it holds others.
 std::optional<Planes> planesOf(const heif_image *image, bool alpha)
 {
     Planes planes;
@@ -262,9 +263,9 @@ std::optional<Planes> planesOf(const heif_image *image, bool alpha)
     return planes;
 }
 
-// One picture of the file, 8 bits a sample, with every turn and mirror applied: at least
+// Decodes one picture of the file, 8 bits a sample, with every turn and mirror applied: at least
 // `atLeast` (whole when it is empty or larger). Data that libheif's codec only warns about is
-// damage: a card with a broken part is no card. Without `keep`, only whether it decodes.
+// damage: a card with a broken part is no card. Without `keep`, only the outcome is found.
 QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atLeast,
                     bool keep = true)
 {
@@ -274,7 +275,7 @@ QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atL
         : std::max(1, std::min(shown.width() / atLeast.width(), shown.height() / atLeast.height()));
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     if (factor >= 2 || !keep) {
-        // A picture drawn at half its size or less, averaged down from libheif's planes.
+        // A picture drawn at half its size or less is averaged down from libheif's planes.
         const Image image(decoded(handle, true, outcome));
         if (!image)
             return QImage();
@@ -286,7 +287,7 @@ QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atL
                 *outcome = Outcome::TooLarge;
             return result;
         }
-        // planes of another kind than asked for: decoded again, interleaved
+        // planes of another kind than asked for: the picture is decoded again, interleaved
     }
     const Image image(decoded(handle, false, outcome));
     if (!image)
@@ -299,7 +300,7 @@ QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atL
         *outcome = Outcome::Damaged;
         return QImage();
     }
-    // Copied into a picture of our own before libheif's is released.
+    // The pixels are copied into a picture of our own before libheif's is released.
     const QImage wrapped(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (result.isNull())
@@ -307,9 +308,9 @@ QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atL
     return result;
 }
 
-// The primary picture, or the thumbnail that serves, at least the size asked for (whole when no
-// size is asked for or a larger one); the reading gets the outcome and the colours. For a verdict,
-// the primary picture is decoded and dropped.
+// Decodes the primary picture, or the thumbnail that serves, at least the size asked for (whole
+// when no size is asked for or a larger one); the reading gets the outcome and the colours. For a
+// verdict, the primary picture is decoded and dropped.
 QImage decodeOrVerify(QIODevice &device, const Decoding::Request &request, Decoding::Reading &reading)
 {
     const bool keep = !request.verdictOnly;

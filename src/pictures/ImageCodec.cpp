@@ -65,7 +65,7 @@ constexpr bool inOrder()
 }
 static_assert(inOrder(), "one decoder for each format, in the order of the formats' codes");
 
-// The format the data holds, told by its content, never by the file's extension: HEIF as libheif
+// Tells the format the data holds by its content, never by the file's extension: HEIF as libheif
 // knows it, every other one as Qt's readers do. None for data that no decoder knows.
 std::optional<ImageCodec::PictureType> formatOf(QIODevice &device)
 {
@@ -79,8 +79,9 @@ std::optional<ImageCodec::PictureType> formatOf(QIODevice &device)
     return typeOfFormat(format);
 }
 
-// The one way every decode and every verdict goes: the decoder of the data's format, the one
-// found going to `type`; the picture comes out in sRGB, whatever its file said of its colours.
+// Reads the picture through the decoder of the data's format, the one way every decode and every
+// verdict goes; the format found goes to `type`, and the picture comes out in sRGB, whatever its
+// file said of its colours.
 Reading readPicture(QIODevice &device, const Request &request, ImageCodec::PictureType &type)
 {
     const std::optional<ImageCodec::PictureType> format = formatOf(device);
@@ -145,7 +146,7 @@ std::optional<ImageCodec::PictureHeader> ImageCodec::readHeader(const QString &p
         if (Exif::turnsQuarter(turn))
             size.transpose();
     } else {
-        // A decoder that tells no size before decoding: the picture itself tells it, within
+        // For a decoder that tells no size before decoding, the picture itself tells it, within
         // Qt's allocation limit, already turned.
         QImage picture;
         if (!reader.canRead() || !reader.read(&picture) || picture.isNull())
@@ -160,7 +161,7 @@ qint64 ImageCodec::decodingBytes(const PictureHeader &header, QSize pixels)
     const QSize decoded = header.type == Jpeg && !pixels.isEmpty()
         ? JpegDecoder::scaledSize(header.size, pixels)
         : header.size;
-    // What HEIF takes while it is decoded, whatever the card keeps: libde265 needs about five
+    // HEIF takes more while it is decoded, whatever the card keeps: libde265 needs about five
     // bytes a pixel for a single frame, libheif's RGB planes three more (measured: 86 MB for a
     // 12-megapixel frame, 47 MB for a phone's grid of tiles). Ten is the bound counted.
     const qint64 bytesAPixel = header.type == Heif ? 10 : 4;

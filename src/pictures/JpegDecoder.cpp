@@ -55,7 +55,8 @@ void useErrors(jpeg_decompress_struct &cinfo, ErrorManager &errors)
     errors.pub.output_message = quiet;
 }
 
-// Called between pieces of input; past the allowed scans or blocks the decode ends as an error.
+// libjpeg calls its progress monitor between pieces of input; past the allowed scans or blocks,
+// checkScans ends the decode as an error.
 struct ScanGuard {
     jpeg_progress_mgr pub;
     int maxScans;
@@ -135,7 +136,7 @@ void attach(DeviceSource &source, QIODevice &device, j_decompress_ptr cinfo)
     cinfo->src = &source.pub;
 }
 
-// The DCT scaling by M/8 that Qt's reader uses: the smallest that is no smaller than asked.
+// Gives the DCT scaling by M/8 that Qt's reader uses: the smallest that is no smaller than asked.
 int eighths(QSize stored, QSize atLeast)
 {
     if (atLeast.isEmpty() || stored.isEmpty())
@@ -159,8 +160,8 @@ struct Colour {
     std::optional<ColourProfile::CmykRows> cmyk;
 };
 
-// The profile spread over the APP2 markers that jpeg_save_markers kept, into `colour`; a CMYK
-// picture gets its converter from it.
+// Gathers the profile spread over the APP2 markers that jpeg_save_markers kept into `colour`; a
+// CMYK picture gets its converter from it.
 void readColour(j_decompress_ptr cinfo, bool cmyk, Colour &colour)
 {
     JOCTET *icc = nullptr;
@@ -175,7 +176,7 @@ void readColour(j_decompress_ptr cinfo, bool cmyk, Colour &colour)
     }
 }
 
-// Whether the scaled picture is beyond what a QImage holds or the limit allows.
+// Tells whether the scaled picture is beyond what a QImage holds or the limit allows.
 bool outputTooLarge(const jpeg_decompress_struct &cinfo, const Decoding::Limits &limits)
 {
     const qint64 width = cinfo.output_width, height = cinfo.output_height;
@@ -199,7 +200,7 @@ int dotsPerMeter(int density, int unit)
     return 0;
 }
 
-// The whole decode between setjmp and the last libjpeg call. No object with a destructor lives
+// Does the whole decode between setjmp and the last libjpeg call. No object with a destructor lives
 // in this frame: a longjmp out of libjpeg would skip it. `image` and `colour` belong to the
 // caller; without a picture, the picture is only checked: decoded at one eighth into a single row.
 Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &limits,
@@ -279,8 +280,8 @@ Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &lim
     return Outcome::Decoded;
 }
 
-// The picture as stored, reduced to no less than `atLeast` when that is given, in RGB32; null
-// unless decoded. The ICC profile of a grey or colour picture goes to `iccProfile`.
+// Decodes the picture as stored, reduced to no less than `atLeast` when that is given, in RGB32;
+// null unless decoded. The ICC profile of a grey or colour picture goes to `iccProfile`.
 QImage decode(QIODevice &device, QSize atLeast, const Decoding::Limits &limits, Outcome *outcome,
               QByteArray *iccProfile)
 {
@@ -305,8 +306,8 @@ Decoding::Reading JpegDecoder::read(QIODevice &device, const Decoding::Request &
     const QSize stored = reader.size();
     QSize scaled;
     if (!request.shownSize.isEmpty()) {
-        // Decoded as stored, turned afterwards: a quarter-turned photo is asked for the
-        // transposed size.
+        // The picture is decoded as stored and turned afterwards: a quarter-turned photo is asked
+        // for the transposed size.
         scaled = Exif::turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
     }
     if (!device.seek(0))

@@ -6,7 +6,7 @@
 
 class QIODevice;
 
-// JPEG decoding through libjpeg-turbo's own interface, with the guards that Qt's reader lacks:
+// Decodes JPEG through libjpeg-turbo's own interface, with the guards that Qt's reader lacks:
 // a progressive file may repeat its scans thousands of times, and every scan is decoded in full
 // whatever size is asked for, so a file of a few hundred kilobytes can hold a run for half a
 // minute. Past a number of scans the decoder stops (as djpeg -maxscans does), and also once its
@@ -15,13 +15,13 @@ class QIODevice;
 // file cannot claim gigabytes for its coefficients (Decoding::Limits).
 namespace JpegDecoder {
 
-// The picture from the device's start, turned as its EXIF orientation says (Qt's reader reads the
-// turn from the header), in RGB32 (grey and CMYK included). Asked for a size, it is reduced while
-// it is decoded by libjpeg's DCT scaling to no less than that size, then resampled to it unless
-// at least that size will do; with thumbnailWillDo, the EXIF thumbnail serves when it is large
-// enough and of the photo's proportions. Data that stops before the picture's end marker is
-// damage, not a picture with grey below it: a card with half a face is no card. Too large: more
-// scans, blocks or memory than the limits allow, or a picture beyond them at the size it is
+// Decodes the picture from the device's start, turned as its EXIF orientation says (Qt's reader
+// reads the turn from the header), in RGB32 (grey and CMYK included). Asked for a size, it is
+// reduced while it is decoded by libjpeg's DCT scaling to no less than that size, then resampled to
+// it unless at least that size will do; with thumbnailWillDo, the EXIF thumbnail serves when it is
+// large enough and of the photo's proportions. Data that stops before the picture's end marker is
+// damage, not a picture with grey below it: a card with half a face is no card. Too large means
+// more scans, blocks or memory than the limits allow, or a picture beyond them at the size it is
 // decoded to.
 //
 // CMYK and YCCK come out converted to sRGB through the file's own CMYK profile, or the press
@@ -36,7 +36,7 @@ namespace JpegDecoder {
 // marker amid the data, a file cut short).
 Decoding::Reading read(QIODevice &device, const Decoding::Request &request);
 
-// The size a picture stored at `stored` is decoded at when asked for at least `atLeast`: the
+// Gives the size a picture stored at `stored` is decoded at when asked for at least `atLeast`: the
 // smallest of libjpeg's eighths that is no smaller than asked.
 QSize scaledSize(QSize stored, QSize atLeast);
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-// Where the bytes of a picture path come from, for every reader of pictures alike (the check
-// before printing, the runs, the previews, the viewer): a regular file, or a picture inside a
-// workbook (sources/WorkbookPicture). Nothing else is opened: a FIFO would block, a device might
+// Where the bytes of a picture path come from, for every reader of pictures alike (the check before
+// printing, the runs, the previews, the viewer): a regular file, or a picture inside a workbook
+// (readers/workbook/WorkbookPicture). Nothing else is opened: a FIFO would block, a device might
 // never end.
 namespace PictureFile {
 

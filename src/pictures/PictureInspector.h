@@ -3,8 +3,8 @@
 #include <QSize>
 #include <QString>
 
-// What becomes of a picture file before anything is drawn: whether a run will decode it at the
-// size it draws it, and if not, why. It takes the decoder's own way through the file
+// Tells what becomes of a picture file before anything is drawn: whether a run will decode it at
+// the size it draws it, and if not, why. It takes the decoder's own way through the file
 // (ImageCodec::verify), so the check before printing and the run never disagree.
 class PictureInspector {
 public:
@@ -27,6 +27,6 @@ public:
         Damaged,     // a known format whose header or data is broken or stops before its end
         TooLarge,    // beyond the limits on pixels, scans and memory that decoding applies
     };
-    // What ImageCodec::decodeFileScaled(path, size) meets, decoding as little as that allows.
+    // Tells what ImageCodec::decodeFileScaled(path, size) meets, decoding as little as that allows.
     static Verdict inspect(const QString &path, QSize size);
 };

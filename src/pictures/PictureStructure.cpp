@@ -30,7 +30,8 @@ bool skip(QIODevice &device, qint64 count)
     return count >= 0 && to <= device.size() && device.seek(to);
 }
 
-// Signature, then chunk after chunk (length, type, data, CRC) until IEND has been passed whole.
+// Walks the signature, then chunk after chunk (length, type, data, CRC), until IEND has been
+// passed whole.
 bool pngWhole(QIODevice &device)
 {
     if (!skip(device, 8))
@@ -47,7 +48,7 @@ bool pngWhole(QIODevice &device)
     }
 }
 
-// A GIF's data sub-blocks: a length byte, that many bytes, until a length of 0.
+// Steps over a GIF's data sub-blocks: a length byte, that many bytes, until a length of 0.
 bool gifSubBlocks(QIODevice &device)
 {
     for (;;) {
@@ -66,8 +67,8 @@ qint64 gifColourTable(quint8 flags)
     return (flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0;
 }
 
-// Header, screen, its colour table, then extensions until the first image's data has ended. The
-// first image is the one that prints: what comes after it is not read.
+// Walks the header, the screen, its colour table, then extensions until the first image's data has
+// ended. The first image is the one that prints: what comes after it is not read.
 PictureStructure::Walk gifWalk(QIODevice &device)
 {
     PictureStructure::Walk walk;
@@ -136,9 +137,9 @@ bool bmpWhole(QIODevice &device)
     }
 }
 
-// "RIFF", the length of what follows, "WEBP", then chunks (a four-letter type, a length, the data
-// and a byte of padding to an even length) up to the end the RIFF length gives. A profile or an
-// EXIF block larger than any real one is passed over rather than read.
+// Walks "RIFF", the length of what follows, "WEBP", then chunks (a four-letter type, a length, the
+// data and a byte of padding to an even length) up to the end the RIFF length gives. A profile or
+// an EXIF block larger than any real one is passed over rather than read.
 PictureStructure::Walk webpWalk(QIODevice &device)
 {
     PictureStructure::Walk walk;

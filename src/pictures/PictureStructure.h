@@ -5,13 +5,13 @@
 
 class QIODevice;
 
-// How far a picture file holds its picture, found by walking its format's structure from the
+// Finds how far a picture file holds its picture by walking its format's structure from the
 // start: PNG chunks up to the end chunk, GIF blocks up to the end of the first image (the one that
 // prints), a BMP's pixel rows from where its header puts them, a WebP's chunks to the end its RIFF
-// header gives. What follows the picture (a
-// camera's or an editor's padding, a video, a wrong length in a header) is not the picture's
-// business; a picture whose data stops before its end is damaged. The decoder and the check
-// before printing both ask this walk, so they never disagree about a file's end.
+// header gives. What follows the picture (a camera's or an editor's padding, a video, a wrong
+// length in a header) is not the picture's business; a picture whose data stops before its end
+// is damaged. The decoder and the check before printing both ask this walk, so they never
+// disagree about a file's end.
 class PictureStructure {
 public:
     enum class Format { Png, Gif, Bmp, Webp, Other }; // Other: nothing to walk, decoding tells

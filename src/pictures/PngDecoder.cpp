@@ -27,8 +27,8 @@ void readFromDevice(png_structp png, png_bytep data, size_t length)
         png_error(png, "cut short");
 }
 
-// 8-bit samples in the order of Format_RGB32 and Format_ARGB32, whatever the file stores.
-// Returns whether the picture has transparency.
+// Asks libpng for 8-bit samples in the order of Format_RGB32 and Format_ARGB32, whatever the file
+// stores. Returns whether the picture has transparency.
 bool toQtOrder(png_structp png, png_infop info)
 {
     const int type = png_get_color_type(png, info);
@@ -50,8 +50,8 @@ bool toQtOrder(png_structp png, png_infop info)
     return alpha;
 }
 
-// The whole decode between setjmp and libpng's last call; no object with a destructor lives in
-// this frame. Without a picture, every row goes into `row` and is dropped.
+// Does the whole decode between setjmp and libpng's last call; no object with a destructor lives
+// in this frame. Without a picture, every row goes into `row` and is dropped.
 bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector<png_byte> &row,
                 QByteArray *iccProfile = nullptr)
 {

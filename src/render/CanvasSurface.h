@@ -28,8 +28,8 @@ public:
     int textHeight(const QString &text) override;
     void writeText(int x, int y, const QString &text) override;
     double picturePixelsPerUnit() const override { return picturePixelsPerUnitOf(m_unit); }
-    // One pixel per unit on the 0.1 mm canvas; on the millimetre canvas 11.8 pixels, about
-    // 300 dots per inch.
+    // Gives the picture pixels a unit takes: one on the 0.1 mm canvas; on the millimetre canvas
+    // 11.8, about 300 dots per inch.
     static double picturePixelsPerUnitOf(LayoutUnit unit)
     {
         return unit == LayoutUnit::TenthMillimetre ? 1.0 : 11.8;
@@ -42,7 +42,7 @@ public:
     const QImage &image() const { return m_image; }
     void clear();
 
-    // The font a canvas uses for a font of the settings: its size replaced by a value that,
+    // Gives the font a canvas uses for a font of the settings: its size replaced by a value that,
     // rendered as points at 96 pixels per inch, keeps about the printed size.
     static QFont canvasFont(const FontSpec &font, LayoutUnit unit);
 

@@ -32,7 +32,7 @@ void drawCard(DrawingSurface &surface, const CardPicture &picture, const CellRec
         return;
     }
     const int lineHeight = surface.textHeight(QStringLiteral("大"));
-    // Each line centred or right-aligned on its own width.
+    // Each line is centred or right-aligned on its own width.
     const QStringList lines = textLines(caption);
     const bool right = settings.captionAlignment() == LineAlign::Right;
     for (qsizetype k = 0; k < lines.size(); ++k) {

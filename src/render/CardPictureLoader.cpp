@@ -125,7 +125,7 @@ void CardPictureSource::scheduleAhead(int card)
             m_nextPlan = repeats ? m_last.plan : plan(m_paths.at(m_scheduled), m_context);
         const qint64 bytes = repeats ? 0 : m_nextPlan->keptBytes();
         if (!m_pending.isEmpty() && m_bytesAhead + bytes > m_readAheadBytes)
-            return; // read when the cards before it have been drawn
+            return; // it is read when the cards before it have been drawn
         schedule(m_scheduled++, *m_nextPlan);
         m_nextPlan.reset();
     }
@@ -136,8 +136,8 @@ CardPicture CardPictureSource::picture(int card)
     if (card < 0 || card >= m_paths.size())
         return {};
     if (card >= m_scheduled) {
-        // Not handed to a worker yet: the first card, one the budget held back, or one asked for
-        // out of order (the cards skipped are never read).
+        // The card is not handed to a worker yet: it is the first card, one the budget held back,
+        // or one asked for out of order (the cards skipped are never read).
         const Plan planned = m_nextPlan && card == m_scheduled ? *m_nextPlan
                              : repeatsLast(card)                ? m_last.plan
                                                                 : plan(m_paths.at(card), m_context);
@@ -200,7 +200,8 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
     plan.thumbnailWillDo = context.geometry.thumbnailsWillDo;
     plan.cache = context.geometry.cache;
 
-    // Where the card will draw it, in the surface's units, and so how many pixels it needs.
+    // The card's fit tells where it will draw the picture, in the surface's units, and so how many
+    // pixels it needs.
     PrintSettings fit;
     fit.photoArea = context.photoArea;
     fit.fitMode = context.fitMode;
@@ -208,7 +209,8 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
                                         CellRect{0, 0, g.cellWidth, g.cellHeight, g.bleedX, g.bleedY}, fit);
     if (drawn.isEmpty())
         return plan;
-    // The picture's own pixels over the inches they are drawn across, the part shown only.
+    // The resolution on paper is the picture's own pixels over the inches they are drawn across,
+    // the part shown only.
     QSizeF shown = drawn.source.isEmpty() ? QSizeF(*size)
                                           : QSizeF(size->width() * drawn.source.width(),
                                                    size->height() * drawn.source.height());
@@ -216,8 +218,8 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
         shown.transpose();
     plan.dotsPerInch = std::min(shown.width() / drawn.target.width(), shown.height() / drawn.target.height())
         * g.unitsPerInch;
-    // The device pixels the picture fills, in its own orientation; a picture cropped to fill
-    // needs as many for the part it shows.
+    // The picture needs the device pixels it fills, in its own orientation; a picture cropped to
+    // fill needs as many for the part it shows.
     double across = drawn.target.width() * g.devicePixelsPerUnit;
     double down = drawn.target.height() * g.devicePixelsPerUnit;
     if (drawn.turned)
@@ -226,8 +228,8 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
         across /= drawn.source.width();
         down /= drawn.source.height();
     }
-    // Clamped to the picture's own pixels before they become whole numbers: the part a sliver of
-    // a picture shows may ask for more than an int holds.
+    // The sizes are clamped to the picture's own pixels before they become whole numbers: the part
+    // a sliver of a picture shows may ask for more than an int holds.
     plan.pixels = QSize(int(std::min(double(size->width()), std::ceil(across))),
                         int(std::min(double(size->height()), std::ceil(down))));
     plan.decodingBytes = ImageCodec::decodingBytes(header, plan.pixels);

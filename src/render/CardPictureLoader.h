@@ -22,26 +22,26 @@ class PreviewCache;
 struct PrintSettings;
 class QThreadPool;
 
-// Loading a card's picture with the size optimisation: a large file (at least 1.1 × level ×
+// These apply the size optimisation to a card's picture: a large file (at least 1.1 × level ×
 // 50 KiB, not BMP) whose picture covers its cell more than 2 times (3 at levels 4 and 5) is
 // shrunk to 2 times the cover size (3 at level 5), keeping its proportions.
 namespace CardPictureLoader {
 
-// The picture's size as the rules count it, read from the file's header alone: its own size,
-// or the shrunk size. None when the path holds no picture that can be read. The header read
-// goes to `header` when asked for.
+// Reads the picture's size as the rules count it from the file's header alone: its own size, or
+// the shrunk size. None when the path holds no picture that can be read. The header read goes to
+// `header` when asked for.
 std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int cellHeight,
                               ImageCodec::PictureHeader *header = nullptr);
 
-// The shrunk size of a w × h picture for a cell, or the picture's own size when the rules leave
-// it alone. Exposed for the rules' own sake: sizes only, no files.
+// Gives the shrunk size of a w × h picture for a cell, or the picture's own size when the rules
+// leave it alone. It is exposed for the rules' own sake: sizes only, no files.
 QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cellWidth,
                  int cellHeight);
 
 } // namespace CardPictureLoader
 
-// The pictures of a run's cards, decoded ahead on worker threads and no larger than they will
-// be drawn: the rules decide each picture's size, the card's fit decides the rectangle it fills,
+// Decodes the pictures of a run's cards ahead on worker threads, no larger than they will be
+// drawn: the rules decide each picture's size, the card's fit decides the rectangle it fills,
 // and the picture is decoded straight to that rectangle's pixels. Results and order are those of
 // loading each card just before it is drawn.
 //
@@ -56,7 +56,7 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
 // one card is always read ahead, however large.
 class CardPictureSource {
 public:
-    // The threads pictures are decoded on: a pool of their own. Qt's painting spreads some of
+    // Gives the threads pictures are decoded on: a pool of their own. Qt's painting spreads some of
     // its work over Qt's global pool and waits for it; decodes queued there would hold the
     // window's painting up for as long as they take.
     static QThreadPool &decodingThreads();
@@ -77,7 +77,7 @@ public:
 
         bool operator==(const Geometry &) const = default;
 
-        // A run's: the cells of its layout, the picture rules of its surface.
+        // Gives a run's geometry: the cells of its layout, the picture rules of its surface.
         static Geometry of(const DrawingSurface &surface, const PageLayout &layout, int level)
         {
             return of(layout, level, surface.picturePixelsPerUnit(), surface.devicePixelsPerUnit());
@@ -112,7 +112,7 @@ public:
         bool thumbnailWillDo = false;
         PreviewCache *cache = nullptr;
         qint64 bytes() const { return pixels.isEmpty() ? 0 : decodingBytes; }
-        // What the decoded picture keeps: its pixels, in 32-bit colour.
+        // Gives what the decoded picture keeps: its pixels, in 32-bit colour.
         qint64 keptBytes() const { return qint64(pixels.width()) * pixels.height() * 4; }
     };
 
@@ -149,11 +149,11 @@ public:
 
     static Plan plan(const QString &path, const Context &context);
     static Loaded decode(const QString &path, const Plan &plan);
-    // One card as a worker loads it.
+    // Loads one card as a worker does.
     static Loaded load(const QString &path, const Context &context);
 
     // What the workers call to decode a card, once admitted: decode() unless a test watches them.
-    // Set before the first card is asked for.
+    // It is set before the first card is asked for.
     using Decoder = std::function<Loaded(const QString &path, const Plan &plan)>;
     void setDecoder(Decoder decoder) { m_decoder = std::move(decoder); }
 
@@ -167,7 +167,7 @@ private:
     };
     void schedule(int card, const Plan &plan);
     void scheduleAhead(int card);
-    // Whether the card shows the picture of the card handed out just before it (a row printed
+    // Tells whether the card shows the picture of the card handed out just before it (a row printed
     // several times): that one decode serves both, counted once.
     bool repeatsLast(int card) const;
     void wait(QFuture<Loaded> reading) const;

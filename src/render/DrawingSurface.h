@@ -12,7 +12,7 @@
 
 struct PictureFit;
 
-// The Qt font of a font of the settings, at the point size a surface draws it at.
+// Gives the Qt font of a font of the settings, at the point size a surface draws it at.
 inline QFont qtFont(const FontSpec &face, int pointSize)
 {
     QFont font(face.effectiveName());
@@ -40,24 +40,24 @@ public:
     // plus 2 device pixels. Nothing is clipped or wrapped.
     virtual void writeText(int x, int y, const QString &text) = 0;
 
-    // How many picture pixels make one unit: the rule behind pictureSize, also asked for before a
-    // picture is decoded.
+    // Tells how many picture pixels make one unit: the rule behind pictureSize, also asked for
+    // before a picture is decoded.
     virtual double picturePixelsPerUnit() const = 0;
 
-    // The picture's size in the surface's unit, as it is: a picture smaller than a unit keeps
-    // its size and its proportions, so that every surface fits it the same way.
+    // Gives the picture's size in the surface's unit, as it is: a picture smaller than a unit
+    // keeps its size and its proportions, so that every surface fits it the same way.
     QSizeF pictureSize(const CardPicture &picture) const;
 
-    // How many device pixels one unit takes, so that pictures need not be decoded larger than
-    // they will be drawn.
+    // Tells how many device pixels one unit takes, so that pictures need not be decoded larger
+    // than they will be drawn.
     virtual double devicePixelsPerUnit() const = 0;
 
-    // The part of the picture the fit names, turned when it says so, stretched into its
+    // Draws the part of the picture the fit names, turned when it says so, stretched into its
     // rectangle.
     virtual void drawPicture(const CardPicture &picture, const PictureFit &fit) = 0;
 
-    // A straight black line `width` units wide, its ends square where the line ends: the marks
-    // where to cut.
+    // Draws a straight black line `width` units wide, its ends square where the line ends: the
+    // marks where to cut.
     virtual void drawLine(const QLineF &line, double width) = 0;
 
     virtual void endPage() = 0;

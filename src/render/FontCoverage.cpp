@@ -10,7 +10,7 @@
 
 namespace {
 
-// Whether Qt lays the text out with a glyph that no font has: glyph 0 of whichever font it
+// Tells whether Qt lays the text out with a glyph that no font has: glyph 0 of whichever font it
 // ended with, the box.
 bool drawsABox(const QString &text, const QFont &font)
 {
@@ -25,8 +25,8 @@ bool drawsABox(const QString &text, const QFont &font)
     return false;
 }
 
-// Characters nothing is drawn for: controls, format characters (joiners, variation selectors,
-// direction marks) and separators.
+// Tells the characters nothing is drawn for: controls, format characters (joiners, variation
+// selectors, direction marks) and separators.
 bool drawnAsNothing(char32_t c)
 {
     switch (QChar::category(c)) {
@@ -50,8 +50,8 @@ QString charactersWithoutFont(const QString &text, const FontSpec &face)
     for (const QString &line : textLines(text)) {
         if (line.isEmpty() || !drawsABox(line, font))
             continue;
-        // Which ones: each character as its own text, a cluster (an emoji with its modifier) as
-        // one when none of its characters alone draws a box.
+        // Which ones is found by trying each character as its own text, and a cluster (an emoji
+        // with its modifier) as one when none of its characters alone draws a box.
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line);
         for (qsizetype start = 0, end = clusters.toNextBoundary(); end > start;
              start = end, end = clusters.toNextBoundary()) {

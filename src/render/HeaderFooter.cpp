@@ -28,8 +28,8 @@ QString expandHeaderFooter(const QString &text, int page, int pages, const Clock
     };
     QString result = text;
     for (const Placeholder &p : placeholders) {
-        // Left to right, without scanning a replacement again; QString works in whole
-        // characters, so a placeholder never matches inside a Chinese character.
+        // Placeholders are replaced left to right, without scanning a replacement again; QString
+        // works in whole characters, so a placeholder never matches inside a Chinese character.
         qsizetype from = 0;
         while ((from = result.indexOf(p.code, from, Qt::CaseInsensitive)) >= 0) {
             const QString number = QString::number(p.value());

@@ -15,8 +15,8 @@ enum class HeaderFooterKind { Header, Footer };
 using Clock = std::function<QDateTime()>;
 Clock systemClock();
 
-// A header or footer text for one page: &P page, &A pages, &Y year, &M month, &D day, &H hour,
-// &F minute, &S second, in that order, letter case ignored, numbers without leading zeros.
+// Expands a header or footer text for one page: &P page, &A pages, &Y year, &M month, &D day,
+// &H hour, &F minute, &S second, in that order, letter case ignored, numbers without leading zeros.
 QString expandHeaderFooter(const QString &text, int page, int pages, const Clock &clock);
 
 struct PlacedText {
@@ -25,9 +25,9 @@ struct PlacedText {
     int y = 0;
 };
 
-// The expanded line and where its top-left corner goes: aligned between the margins, the header
-// headerOffset below the paper's top edge, the footer footerOffset above its bottom edge. The
-// surface's current font must be the header's or the footer's.
+// Gives the expanded line and where its top-left corner goes: aligned between the margins, the
+// header headerOffset below the paper's top edge, the footer footerOffset above its bottom edge.
+// The surface's current font must be the header's or the footer's.
 PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, const QString &text,
                                int page, int pages, const PageLayout &layout,
                                const PrintSettings &settings, const Clock &clock);

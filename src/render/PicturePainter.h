@@ -26,7 +26,7 @@ inline void paintPicture(QPainter &painter, const QImage &image, const QRectF &t
     painter.save();
     QRectF into = target;
     if (fit.turned) {
-        // Turned: the picture's top edge along the rectangle's right side.
+        // Turned, the picture's top edge lies along the rectangle's right side.
         painter.translate(target.left() + target.width(), target.top());
         painter.rotate(90);
         into = QRectF(0, 0, target.height(), target.width());

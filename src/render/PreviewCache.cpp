@@ -107,10 +107,10 @@ QImage previewPicture(const QString &path, QSize size, PreviewCache *cache)
     const auto header = ImageCodec::readHeader(path);
     if (!header || header->size.isEmpty())
         return {};
-    // At least twice the size asked for in both directions, in the picture's own proportions: a
-    // camera's thumbnail when it is that large, else the photo as its decoder reduces it (a JPEG
-    // by eighths, so an eighth of it at least, for the same cost). A change of margins, rows, fit
-    // or orientation is then served without reading the file again.
+    // The picture is read at least twice the size asked for in both directions, in its own
+    // proportions: a camera's thumbnail when it is that large, else the photo as its decoder
+    // reduces it (a JPEG by eighths, so an eighth of it at least, for the same cost). A change of
+    // margins, rows, fit or orientation is then served without reading the file again.
     const QSize whole = header->size;
     const auto covering = [&](double factor) {
         const double cover = std::min(1.0, std::max({factor * size.width() / whole.width(),

@@ -7,15 +7,15 @@
 #include <QSize>
 #include <QString>
 
-// The pictures the on-screen previews have read (the full-page preview, its large version and the
-// single-card preview), kept so that a preview made again after a change of margins, rows or fit
-// does not read its photos again. Each file is kept once, at the largest size a preview asked of
-// it (so a picture kept for a larger card serves a smaller one), and only as long as the file
+// Keeps the pictures the on-screen previews have read (the full-page preview, its large version
+// and the single-card preview), so that a preview made again after a change of margins, rows or
+// fit does not read its photos again. Each file is kept once, at the largest size a preview asked
+// of it (so a picture kept for a larger card serves a smaller one), and only as long as the file
 // is the same: its modification time and size are checked at every look-up, so a photo replaced
-// on disk is read afresh. Bounded in bytes, the least recently used going first. Printers, PDF
-// and image files never take a picture from here: they always read the file.
+// on disk is read afresh. The cache is bounded in bytes, the least recently used going first.
+// Printers, PDF and image files never take a picture from here: they always read the file.
 //
-// Safe to use from the decoding threads and the window's thread at once.
+// It is safe to use from the decoding threads and the window's thread at once.
 class PreviewCache {
 public:
     static constexpr qint64 DefaultBytes = qint64(64) * 1024 * 1024;
@@ -30,8 +30,8 @@ public:
     };
     static Stamp stampOf(const QString &path);
 
-    // The file's picture scaled to exactly `size` (as shown), from one kept at least that large
-    // in both directions while the file is unchanged; a null picture otherwise.
+    // Gives the file's picture scaled to exactly `size` (as shown), from one kept at least that
+    // large in both directions while the file is unchanged; a null picture otherwise.
     QImage find(const QString &path, QSize size);
     // Keeps a picture read from the file when it was as `stamp` says, unless a larger one of the
     // same file is kept already. A picture larger than the whole cache is not kept.
@@ -59,9 +59,9 @@ private:
     quint64 m_clock = 0;
 };
 
-// A picture for an on-screen preview at exactly `size` (as shown, after the EXIF turn): from the
-// cache when one kept there is large enough, else read from the file, a camera's thumbnail
-// where it will do, at twice the size in its own proportions so that a larger card or a change
-// of fit is served as well, and kept. Without a cache, read from the file at `size`. Null when
+// Gives a picture for an on-screen preview at exactly `size` (as shown, after the EXIF turn): from
+// the cache when one kept there is large enough, else read from the file (a camera's thumbnail
+// where it will do) at twice the size in its own proportions, so that a larger card or a change of
+// fit is served as well, and kept. Without a cache, it is read from the file at `size`. Null when
 // the file holds no picture that can be read.
 QImage previewPicture(const QString &path, QSize size, PreviewCache *cache);

@@ -16,6 +16,7 @@ struct PreviewPicture {
     PicturePlacement placement = PicturePlacement::Centred;
 };
 
-// With a cache, a picture read for a preview before serves while its file is unchanged.
+// Reads the single-card preview's picture. With a cache, a picture read for a preview before
+// serves while its file is unchanged.
 PreviewPicture loadPreviewPicture(const QString &path, FitMode fit, QSize area,
                                   PreviewCache *cache = nullptr);

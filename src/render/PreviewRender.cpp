@@ -21,7 +21,7 @@ bool missing(const CardRect &area)
     return area.width < MissingArea || area.height < MissingArea;
 }
 
-// The lines of the first caption: an empty piece after the last break does not count. Only a
+// Counts the lines of the first caption: an empty piece after the last break does not count. Only a
 // job of two captions or more counts its first caption.
 int firstCaptionLines(const PrintJob &job)
 {
@@ -37,13 +37,13 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &giv
                               double pixelsPerMillimetre, PreviewCache *cache, const Clock &clock)
 {
     PreviewPage result;
-    // The window's job of rows, each as many times as it will print.
+    // The window's job of rows becomes its cards, each row as many times as it will print.
     const PrintJob job = cardsOfRows(given, settings.copiesEach);
     const LayoutInput input = layoutInput(settings, RunKind::Preview);
     const QSize grid = effectiveGrid(input.rows, input.columns);
     const int cellsPerPage = grid.width() * grid.height();
 
-    // The first page only, every cell of it visited.
+    // Only the first page is composed, every cell of it visited.
     PrintJob page;
     page.header = job.header;
     page.footer = job.footer;

@@ -24,19 +24,19 @@ struct PreviewPage {
 // What the one waiting for a preview hears: the run's progress, and the page as it grows.
 class PreviewObserver : public RunObserver {
 public:
-    // After every card, before the run asks whether to go on: the canvas as drawn so far, as
-    // composed (a landscape page not yet turned).
+    // Receives the canvas as drawn so far, after every card and before the run asks whether to go
+    // on; it is as composed (a landscape page not yet turned).
     virtual void pageSoFar(const QImage &canvas) { (void)canvas; }
-    // A card's picture is still being read on a worker: the window may answer meanwhile. Returns
-    // when the reading has finished.
+    // Waits while a card's picture is still being read on a worker; the window may answer
+    // meanwhile. Returns when the reading has finished.
     virtual void waitFor(QFuture<void> reading) { reading.waitForFinished(); }
 };
 
-// The first page of a job as it will print, for the settings window's preview: the same layout,
-// page loop, card drawing, header and footer as the printer and the image files, on a
-// millimetre canvas. The page, margins, grid and spacings are the settings' in whole
-// millimetres; the header and footer count one page. Every cell of the page gets a card, empty
-// ones beyond the job's. Pictures are loaded at optimisation level 1.
+// Renders the first page of a job as it will print, for the settings window's preview: the same
+// layout, page loop, card drawing, header and footer as the printer and the image files, on a
+// millimetre canvas. The page, margins, grid and spacings are the settings' in whole millimetres;
+// the header and footer count one page. Every cell of the page gets a card, empty ones beyond the
+// job's. Pictures are loaded at optimisation level 1.
 //
 // An area of the template without width or height is filled in: the text area across the bottom
 // of the cell, as high as the first caption's lines in the body font, and the photo area above it.

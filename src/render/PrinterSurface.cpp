@@ -37,7 +37,7 @@ bool PrinterSurface::finish()
 
 void PrinterSurface::setFont(const FontSpec &font)
 {
-    // Measured against the device, so that a point is a point on paper.
+    // The font is measured against the device, so that a point is a point on paper.
     m_font = QFont(qtFont(font, font.size), &m_device);
     if (m_painter.isActive())
         m_painter.setFont(m_font);
@@ -67,7 +67,7 @@ void PrinterSurface::writeText(int x, int y, const QString &text)
                 m_text.append(QList<DrawnLine>());
             m_text[m_sheets - 1].append({line, origin, metrics.horizontalAdvance(line)});
         }
-        // The next line: this line's height in whole units, then two device dots.
+        // The next line goes lower by this line's height in whole units, then two device dots.
         top += textHeight(line.isEmpty() ? QStringLiteral("W") : line) * m_dotsPerUnit + 2;
     }
 }

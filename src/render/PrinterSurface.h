@@ -55,7 +55,7 @@ public:
     void writeText(int x, int y, const QString &text) override;
     double picturePixelsPerUnit() const override { return m_dotsPerUnit; }
     double devicePixelsPerUnit() const override { return pictureDotsPerUnit(m_dotsPerUnit); }
-    // The dots of a device of that resolution in a tenth of a millimetre.
+    // Gives the dots of a device of that resolution in a tenth of a millimetre.
     static double dotsPerUnitAt(int dotsPerInch) { return dotsPerInch / 254.0; }
     // Pictures are sent at no more than 300 dots per inch: a photo gains nothing visible beyond
     // that, and a 1200 dpi printer would otherwise get sixteen times the data.

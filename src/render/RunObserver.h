@@ -12,11 +12,11 @@ public:
 
     virtual void runStarted(int cards) { (void)cards; }
     virtual void cardDrawn(int cardsDrawn) { (void)cardsDrawn; }
-    // After every card, once it has been reported. Returning false stops the run there, in the
-    // middle of its page: the page stays on the surface as drawn so far, without its footer, and
-    // is not ended (the preview's "隐藏" shows what it has).
+    // Is asked after every card, once it has been reported. Returning false stops the run there, in
+    // the middle of its page: the page stays on the surface as drawn so far, without its footer,
+    // and is not ended (the preview's "隐藏" shows what it has).
     virtual bool continueAfterCard(int cardsDrawn) { (void)cardsDrawn; return true; }
-    // After every page. Returning false ends the run at once (the program is quitting).
+    // Is told after every page. Returning false ends the run at once (the program is quitting).
     virtual bool pageFinished(int page) { (void)page; return true; }
     virtual void runEnded() {}
 };
@@ -28,16 +28,16 @@ public:
 class PrintRunObserver : public RunObserver {
 public:
     virtual void documentStarted(const QString &name) { (void)name; }
-    // The user cancelled the document, or the program is ending: nothing more is sent, and a job
-    // that was being sent is cancelled at the printer.
+    // Tells whether the user cancelled the document, or the program is ending: then nothing more
+    // is sent, and a job that was being sent is cancelled at the printer.
     virtual bool cancelRequested() { return false; }
-    // The printer's queue takes no more jobs for now (the reason in Chinese): told once each time
-    // the run starts to wait.
+    // Is told that the printer's queue takes no more jobs for now (the reason in Chinese), once
+    // each time the run starts to wait.
     virtual void waitingForPrinter(const QString &reason) { (void)reason; }
     // Lets about `milliseconds` pass while the run waits, answering the user meanwhile; may end
     // early when the document is cancelled.
     virtual void pause(int milliseconds) { QThread::msleep(ulong(milliseconds)); }
-    // How long a full queue is waited for before the document is given up, in seconds; 0 waits
-    // as long as it takes (the user can cancel).
+    // Tells how long a full queue is waited for before the document is given up, in seconds; 0
+    // waits as long as it takes (the user can cancel).
     virtual int queueWaitLimit() const { return 0; }
 };

@@ -90,7 +90,7 @@ bool ClipboardExchange::openListFile(const QString &path)
 std::optional<QString> ClipboardExchange::readListFile(const QString &path)
 {
     QFile file(path);
-    // Only a regular file: opening a pipe that happens to be called .txt would never return.
+    // Only a regular file is opened: a pipe that happens to be called .txt would never return.
     const QFileInfo info(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         const QString reason = !info.exists() ? QStringLiteral("文件不存在")

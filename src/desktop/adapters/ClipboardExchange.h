@@ -9,7 +9,7 @@ struct AppState;
 class PictureTable;
 class Prompter;
 
-// The picture table to and from the clipboard and list files, for editing in a spreadsheet.
+// Moves the picture table to and from the clipboard and list files, for editing in a spreadsheet.
 // Imports rebuild the whole table from the text's first line (the titles) and rows; nothing
 // rewrites what the user has on the clipboard. Relative picture paths of a list file or a
 // workbook are read from the file's own folder (PictureTable::pathFolder); the clipboard's text
@@ -22,22 +22,23 @@ public:
 
     // "粘贴到表格" and "从剪贴板导入": asks, then imports the clipboard's text.
     void importFromClipboard();
-    // "复制表格" and "导出到剪贴板": the table as text on the clipboard, then a notice that
-    // closes itself after 3 seconds.
+    // Carries out "复制表格" and "导出到剪贴板": puts the table as text on the clipboard, then
+    // shows a notice that closes itself after 3 seconds.
     void exportToClipboard();
-    // "导入Tessaly文本": a list file, read directly, imported after the same question.
+    // Carries out "导入Tessaly文本": reads a list file directly and imports it after the same
+    // question.
     void importListFile();
-    // A list file named on the command line: read and imported without the question, as the user
+    // Reads and imports a list file named on the command line without the question, as the user
     // chose it when starting the program. False when it could not be read (the user is told why)
     // or other work runs.
     bool openListFile(const QString &path);
 
-    // "打开表格文件…": a workbook the user chooses, opened as openWorkbook opens it.
+    // Carries out "打开表格文件…": opens a workbook the user chooses as openWorkbook opens it.
     void importWorkbook();
-    // A workbook (.xlsx, .ods, .xls, .csv, .tsv) fills the table as a paste of its sheet would,
-    // its pictures in the path column; when several sheets hold cells the user is asked which.
-    // One that cannot be used is named with its fault and the table stays as it was. False then,
-    // or when the user chose no sheet or other work runs.
+    // Opens a workbook (.xlsx, .ods, .xls, .csv, .tsv): it fills the table as a paste of its sheet
+    // would, its pictures in the path column; when several sheets hold cells the user is asked
+    // which. One that cannot be used is named with its fault and the table stays as it was. False
+    // then, or when the user chose no sheet or other work runs.
     bool openWorkbook(const QString &path);
 
 private:

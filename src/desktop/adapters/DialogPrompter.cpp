@@ -28,8 +28,8 @@ int DialogPrompter::chooseFromList(const QString &title, const QString &question
 
 namespace {
 
-// Without a folder to start in, a chooser would open wherever the program was started from (for
-// a menu entry, the home folder or "/").
+// Gives the folder a chooser starts in. Without one, a chooser would open wherever the program
+// was started from (for a menu entry, the home folder or "/").
 QString startFolder(const QString &last)
 {
     QString start = last;

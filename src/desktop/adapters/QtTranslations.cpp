@@ -6,7 +6,8 @@
 
 QTranslator *installQtTranslations(QCoreApplication &app)
 {
-    // Chinese whatever the system's language: every text of the program's own is Chinese.
+    // Qt's texts are Chinese whatever the system's language: every text of the program's own is
+    // Chinese.
     auto *translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
         || !QCoreApplication::installTranslator(translator)) {

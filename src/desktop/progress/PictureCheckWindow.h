@@ -10,9 +10,9 @@
 class QTreeWidget;
 
 // "打印前检查图片": the rows whose pictures will not print whole, found before any paper is used,
-// and those that print with too few pixels: row number, path as written in the list and why. "仍然打印" (Alt+P) prints anyway, "取消"
-// (Alt+C, Escape, Enter) leaves everything as it was; double-clicking a line selects its row in
-// the main window's list.
+// and those that print with too few pixels: row number, path as written in the list and why.
+// "仍然打印" (Alt+P) prints anyway, "取消" (Alt+C, Escape, Enter) leaves everything as it was;
+// double-clicking a line selects its row in the main window's list.
 class PictureCheckWindow : public QDialog {
     Q_OBJECT
 public:

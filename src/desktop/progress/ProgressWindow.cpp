@@ -34,7 +34,7 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 
 // Qt's X11 platform names a window without a title after the program ("quillmere"): it writes
 // the application's name into the window's _NET_WM_NAME whenever it makes the native window.
-// Written again here as the empty text, that window managers show as no caption.
+// The name is written again here as the empty text, which window managers show as no caption.
 void clearCaption(QWidget *window)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))

@@ -28,7 +28,7 @@ public:
 
     // Shows the document line (an empty name hides it).
     void showDocument(const QString &name, int page);
-    // The document line says that the document waits for its printer, and why.
+    // Makes the document line say that the document waits for its printer, and why.
     void showWaiting(const QString &reason);
 
 signals:
@@ -55,16 +55,16 @@ public:
     explicit ProgressWindowController(DesktopState &desktop) : m_desktop(desktop) {}
     ~ProgressWindowController();
 
-    // Shown over `owner` when given: a modal window that is open meanwhile (the settings window)
-    // would otherwise keep the user from the window's "隐藏".
+    // Shows the window, over `owner` when given: a modal window that is open meanwhile (the
+    // settings window) would otherwise keep the user from the window's "隐藏".
     void show(QWidget *owner = nullptr);
     void setRange(int minimum, int maximum);
     void setPosition(int position);
     void hide();
     void close();
 
-    // What every run does with the window: shown from 0 when it starts, its bar following the
-    // cards drawn, also in the middle of a page.
+    // Does what every run does with the window: shows it from 0 when it starts, its bar following
+    // the cards drawn, also in the middle of a page.
     void runStarted(int cards, QWidget *owner = nullptr);
     void cardDrawn(int cardsDrawn);
 
@@ -88,10 +88,11 @@ public:
     void documentStarted(const QString &name) override;
     void cardDrawn(int cardsDrawn) override { m_progress.cardDrawn(cardsDrawn); }
     bool pageFinished(int page) override;
-    // Cancelled by its button, or the program is ending: a document being sent is withdrawn.
+    // Tells whether the document was cancelled by its button, or the program is ending: a
+    // document being sent is then withdrawn.
     bool cancelRequested() override;
     void waitingForPrinter(const QString &reason) override;
-    // The window answering and "取消打印" ending the pause at once.
+    // Lets the time pass with the window answering, "取消打印" ending the pause at once.
     void pause(int milliseconds) override;
     void runEnded() override;
 
@@ -109,8 +110,8 @@ class PreviewProgressObserver : public PreviewObserver {
 public:
     using PageSoFar = std::function<void(const QImage &canvas)>;
 
-    // Drawn on `owner`, over which the window shows (a modal window would otherwise keep the user
-    // from its "隐藏").
+    // The preview is drawn on `owner`, over which the window shows (a modal window would otherwise
+    // keep the user from its "隐藏").
     PreviewProgressObserver(AppState &state, DesktopState &desktop, ProgressWindowController &progress,
                             QWidget *owner, PageSoFar pageSoFar = {})
         : m_state(state)

@@ -248,8 +248,8 @@ void CardTemplateEditor::layOutDefaultCard(const PreviewInput &input)
     const int photoHeight = card.cell.height() - card.captionHeight;
     m_photo->setGeometry(0, 0, card.cell.width(), std::max(0, photoHeight));
     m_text->setGeometry(0, photoHeight, card.cell.width(), card.captionHeight);
-    // The same card as the batch command lays out: taken from the rule, not read back from the
-    // areas, which cannot hold a negative height when the caption is taller than the cell.
+    // The card is the same as the batch command lays out: taken from the rule, not read back from
+    // the areas, which cannot hold a negative height when the caption is taller than the cell.
     m_template = card.card;
     finishPreview(input, card.cell);
 }
@@ -280,8 +280,8 @@ void CardTemplateEditor::showCardPreview(const PreviewInput &input)
 
 void CardTemplateEditor::finishPreview(const PreviewInput &input, QSize cell)
 {
-    // The caption at the cell's scale, as the image files draw it, kept as the area's picture
-    // so that it stays readable when the card is scaled down.
+    // The caption is drawn at the cell's scale, as the image files draw it, and kept as the area's
+    // picture so that it stays readable when the card is scaled down.
     if (!input.caption.isEmpty()) {
         m_text->clear();
         const int w = std::max(1, m_text->width());
@@ -317,8 +317,8 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
     if (input.picturePath.isEmpty())
         return;
     m_photo->clear();
-    // Read on a worker: the window answers while a large photo is read, and the picture appears
-    // when it is there.
+    // The picture is read on a worker: the window answers while a large photo is read, and the
+    // picture appears when it is there.
     auto *reading = new QFutureWatcher<PreviewPicture>(this);
     connect(reading, &QFutureWatcherBase::finished, this, [this, reading, request] {
         reading->deleteLater();

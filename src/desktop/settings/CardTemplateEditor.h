@@ -38,31 +38,31 @@ public:
     // Waits for a picture still being read: the read uses the cache the editor was lent.
     ~CardTemplateEditor() override;
 
-    // The size boxes of the two areas: typed sizes reach the areas when a box loses the focus,
-    // and the previews and mouse actions write the areas' sizes into them.
+    // Takes the size boxes of the two areas: typed sizes reach the areas when a box loses the
+    // focus, and the previews and mouse actions write the areas' sizes into them.
     void setSizeBoxes(QLineEdit *photoWidth, QLineEdit *photoHeight, QLineEdit *textWidth,
                       QLineEdit *textHeight);
 
     CardArea *photoArea() const { return m_photo; }
     CardArea *textArea() const { return m_text; }
 
-    // The template from the areas as they lie on the card: each side a fraction of the card.
+    // Derives the template from where the areas lie on the card, each side a fraction of it.
     void deriveCardTemplate();
 
-    // "默认单张预览": the default card at the real cell size (the picture above a caption strip
-    // as high as the first caption), made the template, and previewed.
+    // Carries out "默认单张预览": lays out the default card at the real cell size (the picture
+    // above a caption strip as high as the first caption), makes it the template and previews it.
     void layOutDefaultCard(const PreviewInput &input);
-    // That card, laid out but not made the template: with a photo size, the card a page takes.
+    // Lays out that card without making it the template: with a photo size, the card a page takes.
     DefaultCard defaultCard(const PreviewInput &input) const;
-    // "单张预览": the card laid out from the template and previewed; the template is kept. Without
-    // a template yet, the default card.
+    // Carries out "单张预览": lays the card out from the template and previews it; the template is
+    // kept. Without a template yet, it shows the default card.
     void showCardPreview(const PreviewInput &input);
 
-    // The caption line height rule, in tenths of a millimetre; the printed canvas's measure
-    // unless replaced (tests use the worked example's 41).
+    // Replaces the caption line height rule, in tenths of a millimetre; the printed canvas's
+    // measure unless replaced (tests use 41).
     void setLineHeightRule(std::function<int(const FontSpec &)> rule) { m_lineHeight = std::move(rule); }
 
-    // The pictures the previews read, kept between them.
+    // Lends the cache that keeps the pictures the previews read between them.
     void setPreviewCache(PreviewCache *cache) { m_previewCache = cache; }
 
 protected:

@@ -13,7 +13,7 @@ double LargePreviewDialog::pixelsPerMillimetre(QSize page, const QScreen *screen
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
     if (page.isEmpty())
         return 1.0;
-    // Room left for the window's frame and title bar.
+    // Room is left for the window's frame and title bar.
     const double scale = std::min(room.width() * 0.9 / page.width(), room.height() * 0.85 / page.height());
     return std::max(1.0, scale * ratio);
 }

@@ -66,7 +66,7 @@ void PagePreviewPane::mouseDoubleClickEvent(QMouseEvent *)
     openLargePreview();
 }
 
-// The first page again, large, drawn anew for the screen it is shown on.
+// Opens the first page again, large, drawn anew for the screen it is shown on.
 void PagePreviewPane::openLargePreview()
 {
     if (m_page.isNull() || m_desktop.previewRunning)

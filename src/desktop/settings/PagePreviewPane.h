@@ -25,17 +25,18 @@ public:
     PagePreviewPane(AppState &state, DesktopState &desktop, ProgressWindowController &progress,
                     QWidget *window);
 
-    // The first page from the live settings, the current job and the card template. A card area
-    // the drawing fills in is kept in the template, unless a card layout made meanwhile has
-    // replaced it. The caller marks the preview as running (DesktopState); the pane, and the window with it,
-    // may be gone when this returns.
+    // Draws the first page from the live settings, the current job and the card template. A card
+    // area the drawing fills in is kept in the template, unless a card layout made meanwhile has
+    // replaced it. The caller marks the preview as running (DesktopState); the pane, and the
+    // window with it, may be gone when this returns.
     void drawFirstPage();
-    // The page drawn last, large, unless none has been drawn or a preview is running.
+    // Opens the page drawn last, large, unless none has been drawn or a preview is running.
     void openLargePreview();
 
     // The page shown, as drawn; null before a preview.
     QImage page() const { return m_page; }
-    // The pictures the previews read: kept, and taken again while their files are unchanged.
+    // Lends the cache of the pictures the previews read: kept, and taken again while their files
+    // are unchanged.
     void setPreviewCache(PreviewCache *cache) { m_previewCache = cache; }
 
 protected:

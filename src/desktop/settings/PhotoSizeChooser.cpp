@@ -92,7 +92,7 @@ void PhotoSizeChooser::listChosen(int index)
         c.width->setText(TypedNumber::tenthsText(presets[index - 1].width));
         c.height->setText(TypedNumber::tenthsText(presets[index - 1].height));
     } else if (m_acceptedSize.isEmpty()) {
-        // A size to start from, to change as needed.
+        // The first size is one to start from, to change as needed.
         c.width->setText(TypedNumber::tenthsText(presets[0].width));
         c.height->setText(TypedNumber::tenthsText(presets[0].height));
     }
@@ -124,7 +124,7 @@ void PhotoSizeChooser::customSizeLeft()
     showGrid();
 }
 
-// Not even one card of the size fits: said, and the size before it stands again.
+// Says that not even one card of the size fits, and puts the size before it back.
 void PhotoSizeChooser::refuseSize(QSize before, bool custom)
 {
     m_prompter.showTimedBox(QStringLiteral("信息："), notEvenOneCard(m_input().settings), 0,

@@ -37,22 +37,22 @@ public:
     // job's first picture and caption, as the card previews take them.
     using WindowInput = std::function<CardTemplateEditor::PreviewInput()>;
 
-    // The list's items, in the order the chooser counts them.
+    // Gives the list's items, in the order the chooser counts them.
     static QStringList listItems();
 
     PhotoSizeChooser(const Controls &controls, const CardTemplateEditor &card, WindowInput input,
                      Prompter &prompter, QObject *parent);
 
-    // A size is chosen, not 按行列排版.
+    // Tells whether a size is chosen, not 按行列排版.
     bool sizeChosen() const;
-    // The list and the boxes from the size the boxes hold (custom: 自定义 even for a size of the
-    // list); the grid locked to it, or given back.
+    // Shows the list and the boxes from the size the boxes hold (custom: 自定义 even for a size of
+    // the list), and locks the grid to it or gives the grid back.
     void showTypedSize(bool custom = false);
-    // With a size, the rows and columns that fit, shown in their boxes; false, the boxes as they
+    // Shows, with a size, the rows and columns that fit in their boxes; false, the boxes as they
     // were, when not even one card fits.
     bool showGrid();
-    // A size is chosen: its sides are a size, and a card of it fits the page. Otherwise says why,
-    // puts the focus there and answers false.
+    // Checks the size chosen: its sides are a size, and a card of it fits the page. Otherwise says
+    // why, puts the focus there and answers false.
     bool fits();
 
 protected:
@@ -63,7 +63,7 @@ private:
     void listChosen(int index);
     void customSizeLeft();
     void refuseSize(QSize before, bool custom);
-    // The page's grid for the size, with the card "准备打印" will lay out for the first caption.
+    // Gives the page's grid for the size, with the card "准备打印" will lay out for the first caption.
     ExactGrid grid() const;
 
     Controls m_controls;

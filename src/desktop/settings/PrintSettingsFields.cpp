@@ -1,6 +1,6 @@
-// The settings window's fields: the record into the controls when the window opens, the
-// controls back into a record, and the boxes checked against the ranges of the settings table
-// (core/SettingsTable.h) before anything is read back.
+// The settings window's fields: the record is put into the controls when the window opens, the
+// controls are read back into a record, and the boxes are checked against the ranges of the
+// settings table (core/SettingsTable.h) before anything is read back.
 #include "desktop/settings/PrintSettingsWindow.h"
 
 #include "desktop/settings/PhotoSizeChooser.h"
@@ -31,7 +31,7 @@ void selectIndex(QComboBox *list, int index)
 
 } // namespace
 
-// The record into the controls; the sliders keep their initial state, and so do the copies
+// Puts the record into the controls; the sliders keep their initial state, and so do the copies
 // box and the image format unless the settings are still a job file's: confirming those
 // untouched must not print one copy in JPEG instead.
 void PrintSettingsWindow::fillFromRecord()
@@ -50,7 +50,7 @@ void PrintSettingsWindow::fillFromRecord()
     (s.landscape() ? m_landscape : m_portrait)->setChecked(true);
 }
 
-// Everything the boxes and lists hold, over a copy of the live settings (fonts, template).
+// Reads everything the boxes and lists hold over a copy of the live settings (fonts, template).
 PrintSettings PrintSettingsWindow::windowValues() const
 {
     PrintSettings s = m_state.settings;

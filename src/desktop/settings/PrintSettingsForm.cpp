@@ -114,7 +114,7 @@ void PrintSettingsWindow::buildPageGroup()
                            128, 141, 32, 56);
     connect(bodyFont, &QPushButton::clicked, this, [this] { chooseFont(&PrintSettings::bodyFont); });
 
-    // Written into the record as soon as a choice is made.
+    // The alignments are written into the record as soon as a choice is made.
     connect(m_headerAlign, &QComboBox::activated, this,
             [this](int index) { m_state.settings.headerAlign = index; });
     connect(m_footerAlign, &QComboBox::activated, this,
@@ -205,7 +205,8 @@ void PrintSettingsWindow::buildPrintGroup()
             this, &PrintSettingsWindow::cancel);
 }
 
-// Under the page preview, beside the fit group whose rows and columns a photo size takes over.
+// Builds the photo size group under the page preview, beside the fit group whose rows and columns
+// a photo size takes over.
 void PrintSettingsWindow::buildPhotoSizeGroup()
 {
     auto *group = place(new GroupFrame(QStringLiteral("照片尺寸"), this), u"分组框_照片尺寸", 325, 366, 253, 58);
@@ -223,7 +224,7 @@ void PrintSettingsWindow::buildPhotoSizeGroup()
     m_photoSizes = new PhotoSizeChooser({m_photoSize, m_photoWidth, m_photoHeight, m_rows, m_columns,
                                          m_rowSlider, m_columnSlider},
                                         *m_card, [this] { return cardPreviewInput(); }, m_prompter, this);
-    // What a page's grid for the size depends on.
+    // These are what a page's grid for the size depends on.
     for (QLineEdit *box : {m_paperWidth, m_paperHeight, m_marginTop, m_marginBottom, m_marginLeft,
                            m_marginRight, m_rowSpacing, m_columnSpacing})
         connect(box, &QLineEdit::textChanged, this, [this] { m_photoSizes->showGrid(); });

@@ -32,7 +32,7 @@ using namespace ControlPlacing;
 
 namespace {
 
-// The first item that begins with the text, letter case ignored; -1 when none does.
+// Finds the first item that begins with the text, letter case ignored; -1 when none does.
 int firstBeginningWith(const QStringList &items, const QString &text)
 {
     for (qsizetype i = 0; i < items.size(); ++i)
@@ -83,7 +83,7 @@ PrintSettingsWindow::~PrintSettingsWindow() = default;
 
 QStringList PrintSettingsWindow::printerListItems()
 {
-    // Last, our own item: PDF files instead of paper, also where no printer is installed.
+    // Our own item comes last: PDF files instead of paper, also where no printer is installed.
     return PrinterCatalog::printerNames() << PdfFilePrinterName;
 }
 
@@ -106,7 +106,7 @@ void PrintSettingsWindow::runCreationSteps()
         m_state.cardTemplate = {s.photoArea, s.textArea};
     }
 
-    // The printer chosen before, else the system's default.
+    // The printer chosen before is selected, else the system's default.
     int printer = s.printerName.isEmpty() ? -1 : firstBeginningWith(printers, s.printerName);
     if (printer < 0)
         printer = firstBeginningWith(printers, s.systemDefaultPrinter);

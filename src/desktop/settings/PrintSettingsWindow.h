@@ -51,13 +51,15 @@ public:
                                            QWidget *parent = nullptr, PreviewCache *cache = nullptr,
                                            JobSettings *jobSettings = nullptr);
 
-    // The pictures the previews read: kept, and taken again while their files are unchanged.
+    // Lends the cache of the pictures the previews read: kept, and taken again while their files
+    // are unchanged.
     void setPreviewCache(PreviewCache *cache);
 
-    // The printer list's items: the installed printers, in the system's order.
+    // Gives the printer list's items: the installed printers, in the system's order, then our own
+    // "PDF 文件".
     static QStringList printerListItems();
 
-    // Every field the window shows, taken into the live settings; confirmed becomes 1. An empty
+    // Takes every field the window shows into the live settings; confirmed becomes 1. An empty
     // paper size box is reported and read as 0.
     void readSettingsFromWindow();
 
@@ -81,7 +83,7 @@ private:
     void buildCardGroup();
     void buildPrintGroup();
     void buildPhotoSizeGroup();
-    // A box or a list that shows one number of the settings table, made and registered as a
+    // Makes a box or a list that shows one number of the settings table and registers it as a
     // field. A list's items are the setting's values from its minimum up.
     QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
                           int y, int width, int height, bool keptAtInitial = false);
@@ -99,8 +101,8 @@ private:
     };
     void fillFromRecord();
     PrintSettings windowValues() const;
-    // Every number box within the bounds a page can be made with; otherwise says which box and
-    // how far it may go, puts the focus there and answers false.
+    // Checks that every number box is within the bounds a page can be made with; otherwise says
+    // which box and how far it may go, puts the focus there and answers false.
     bool boxesWithinBounds();
 
     // The window itself (PrintSettingsWindow.cpp).

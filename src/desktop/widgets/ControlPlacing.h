@@ -8,7 +8,8 @@
 // find every control by that name.
 namespace ControlPlacing {
 
-// Texts are written with CR LF as the program's texts are; controls show LF.
+// Gives a text as a control shows it: texts are written with CR LF as the program's texts are;
+// controls show LF.
 inline QString shown(const QString &text)
 {
     QString copy = text;

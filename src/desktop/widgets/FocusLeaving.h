@@ -3,9 +3,9 @@
 #include <QEvent>
 #include <QFocusEvent>
 
-// A box that the user has left: the focus moved on inside the window (Tab, a click elsewhere).
-// The window losing the focus to another one (a message box, another program) or to a drop-down
-// list leaves nothing: the user comes back to the box as it was.
+// Tells whether the user has left a box: the focus moved on inside the window (Tab, a click
+// elsewhere). The window losing the focus to another one (a message box, another program) or to a
+// drop-down list leaves nothing: the user comes back to the box as it was.
 inline bool userLeftBox(const QEvent *event)
 {
     if (event->type() != QEvent::FocusOut)

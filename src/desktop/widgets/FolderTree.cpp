@@ -26,7 +26,7 @@ int levelOf(const QTreeWidgetItem *item)
     return level;
 }
 
-// Guard for the program's own changes to the tree, whatever signals they give.
+// Guards the program's own changes to the tree, whatever signals they give.
 class ChangeScope {
 public:
     explicit ChangeScope(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
@@ -66,8 +66,8 @@ FolderTree::FolderTree(QWidget *parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // Selection, not the current item: focus alone moves the current item without the user
-    // choosing anything.
+    // The selection counts, not the current item: focus alone moves the current item without the
+    // user choosing anything.
     connect(this, &QTreeWidget::itemSelectionChanged, this, &FolderTree::itemSelected);
 }
 

@@ -24,8 +24,8 @@ public:
     static constexpr int IconIndexRole = Qt::UserRole + 1;
     static constexpr int RootPathRole = Qt::UserRole + 2; // a volume's mount point
 
-    // Icon indices: 0 desktop, 1 documents, 2 removable, 3 fixed, 4 optical, 5 folder,
-    // 6 network, 7 RAM or unknown.
+    // Gives the icon index of a volume's kind. Icon indices: 0 desktop, 1 documents, 2 removable,
+    // 3 fixed, 4 optical, 5 folder, 6 network, 7 RAM or unknown.
     static int iconIndexOf(Volume::Kind kind);
 
     explicit FolderTree(QWidget *parent = nullptr);

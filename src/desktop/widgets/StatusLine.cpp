@@ -15,7 +15,7 @@ void StatusLine::setStatus(const QString &text)
     updateToolTip();
 }
 
-// As high as a line of text, and no wider than nothing: the bar gives it what there is.
+// Asks to be as high as a line of text, and no wider than nothing: the bar gives it what there is.
 QSize StatusLine::sizeHint() const
 {
     return QSize(0, QLabel::sizeHint().height());
@@ -40,7 +40,8 @@ void StatusLine::resizeEvent(QResizeEvent *event)
     updateToolTip();
 }
 
-// The whole text where it is cut; otherwise none, and the status bar's own tip shows.
+// Makes the whole text the tool tip where it is cut; otherwise none, and the status bar's own tip
+// shows.
 void StatusLine::updateToolTip()
 {
     const bool cut = fontMetrics().horizontalAdvance(text().simplified()) > contentsRect().width();

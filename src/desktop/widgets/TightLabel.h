@@ -17,7 +17,7 @@ class TightLabel : public QLabel {
 public:
     explicit TightLabel(const QString &text, QWidget *parent = nullptr, int lineStep = 12);
 
-    // The step of a single blank line between two paragraphs, which only separates them; runs
+    // Sets the step of a single blank line between two paragraphs, which only separates them; runs
     // of blank lines keep whole steps, since buttons may stand in them. A whole step unless set.
     void setParagraphGap(int step) { m_paragraphGap = step; }
 
@@ -26,7 +26,7 @@ public:
     // on from there. The box is a sibling of the label, already in its place.
     void levelWith(int paragraph, const QWidget *box);
 
-    // The band each line of text takes, one line step high, in the label's coordinates.
+    // Gives the band each line of text takes, one line step high, in the label's coordinates.
     QList<QRect> lineBands() const;
 
 protected:

@@ -58,7 +58,8 @@ void applyWindowLook(QApplication &app)
     font.setPixelSize(12);
     font.setStyleHint(QFont::TypeWriter);
     app.setFont(font);
-    // The installed icon (a theme may draw its own), else the same SVG built into the program.
+    // The icon is the installed one (a theme may draw its own), else the same SVG built into the
+    // program.
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("quillmere"),
                                        QIcon(QStringLiteral(":/icons/quillmere.svg"))));
 }

@@ -161,8 +161,8 @@ QString fileErrorText(int errnum)
     case ENOMEM:
         return QStringLiteral("内存不足");
     default:
-        // Rare enough to need no words of its own; the system's text in the user's language
-        // where it has one, and the number to look up.
+        // This is rare enough to need no words of its own: the system's text in the user's
+        // language where it has one, and the number to look up.
         return QStringLiteral("系统错误 %1（%2）").arg(errnum).arg(QString::fromLocal8Bit(std::strerror(errnum)));
     }
 }

@@ -39,5 +39,5 @@ private:
     int m_errno = 0;
 };
 
-// Why a file could not be written or read, for the user, from a system error number.
+// Tells why a file could not be written or read, for the user, from a system error number.
 QString fileErrorText(int errnum);

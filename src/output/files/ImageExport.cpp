@@ -78,7 +78,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         ++page;
         const auto rule = outputFileRule(folder, clock(), page, format.extension());
         const int first = firstFreeCandidate(rule);
-        // The canvas's own pixels, read where they are: no copy of the page is taken.
+        // The canvas's own pixels are read where they are: no copy of the page is taken.
         QImage shown;
         if (landscape) {
             PageTurn::rotateRightInto(composed, turned);

@@ -34,10 +34,10 @@ struct ExportResult {
     bool ok() const { return failed.isEmpty(); }
 };
 
-// The names a page saved at `when` may take: folder, one separator, yyyymmdd, "_", the time as
-// h*10000 + m*100 + s, "_", the page number and the extension, for candidate 1; candidate n > 1
-// gets "_n" before the extension. A file takes the first candidate at which nothing stands (a
-// file, a folder, a link), also when one was taken meanwhile: nothing is ever overwritten.
+// Gives the names a page saved at `when` may take: folder, one separator, yyyymmdd, "_", the time
+// as h*10000 + m*100 + s, "_", the page number and the extension, for candidate 1; candidate n > 1
+// gets "_n" before the extension. A file takes the first candidate at which nothing stands (a file,
+// a folder, a link), also when one was taken meanwhile: nothing is ever overwritten.
 std::function<QString(int)> outputFileRule(const QString &folder, const QDateTime &when, int page,
                                            const QString &extension);
 

@@ -28,17 +28,17 @@ struct ImageFormat {
 // the settings window reads it here. The numbers span the setting's range in the settings table.
 namespace ImageFormats {
 
-// In the order of their numbers.
+// Gives them in the order of their numbers.
 std::span<const ImageFormat> all();
-// The format of a number; any other number (0, in a record never confirmed) is JPEG, as the
+// Gives the format of a number; any other number (0, in a record never confirmed) is JPEG, as the
 // settings window shows and keeps it.
 const ImageFormat &of(int number);
-// The format of a name ("jpg"), also of an alias ("jpeg") where `aliases` says so; letter case
-// counts. Null for none.
+// Finds the format of a name ("jpg"), also of an alias ("jpeg") where `aliases` says so; letter
+// case counts. Null for none.
 const ImageFormat *named(const QString &name, bool aliases = false);
-// The names in the order of the numbers: "bmp" … "png".
+// Gives the names in the order of the numbers: "bmp" … "png".
 QStringList names();
-// The settings window's choices in the order of the numbers: "bmp格式" … "png格式".
+// Gives the settings window's choices in the order of the numbers: "bmp格式" … "png格式".
 QStringList labels();
 
 } // namespace ImageFormats

@@ -15,8 +15,8 @@
 
 namespace {
 
-// Whether the file is kept from change by its attributes (chattr +i, or +a: only appended to),
-// which neither its permissions nor its folder's show; nobody may then replace it.
+// Tells whether the file is kept from change by its attributes (chattr +i, or +a: only appended
+// to), which neither its permissions nor its folder's show; nobody may then replace it.
 bool protectedFromChange(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -31,8 +31,8 @@ bool protectedFromChange(const QByteArray &path)
 // However many runs write into one folder, a free name comes long before this.
 constexpr int MaxCandidates = 100000;
 
-// The permissions a file made by open() would get; umask() itself cannot be read without
-// changing it, which would race with other threads. Read once: a program does not change it.
+// Reads the permissions a file made by open() would get; umask() itself cannot be read without
+// changing it, which would race with other threads. It is read once: a program does not change it.
 mode_t readUsualFileMode()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -165,8 +165,8 @@ bool OutputFile::flush()
     return true;
 }
 
-// On the disk before the file gets its name: after a power cut the name stands for the whole
-// file or for nothing.
+// Puts the file on the disk before it gets its name: after a power cut the name stands for the
+// whole file or for nothing.
 bool OutputFile::syncChecked()
 {
     if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
@@ -229,7 +229,8 @@ std::optional<QString> OutputFile::place(const NameRule &name, int first)
         return std::nullopt;
     }
 
-    // A hidden temporary name: complete and closed first, then renamed without replacing.
+    // A file under a hidden temporary name is completed and closed first, then renamed without
+    // replacing.
     const QByteArray from = pathBytes(m_temporaryName);
     if (!closeChecked()) {
         discard();

@@ -30,9 +30,10 @@ public:
     // How a finished file gets its name: linked in from no name at all, or renamed from a hidden
     // temporary name.
     enum class Naming { Unnamed, HiddenName };
-    // The way this process can use: a file without a name is linked in through /proc/self/fd;
-    // without /proc (chroots, some containers) that takes a privilege ordinary users lack, so
-    // files are written under a hidden name there. Found out once, before any file is written.
+    // Tells the way this process can use: a file without a name is linked in through
+    // /proc/self/fd; without /proc (chroots, some containers) that takes a privilege ordinary users
+    // lack, so files are written under a hidden name there. It is found out once, before any file
+    // is written.
     static Naming systemNaming();
 
     explicit OutputFile(const QString &folder, Naming naming = systemNaming());
@@ -42,7 +43,7 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     bool isOpen() const;
-    // Where the content goes; for a scratch file also where it is read back from.
+    // Gives the device the content goes to; for a scratch file also the one it is read back from.
     QIODevice &device();
     int descriptor() const { return m_fd; }
 
@@ -50,7 +51,7 @@ public:
     bool flush();
 
     // Puts the file in place under the first free name of the rule, trying candidates from
-    // `first` on. The name it got, or none with error() saying why (nothing is then left).
+    // `first` on. Gives the name it got, or none with error() saying why (nothing is then left).
     std::optional<QString> place(const NameRule &name, int first = 1);
 
     // Puts the file in place of `path` in one step: whatever file was there is replaced only now
@@ -62,7 +63,7 @@ public:
     // Drops the file: nothing of it stays.
     void discard();
 
-    // Why the file could not be made, written or put in place, in Chinese.
+    // Tells why the file could not be made, written or put in place, in Chinese.
     QString error() const { return m_error; }
 
 private:
@@ -82,6 +83,6 @@ private:
     bool m_scratch = false;
 };
 
-// The first name of the rule at which nothing stands now, from candidate 1 on; its number.
-// Links count as taken, whether or not what they point to exists.
+// Finds the first name of the rule at which nothing stands now, from candidate 1 on, and gives its
+// number. Links count as taken, whether or not what they point to exists.
 int firstFreeCandidate(const OutputFile::NameRule &name);

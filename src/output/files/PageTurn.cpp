@@ -19,8 +19,8 @@ void PageTurn::rotateRightInto(const QImage &source, QImage &target)
         target = QImage(h, w, source.format());
     target.setDotsPerMeterX(source.dotsPerMeterY());
     target.setDotsPerMeterY(source.dotsPerMeterX());
-    // Source row y becomes target column h - 1 - y. In tiles, so that both sides stay in the
-    // cache: a row of one is a column of the other.
+    // Source row y becomes target column h - 1 - y. The turn goes in tiles, so that both sides
+    // stay in the cache: a row of one is a column of the other.
     constexpr int Tile = 64;
     const qsizetype sourceStride = source.bytesPerLine() / 4;
     const qsizetype targetStride = target.bytesPerLine() / 4;

@@ -7,7 +7,7 @@
 // resolutions change places with it.
 namespace PageTurn {
 
-// The picture turned a quarter clockwise into `target`, whose pixels are reused when it already
+// Turns the picture a quarter clockwise into `target`, whose pixels are reused when it already
 // has the turned size and format: a run of landscape pages turns every page into the same memory
 // instead of taking 25 MB afresh each time.
 void rotateRightInto(const QImage &source, QImage &target);

@@ -38,9 +38,9 @@ namespace PdfTextLayer {
 // why not, in Chinese.
 QString copyWithTextAndIntent(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QIODevice &to);
 
-// What a character of a map as written stands for in a text layer: the ideograph for a radical,
-// a space for a tab or line break, the letters of a Latin ligature or an Arabic presentation
-// form, the character itself otherwise.
+// Gives what a character of a map as written stands for in a text layer: the ideograph for a
+// radical, a space for a tab or line break, the letters of a Latin ligature or an Arabic
+// presentation form, the character itself otherwise.
 std::u32string readableText(char32_t character);
 
 } // namespace PdfTextLayer

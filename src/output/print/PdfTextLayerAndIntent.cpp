@@ -1,4 +1,4 @@
-// qpdf: smart pointers as std::shared_ptr throughout
+// Makes qpdf use std::shared_ptr for its smart pointers throughout.
 #define POINTERHOLDER_TRANSITION 4
 
 #include "output/print/PdfTextLayer.h"
@@ -67,9 +67,9 @@ void addSrgbIntent(QPDF &pdf)
     pdf.getRoot().replaceKey("/OutputIntents", intents);
 }
 
-// The document held by the descriptor with its maps rewritten, and its output intent added, into
-// `to`. False when the document could not be read or rewritten whole; what `to` holds is then of
-// no use.
+// Writes the document held by the descriptor into `to`, with its maps rewritten and its output
+// intent added. False when the document could not be read or rewritten whole; what `to` holds is
+// then of no use.
 bool rewrite(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QIODevice &to)
 {
     // A descriptor of its own for the stream, which closes it; the caller's stays open.
@@ -160,8 +160,8 @@ namespace PdfTextLayer {
 
 QString copyWithTextAndIntent(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QIODevice &to)
 {
-    // Rewritten into a file of its own first, so that a rewrite that fails half-way leaves
-    // nothing of itself in `to`.
+    // The document is rewritten into a file of its own first, so that a rewrite that fails
+    // half-way leaves nothing of itself in `to`.
     const std::unique_ptr<OutputFile> rewritten = OutputFile::scratch();
     bool done = false;
     if (rewritten->isOpen()) {

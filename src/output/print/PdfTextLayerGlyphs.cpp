@@ -21,15 +21,15 @@ Matrix translated(double tx, double ty, const Matrix &m)
 
 // --- Which glyphs a line drew ------------------------------------------------------------------
 
-// A text object that starts at a line's origin starts that line (a line whose leftmost text is
-// right-to-left starts elsewhere on its baseline).
+// Tells whether the glyph starts the line: a text object that starts at a line's origin starts
+// that line (a line whose leftmost text is right-to-left starts elsewhere on its baseline).
 bool startsLine(const DrawnLine &line, const Glyph &glyph)
 {
     return glyph.runStart && std::abs(glyph.x - line.origin.x()) < 0.05
         && std::abs(glyph.y - line.origin.y()) < 0.05;
 }
 
-// On the line's baseline, between its ends.
+// Tells whether the glyph stands on the line's baseline, between its ends.
 bool onLine(const DrawnLine &line, const Glyph &glyph)
 {
     constexpr double slack = 1.0;
@@ -37,9 +37,9 @@ bool onLine(const DrawnLine &line, const Glyph &glyph)
         && glyph.x < line.origin.x() + line.width + slack;
 }
 
-// For each line, its glyphs in the order the page shows them. The page draws the lines in their
-// order, so a glyph belongs to the line being drawn, or to a later one where it starts that line
-// or cannot be the current line's. A glyph of no line is left out.
+// Finds for each line its glyphs in the order the page shows them. The page draws the lines in
+// their order, so a glyph belongs to the line being drawn, or to a later one where it starts that
+// line or cannot be the current line's. A glyph of no line is left out.
 std::vector<std::vector<size_t>> glyphsPerLine(const std::vector<Glyph> &glyphs,
                                                const QList<DrawnLine> &lines)
 {
@@ -47,7 +47,7 @@ std::vector<std::vector<size_t>> glyphsPerLine(const std::vector<Glyph> &glyphs,
     std::map<long long, std::vector<qsizetype>> byBaseline;
     for (qsizetype k = 0; k < lines.size(); ++k)
         byBaseline[std::llround(lines.at(k).origin.y())].push_back(k);
-    // The first line after `current` near the glyph's baseline for which `test` holds.
+    // Finds the first line after `current` near the glyph's baseline for which `test` holds.
     const auto firstAfter = [&](qsizetype current, const Glyph &glyph, auto test) {
         qsizetype found = -1;
         const long long row = std::llround(glyph.y);
@@ -91,7 +91,7 @@ bool rightToLeft(const std::u32string &characters)
     });
 }
 
-// The line's characters from left to right as the page shows them: where Qt lays out each
+// Gives the line's characters from left to right as the page shows them: where Qt lays out each
 // one's glyph, by the same bidirectional rules the painter draws with (the line's direction
 // taken from its first letter). The order does not depend on the font.
 std::u32string leftToRight(const QString &line)
@@ -246,7 +246,7 @@ void voteForLines(const std::vector<Glyph> &onPage, const QList<DrawnLine> &line
         const bool reversed = rightToLeft(characters);
         if (reversed) {
             // The page shows such a line's runs in visual order, the glyphs of a right-to-left
-            // run from its right end: paired from left to right on both sides.
+            // run from its right end: they are paired from left to right on both sides.
             characters = leftToRight(lines.at(k).text);
             std::stable_sort(glyphs.begin(), glyphs.end(),
                              [](const Glyph *a, const Glyph *b) { return a->x < b->x; });

@@ -1,6 +1,6 @@
 #pragma once
 
-// qpdf: smart pointers as std::shared_ptr throughout, before any qpdf header is read.
+// Makes qpdf use std::shared_ptr for its smart pointers throughout, before any qpdf header is read.
 #ifndef POINTERHOLDER_TRANSITION
 #define POINTERHOLDER_TRANSITION 4
 #endif
@@ -32,8 +32,8 @@ struct Glyph {
     bool runStart; // the first glyph of a text object: a drawn line starts with one
 };
 
-// A font of two-byte codes (Identity-H), as Qt writes every font it embeds: the only maps the
-// rewrite makes.
+// Tells whether the font has two-byte codes (Identity-H), as Qt writes every font it embeds: the
+// only fonts whose maps the rewrite makes.
 bool twoByteCodes(QPDFObjectHandle font);
 
 // Collects the glyphs shown by a page's text operators, following its font changes and the

@@ -35,7 +35,7 @@ int hexDigit(char c)
     return -1;
 }
 
-// A code of a map: at most four hex digits, as our fonts' two-byte codes have.
+// Reads a code of a map: at most four hex digits, as our fonts' two-byte codes have.
 std::optional<int> codeOf(const std::string &hex)
 {
     if (hex.empty() || hex.size() > 4)

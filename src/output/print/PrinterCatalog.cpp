@@ -16,7 +16,8 @@ int micrometres(double millimetres)
     return int(std::lround(millimetres * 1000.0));
 }
 
-// Margins are kept in the layout's own unit; the minimum margins of a printer come in points.
+// Converts a length to millimetres: margins are kept in the layout's own unit, and the minimum
+// margins of a printer come in points.
 double toMillimetres(double value, QPageLayout::Unit unit)
 {
     switch (unit) {
@@ -125,7 +126,7 @@ std::optional<Device> device(const QString &printer, const QPageSize &paper)
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull())
         return std::nullopt;
-    // The printable area as the printer reports it for this paper, held in portrait.
+    // The printable area is taken as the printer reports it for this paper, held in portrait.
     QPrinter device(info, QPrinter::HighResolution);
     device.setPageOrientation(QPageLayout::Portrait);
     device.setPageSize(paper);

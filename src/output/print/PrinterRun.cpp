@@ -45,7 +45,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
 {
     PrintOutcome outcome;
     outcome.documentName = title;
-    // Qt's PDF first, then copied into `out` with a text layer that reads back as drawn.
+    // Qt's PDF is drawn first, then copied into `out` with a text layer that reads back as drawn.
     const std::unique_ptr<OutputFile> drawn = OutputFile::scratch();
     if (!drawn->isOpen()) {
         outcome.error = QStringLiteral("无法开始%1：%2").arg(what, drawn->error());
@@ -232,8 +232,8 @@ CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &t
     }
     const auto disconnect = qScopeGuard([&] { httpClose(http); });
 
-    // The one wait for a full queue: a try every second, the user answered in between, until the
-    // queue takes the job, the user cancels or the observer's limit has passed.
+    // This is the one wait for a full queue: a try every second, the user answered in between,
+    // until the queue takes the job, the user cancels or the observer's limit has passed.
     QElapsedTimer waited;
     for (;;) {
         if (watch.cancelRequested()) {
@@ -383,7 +383,8 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
         outcome.error = sent.error;
         outcome.notice = sent.notice;
         outcome.cancelled = sent.cancelled;
-        // A refusal, or a connection lost on the way, from a service that has stopped since.
+        // A refusal, or a connection lost on the way, may come from a service that has stopped
+        // since.
         if (!sent.error.isEmpty() && !PrinterCatalog::serviceReachable()) {
             outcome.serviceDown = true;
             outcome.error = PrinterCatalog::serviceDownMessage(name);

@@ -33,7 +33,7 @@ struct PrintOutcome {
     bool ok() const { return error.isEmpty(); }
 };
 
-// The name of a printed document: the time as h*10000 + m*100 + s, "_宽高：", the paper width
+// Gives the name of a printed document: the time as h*10000 + m*100 + s, "_宽高：", the paper width
 // "×" height in tenths of a millimetre as the settings hold them, "，方向：", the orientation,
 // "-" and a random number from 1000 to 9999.
 QString documentName(const PrintSettings &settings, const QTime &time, int random);
@@ -47,7 +47,7 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
                       PrintRunObserver *observer, const Clock &clock = systemClock(),
                       const JobPictures &pictures = {});
 
-// The same pages as a PDF file in the folder, named by the image-file rule with ".pdf": one
+// Writes the same pages as a PDF file in the folder, named by the image-file rule with ".pdf": one
 // document per job, pages at the paper size, text as text, each picture at the resolution it is
 // drawn at. Written whole or not at all.
 PrintOutcome exportPdf(const QString &folder, const PrintJob &job, const PrintSettings &settings,

@@ -20,8 +20,8 @@ class PictureTable;
 // lets pending events through; the stop button and closing the window take effect there.
 class FolderSearch {
 public:
-    // Called before each folder is listed. False means the host is gone (its window closed):
-    // the search returns at once and touches neither the table nor the status again.
+    // The search calls it before it lists each folder. False means the host is gone (its window
+    // closed): the search returns at once and touches neither the table nor the status again.
     using FolderHook = std::function<bool()>;
     using StatusHook = std::function<void(const QString &)>;
 
@@ -35,14 +35,15 @@ public:
     // Lists parent/name/ into the table, then its subfolders when asked.
     void searchOneFolder(const QString &parent, const QString &name, bool includeSubfolders);
 
-    // The first item replaces the table, later ones are appended; rows are numbered afresh.
-    // False when refused because other work runs.
+    // Adds dropped files and folders: the first item replaces the table, later ones are appended;
+    // rows are numbered afresh. False when refused because other work runs.
     bool addDroppedItems(const QStringList &items, bool includeSubfolders);
 
-    // Why a search cannot start now, or "" when it can.
+    // Tells why a search cannot start now, or "" when it can.
     static QString refusal(const AppState &state);
 
-    // The extensions searched for, letter case ignored, and as the messages list them.
+    // These give the extensions searched for (letter case is ignored), as a list and as the
+    // messages write them.
     static const QStringList &pictureExtensions();
     static QString pictureExtensionsText();
     static bool isPicture(const QString &fileName); // by its extension

@@ -28,7 +28,8 @@ NameOrder::NameOrder()
 
 void NameOrder::sort(QStringList &names) const
 {
-    // One key per name rather than a collation per comparison: thousands of names stay cheap.
+    // Each name gets one key rather than a collation per comparison, so thousands of names stay
+    // cheap.
     std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
     keys.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i)

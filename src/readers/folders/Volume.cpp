@@ -9,7 +9,7 @@
 
 namespace {
 
-// Kernel and desktop plumbing: nothing a user keeps pictures on.
+// Tells the file systems of kernel and desktop plumbing, which nobody keeps pictures on.
 bool isPseudoFileSystem(const QString &type)
 {
     static const QStringList pseudo{
@@ -46,13 +46,14 @@ bool isUnder(const QString &path, QStringView folder)
     return path.startsWith(folder) && path.size() > folder.size();
 }
 
-// Where desktops mount what the user plugs in.
+// Tells whether the path lies where desktops mount what the user plugs in.
 bool isMediaPath(const QString &path)
 {
     return isUnder(path, u"/media/") || isUnder(path, u"/run/media/");
 }
 
-// The kernel's flag sits on the whole disk; a partition's entry is a folder inside the disk's.
+// Reads the kernel's removable flag of the device. The flag sits on the whole disk; a partition's
+// entry is a folder inside the disk's.
 bool deviceIsRemovable(const QString &device)
 {
     if (!device.startsWith(QLatin1String("/dev/")))

@@ -15,7 +15,7 @@ struct Volume {
 
     bool operator==(const Volume &) const = default;
 
-    // The volumes to show, in the order the system lists its mounts; one per mount point.
+    // Lists the volumes to show, in the order the system lists its mounts; one per mount point.
     static QList<Volume> mounted();
 
     // One entry of the mount table, as the rules below see it.

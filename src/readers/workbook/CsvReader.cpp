@@ -14,8 +14,8 @@ std::unique_ptr<CsvReader> CsvReader::open(QIODevice &file, const QString &name,
         return nullptr;
     }
     const QString text = TableText::decodeBytes(bytes);
-    // Every cell the reading makes ends at a separator or a line end: counted before any
-    // cell is made, so that a line of millions of commas is refused, not laid out.
+    // Every cell the reading makes ends at a separator or a line end. These are counted before
+    // any cell is made, so that a line of millions of commas is refused, not laid out.
     qint64 ends = 0;
     for (const QChar c : text)
         ends += c == QLatin1Char(',') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ? 1 : 0;

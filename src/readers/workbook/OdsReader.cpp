@@ -18,7 +18,9 @@ int repeat(const XmlPart &part, QLatin1StringView attribute)
     return ok && n > 1 ? int(std::min<qint64>(n, WorkbookLimits::Rows * 100LL)) : 1;
 }
 
-// A cell's shown text: its paragraphs joined by line breaks, spaces and tabs as they are marked.
+// Reads a cell's shown text, its paragraphs joined by line breaks, spaces and tabs as they are
+// marked, and the first picture it holds. False when the part ends first or the text grows beyond
+// one cell's characters.
 bool cellText(XmlPart &part, QString *text, QString *picture)
 {
     const int depth = part.depth();
@@ -83,7 +85,7 @@ std::unique_ptr<OdsReader> OdsReader::open(std::shared_ptr<ZipArchive> archive, 
         *fault = QStringLiteral("其中没有表格内容（content.xml）");
         return nullptr;
     }
-    // The tables' names, and whether each holds text: a first pass that lays out nothing.
+    // A first pass, which lays out nothing, finds the tables' names and whether each holds text.
     bool inTable = false;
     while (content.next()) {
         if (content.isStart(QLatin1String("table")) && !inTable) {
@@ -130,11 +132,11 @@ bool OdsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
         if (table != sheet || tableDepth < 0)
             continue;
         if (content.xml().isEndElement() && content.depth() < tableDepth)
-            break; // the table read
+            break; // the table is read
         if (!content.isStart(QLatin1String("table-row")))
             continue;
         const int rows = repeat(content, QLatin1String("number-rows-repeated"));
-        // The row's cells, each as often as it repeats.
+        // The row's cells are gathered first, each with how often it repeats.
         struct Cell {
             int column, span, rowSpan, repeats;
             QString text, picture;
@@ -170,7 +172,7 @@ bool OdsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 cells.append(cell);
             column += repeats;
             if (column > WorkbookLimits::Columns * 20)
-                column = WorkbookLimits::Columns * 20; // the repeated empty end of a row
+                column = WorkbookLimits::Columns * 20; // the repeated empty end of a row stops here
         }
         if (!cells.isEmpty()) {
             for (int r = 0; r < rows; ++r) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// An OpenDocument spreadsheet (.ods): its tables, their cells as the application shows them
+// Reads an OpenDocument spreadsheet (.ods): its tables, their cells as the application shows them
 // (the text it stored beside each value; dates as yyyy-MM-dd), spanned cells, and the pictures in
 // frames anchored to a cell. Repeated rows and cells (the sheet's empty end is one row repeated a
 // million times) are counted, never laid out.

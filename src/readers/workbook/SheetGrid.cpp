@@ -160,9 +160,9 @@ QString date(double serial, bool from1904, bool withDate, bool withTime, bool wi
 
 Format ofCode(const QString &code)
 {
-    // What the format shows, read past its quoted text, escaped characters and bracketed parts
-    // (colours, conditions, locales; "[h]" and the like are elapsed time); only the first section
-    // (positive numbers) counts.
+    // The format is read past its quoted text, escaped characters and bracketed parts (colours,
+    // conditions, locales; "[h]" and the like are elapsed time); only the first section (positive
+    // numbers) counts.
     QString plain;
     bool elapsed = false;
     for (qsizetype i = 0; i < code.size(); ++i) {

@@ -5,17 +5,19 @@
 #include <QString>
 #include <QStringList>
 
-// The cells of one sheet as a reader finds them, kept sparse until the sheet's extent is known,
-// then laid out as the block a paste of the whole sheet gives: the first row the titles, every
+// Holds the cells of one sheet as a reader finds them, sparse until the sheet's extent is known,
+// and lays them out as the block a paste of the whole sheet gives: the first row the titles, every
 // row as wide as the widest, empty trailing rows and columns left out. Every bound of
 // WorkbookLimits is checked as cells come in, before the block is made.
 class SheetGrid {
 public:
-    // A cell's text, its ends trimmed as a pasted cell's are. False (with fault()) beyond a bound.
+    // Sets a cell's text, its ends trimmed as a pasted cell's are. False (with fault()) beyond a
+    // bound.
     bool setCell(int row, int column, const QString &text);
-    // A merged range gives its first cell's text to the first cell of every row it spans.
+    // Adds a merged range, which gives its first cell's text to the first cell of every row it
+    // spans.
     bool addMerge(int firstRow, int firstColumn, int lastRow, int lastColumn);
-    // A picture placed in (or anchored at) a cell: its path. A row keeps its leftmost picture.
+    // Places a picture in (or anchors it at) a cell by its path. A row keeps its leftmost picture.
     bool setPicture(int row, int column, const QString &path);
 
     QString fault() const { return m_fault; }
@@ -26,8 +28,9 @@ public:
         int pictures = 0;        // rows given a picture
         int pictureColumn = -1;  // the column the pictures went into (from 0), -1 without any
     };
-    // The pictures go into the column titled "图片名全称" (the program's own path column), or a
-    // column of that title added after the last. A picture in the titles row is left out.
+    // Lays the cells out as the block. The pictures go into the column titled "图片名全称" (the
+    // program's own path column), or a column of that title added after the last. A picture in
+    // the titles row is left out.
     Block block() const;
 
 private:
@@ -53,14 +56,14 @@ private:
 // A cell's value as the user sees it, whatever the workbook's format.
 namespace CellText {
 
-// Whole numbers without ".0" (up to 15 digits, as spreadsheets keep them), others in at most 15
-// significant digits.
+// Writes whole numbers without ".0" (up to 15 digits, as spreadsheets keep them), others in at
+// most 15 significant digits.
 QString number(double value);
-// A whole number padded with zeros to `width` digits, as a format of zeros ("0000") shows it.
+// Writes a whole number padded with zeros to `width` digits, as a format of zeros ("0000") shows it.
 QString padded(double value, int width);
-// A spreadsheet's day number as yyyy-MM-dd (and the time of day after it when `withTime`): days
-// since 1899-12-30 as spreadsheets count them (day 60 being the 29 February 1900 that never was),
-// or since 1904-01-01. None for a number no date has.
+// Writes a spreadsheet's day number as yyyy-MM-dd (and the time of day after it when `withTime`):
+// days since 1899-12-30 as spreadsheets count them (day 60 being the 29 February 1900 that never
+// was), or since 1904-01-01. Gives "" for a number no date has.
 QString date(double serial, bool from1904, bool withDate, bool withTime, bool withSeconds);
 
 // What a number format shows, as far as it matters here: a date, a time, both, digits padded
@@ -71,7 +74,8 @@ struct Format {
     bool seconds = false;   // Time, DateTime: shows seconds
 };
 Format ofCode(const QString &formatCode);
-// Excel's built-in formats by number (those that show dates and times; the others show numbers).
+// Gives Excel's built-in formats by number (those that show dates and times; the others show
+// numbers).
 Format ofBuiltIn(int id);
 QString shown(double value, const Format &format, bool from1904);
 

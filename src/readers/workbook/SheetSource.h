@@ -22,9 +22,9 @@ public:
 
     virtual ~SheetSource() = default;
 
-    // All of them, in the workbook's order.
+    // Gives all of them, in the workbook's order.
     virtual QList<Sheet> sheets() const = 0;
-    // One of sheets() (from 0) as the block a paste of it gives, its pictures in the path column;
-    // none with the fault in Chinese.
+    // Reads one of sheets() (from 0) as the block a paste of it gives, its pictures in the path
+    // column; none with the fault in Chinese when it cannot.
     virtual std::optional<SheetGrid::Block> read(int sheet, QString *fault) const = 0;
 };

@@ -22,9 +22,9 @@ bool isTextName(const QString &path)
     return suffix == QLatin1String("csv") || suffix == QLatin1String("tsv") || suffix == QLatin1String("txt");
 }
 
-// The one place that tells a workbook's kind and opens its reader: by the content, whatever the
-// file is called, and the text formats, which have no mark, by their name. A new kind is a reader
-// implementing SheetSource and a line here.
+// Tells a workbook's kind and opens its reader, the one place that does: by the content, whatever
+// the file is called, and the text formats, which have no mark, by their name. A new kind is a
+// reader implementing SheetSource and a line here.
 std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString *fault)
 {
     const QByteArray head = file.peek(8);
@@ -75,7 +75,7 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
         *fault = QStringLiteral("文件不存在");
         return std::nullopt;
     }
-    // Only a regular file: a FIFO named .csv would never end.
+    // Only a regular file is opened: a FIFO named .csv would never end.
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         *fault = !info.isFile() ? QStringLiteral("不是普通文件") : file.errorString();
         return std::nullopt;

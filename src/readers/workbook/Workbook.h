@@ -16,19 +16,19 @@ class SheetSource;
 // reader implementing SheetSource, and Workbook.cpp is where the kind is told.
 class Workbook {
 public:
-    // The names the program offers to open as a workbook.
+    // Tells whether the name is one the program offers to open as a workbook.
     static bool isWorkbookName(const QString &path);
     static QString fileFilter(); // for the file chooser
 
-    // Its sheets, or none with the fault in Chinese (not a workbook, damaged, protected by a
-    // password, beyond a bound).
+    // Opens the workbook and lists its sheets; none with the fault in Chinese (not a workbook,
+    // damaged, protected by a password, beyond a bound).
     static std::optional<Workbook> open(const QString &path, QString *fault);
     Workbook(Workbook &&) noexcept;
     ~Workbook();
 
     QStringList sheetNames() const { return m_names; } // all of them, in the workbook's order
     QList<int> sheetsWithCells() const { return m_withCells; }
-    // One sheet as the block a paste of it gives, its pictures in the path column.
+    // Reads one sheet as the block a paste of it gives, its pictures in the path column.
     std::optional<SheetGrid::Block> read(int sheet, QString *fault) const;
 
 private:

@@ -23,10 +23,11 @@ struct WorkbookImport {
     int pictureColumn = -1; // from 0
     QString message;
 
-    // `wanted`: a sheet's name, or its number among all the sheets (from 1); "" for the first
-    // that holds cells.
+    // Reads the sheet `wanted` of the workbook at `path`: a sheet's name, or its number among all
+    // the sheets (from 1); "" for the first that holds cells.
     static WorkbookImport read(const QString &path, const QString &wanted, Prompter *prompter);
 
-    // "工作表“一班”：40 行，照片 38 张在第 5 列“图片名全称”" — what the status line says after.
+    // Gives what the status line says after the reading:
+    // "工作表“一班”：40 行，照片 38 张在第 5 列“图片名全称”".
     QString summary() const;
 };

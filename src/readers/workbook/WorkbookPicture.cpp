@@ -27,8 +27,8 @@ bool isPlainMemberName(const QString &member)
 
 std::optional<Location> split(const QString &path)
 {
-    // Each leading part in turn, shortest first: the first that is a regular file is the
-    // workbook. A path that is itself a regular file, or leads through folders only, is none.
+    // Each leading part is tried in turn, shortest first: the first that is a regular file is the
+    // workbook. A path that is itself a regular file, or leads through folders only, names none.
     for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash > 0;
          slash = path.indexOf(QLatin1Char('/'), slash + 1)) {
         struct stat status {};

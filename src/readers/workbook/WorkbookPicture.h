@@ -18,10 +18,10 @@
 // is read; nothing is written beside the workbook.
 namespace WorkbookPicture {
 
-// The path of a member of a workbook; the member's name as the container holds it.
+// Gives the path of a member of a workbook, from the member's name as the container holds it.
 QString path(const QString &workbook, const QString &member);
 
-// Whether a member's name can stand in such a path unchanged: no empty, "." or ".." components, no
+// Tells whether a member's name can stand in such a path unchanged: no empty, "." or ".." components, no
 // back-slashes, nothing before its first "/".
 bool isPlainMemberName(const QString &member);
 
@@ -29,9 +29,9 @@ struct Location {
     QString workbook;
     QString member;
 };
-// The workbook and the member a path names: the first regular file on its way (the path itself
-// not being one) and the rest. None for a path the file system resolves, or that meets no regular
-// file on its way.
+// Splits a path into the workbook and the member it names: the first regular file on its way (the
+// path itself not being one) and the rest. None for a path the file system resolves, or that meets
+// no regular file on its way.
 std::optional<Location> split(const QString &path);
 
 struct Opened {
@@ -40,12 +40,12 @@ struct Opened {
     QDateTime modified; // the workbook's
     bool missing = false; // the workbook holds no such member (or is not a zip container)
 };
-// Whether the workbook holds the member, without reading it.
+// Tells whether the workbook holds the member, without reading it.
 bool holds(const Location &location);
-// The member's unpacked size, -1 when it is not there, without reading it.
+// Gives the member's unpacked size, -1 when it is not there, without reading it.
 qint64 sizeOf(const Location &location);
 
-// The member opened for reading, no larger than a picture may be.
+// Opens the member for reading, no larger than a picture may be.
 Opened open(const Location &location);
 
 } // namespace WorkbookPicture

@@ -131,7 +131,7 @@ bool XlsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             case FREEXL_CELL_TIME:
                 text = QString::fromUtf8(cell.value.text_value);
                 break;
-            case FREEXL_CELL_DATETIME: // "yyyy-MM-dd HH:mm:ss": minutes, as other formats show it
+            case FREEXL_CELL_DATETIME: // "yyyy-MM-dd HH:mm:ss" cut to minutes, as other formats show it
                 text = QString::fromUtf8(cell.value.text_value).left(16);
                 break;
             default: break;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// The old binary Excel format (.xls) through FreeXL: the sheets' names and their cells (text,
+// Reads the old binary Excel format (.xls) through FreeXL: the sheets' names and their cells (text,
 // numbers, dates as yyyy-MM-dd). FreeXL reads neither formulas' stored results nor merged cells:
 // such cells come out as the library gives them (a formula's cell empty, a merged range's text in
 // its first cell only).

@@ -49,12 +49,12 @@ bool XlsxCellPictures::readCellImages(QHash<QString, QString> &pictureOfId, QStr
     return fault->isEmpty();
 }
 
-// Excel's pictures in cells: a cell's value metadata (its "vm", from 1) names a rich value, whose
-// structure has a _rvRel:LocalImageIdentifier: the place of the picture in richValueRel.xml,
+// Reads Excel's pictures in cells: a cell's value metadata (its "vm", from 1) names a rich value,
+// whose structure has a _rvRel:LocalImageIdentifier: the place of the picture in richValueRel.xml,
 // whose relationship leads to the picture. Entry i of the result is the picture of vm = i + 1.
 bool XlsxCellPictures::readRichValues(QList<QString> &pictureOfValue, QString *fault) const
 {
-    // metadata.xml: which metadata type is the rich values', each value metadata's record
+    // metadata.xml tells which metadata type is the rich values', each value metadata's record
     // (type, index), and each rich value block's rich value.
     XmlPart metadata(m_package->archive(), QStringLiteral("xl/metadata.xml"));
     int richType = 0, typeCount = 0;
@@ -86,7 +86,7 @@ bool XlsxCellPictures::readRichValues(QList<QString> &pictureOfValue, QString *f
         return false;
     }
 
-    // The structures: where each puts its picture's place.
+    // The structures tell where each puts its picture's place.
     XmlPart structures(m_package->archive(), QStringLiteral("xl/richData/rdrichvaluestructure.xml"));
     QList<int> keyOfStructure;
     int key = -1;
@@ -102,7 +102,7 @@ bool XlsxCellPictures::readRichValues(QList<QString> &pictureOfValue, QString *f
                 keyOfStructure.last() = key;
         }
     }
-    // The rich values: each one's picture place, when its structure has one.
+    // The rich values give each one's picture place, when its structure has one.
     XmlPart values(m_package->archive(), QStringLiteral("xl/richData/rdrichvalue.xml"));
     QList<int> placeOfValue;
     int wantedKey = -1, valueIndex = -1;
@@ -123,7 +123,7 @@ bool XlsxCellPictures::readRichValues(QList<QString> &pictureOfValue, QString *f
             placeOfValue.last() = values.xml().text().toInt();
         }
     }
-    // The relationships, in order.
+    // The relationships are read in order.
     const QString relPart = QStringLiteral("xl/richData/richValueRel.xml");
     const XlsxPackage::Relations relations = m_package->relationsOf(relPart, fault);
     XmlPart rels(m_package->archive(), relPart);

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// The pictures placed in the cells of an .xlsx sheet, looked up cell by cell: WPS's (the cell's
+// Looks up the pictures placed in the cells of an .xlsx sheet, cell by cell: WPS's (the cell's
 // formula or stored result is =DISPIMG("ID_…",1), and xl/cellimages.xml names the picture of each
 // ID) and Excel's (the cell's value metadata leads through xl/metadata.xml and the rich values of
 // xl/richData to the picture). The parts of each are read when the first cell that needs them is
@@ -22,7 +22,8 @@ public:
         bool holdsPicture = false; // the cell shows a picture, not its text
         QString member;            // the picture's member, "" when the parts name none
     };
-    // None with the fault when a part the cell leads to is damaged.
+    // Tells whether the cell shows a picture, and which; none with the fault when a part the cell
+    // leads to is damaged.
     std::optional<InCell> of(const XlsxCell &cell, QString *fault);
 
 private:

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Office Open XML keeps characters XML cannot hold as _xHHHH_.
+// Undoes the _xHHHH_ escapes in which Office Open XML keeps characters XML cannot hold.
 QString unescaped(const QString &text)
 {
     if (!text.contains(QLatin1String("_x")))

@@ -22,25 +22,25 @@ struct XlsxCell {
     QString inlineText;    // its <is>, as plainText() gives it
 };
 
-// What an .xlsx cell shows, by its type: a shared string, an inline string, a number as its number
+// Gives what an .xlsx cell shows, by its type: a shared string, an inline string, a number as its number
 // format shows it (CellText: dates, times, digits padded with zeros), TRUE or FALSE, an error, a
 // formula by its stored result, a date stored as text by its day. Rich text is its plain text
 // without phonetic guides, and the escapes Office Open XML writes for characters XML cannot hold
 // (_xHHHH_) are undone. One of these serves the reading of one sheet.
 class XlsxCellText {
 public:
-    // The workbook's shared strings and its styles' number formats; none with the fault when a
-    // part is damaged or its text beyond a bound.
+    // Reads the workbook's shared strings and its styles' number formats; none with the fault when
+    // a part is damaged or its text beyond a bound.
     static std::optional<XlsxCellText> read(const XlsxPackage &package, bool from1904, QString *fault);
 
-    // None when the cell points at a shared string the workbook does not have.
+    // Gives what the cell shows; none when it points at a shared string the workbook does not have.
     std::optional<QString> shown(const XlsxCell &cell);
 
-    // The text of the element the part stands at (a shared string, an inline string), to its end:
-    // its "t" elements joined, phonetic guides ("rPh", the small kana above Japanese names) left
+    // Reads the text of the element the part stands at (a shared string, an inline string), to its
+    // end: its "t" elements joined, phonetic guides ("rPh", the small kana above Japanese names) left
     // out. False at the part's fault, or when the text is beyond one cell's characters.
     static bool plainText(XmlPart &part, QString *text);
-    // The fault of a cell whose text is beyond one cell's characters.
+    // Gives the fault of a cell whose text is beyond one cell's characters.
     static QString tooMuchText();
 
 private:

@@ -9,7 +9,7 @@ class XlsxPackage;
 // over the sheet, and the anchor's top-left cell ("from") is the cell the picture is placed in.
 namespace XlsxDrawing {
 
-// The pictures of the drawing `part` placed in `grid`; false with the fault when the part is
+// Places the pictures of the drawing `part` in `grid`; false with the fault when the part is
 // damaged or a bound is passed.
 bool read(const XlsxPackage &package, const QString &part, SheetGrid &grid, QString *fault);
 

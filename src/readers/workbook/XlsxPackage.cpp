@@ -15,7 +15,7 @@ QString folderOf(const QString &part)
     return slash < 0 ? QString() : part.left(slash);
 }
 
-// A relationship's target as a member name: from the package's root when it starts with "/",
+// Resolves a relationship's target to a member name: from the package's root when it starts with "/",
 // otherwise from the folder of the part that names it.
 QString resolved(const QString &fromPart, const QString &target)
 {

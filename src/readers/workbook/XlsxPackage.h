@@ -17,16 +17,18 @@ class XlsxPackage {
 public:
     using Relations = QHash<QString, QString>; // id → member
 
-    // The package's main part and its relationships; none with the fault when they cannot be read.
+    // Reads the package's main part and its relationships; none with the fault when they cannot be
+    // read.
     static std::optional<XlsxPackage> open(std::shared_ptr<ZipArchive> archive, QString *fault);
 
     const std::shared_ptr<ZipArchive> &archive() const { return m_archive; }
     QString workbookPart() const { return m_workbookPart; }
     const Relations &workbookRelations() const { return m_workbookRelations; }
-    // A part's relationships ("" for the package's own), those to outside the package left out.
+    // Reads a part's relationships ("" for the package's own), leaving out those to outside the
+    // package.
     Relations relationsOf(const QString &part, QString *fault) const;
 
-    // A picture placed in (or anchored at) a cell: the member, by its path into the workbook
+    // Places a picture in (or anchors it at) a cell: the member by its path into the workbook
     // (WorkbookPicture), or nothing when the package holds no such member or its name cannot
     // stand in a path. False (with the grid's fault) beyond a bound.
     bool placePicture(SheetGrid &grid, int row, int column, const QString &member) const;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// "B3" as row 2, column 1 (from 0); false when it is no cell reference.
+// Reads "B3" as row 2, column 1 (from 0); false when it is no cell reference.
 bool cellAt(QStringView ref, int *row, int *column)
 {
     int c = 0;
@@ -170,7 +170,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             reading = Other;
             if (xml.name() != QLatin1String("c") || row < 0 || column < 0)
                 continue;
-            // A picture in the cell: the cell itself shows no text.
+            // A cell that holds a picture shows no text of its own.
             const std::optional<XlsxCellPictures::InCell> inCell = pictures.of(cell, fault);
             if (!inCell)
                 return false;

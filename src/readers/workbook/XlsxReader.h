@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-// An Office Open XML workbook (.xlsx, as Excel and WPS save it): its worksheets, their cells as
+// Reads an Office Open XML workbook (.xlsx, as Excel and WPS save it): its worksheets, their cells as
 // the user sees them, merged cells, and the pictures placed in cells or anchored over them. The
 // reader walks the workbook part and each sheet; what it meets there is read elsewhere:
 // - XlsxPackage: the package, its parts' relationships, a picture member placed in a cell;
@@ -21,7 +21,8 @@
 // - XlsxDrawing: floating pictures (xl/drawings, at their anchor's top-left cell).
 class XlsxReader : public SheetSource {
 public:
-    // The workbook's sheets; none (with the fault) when the container holds no workbook.
+    // Opens the workbook and lists its sheets; none (with the fault) when the container holds no
+    // workbook.
     static std::unique_ptr<XlsxReader> open(std::shared_ptr<ZipArchive> archive, QString *fault);
 
     QList<Sheet> sheets() const override { return m_sheets; }
@@ -30,7 +31,7 @@ public:
 private:
     explicit XlsxReader(XlsxPackage package) : m_package(std::move(package)) {}
 
-    // Whether a sheet holds any cell with text, found without reading the sheet whole.
+    // Tells whether a sheet holds any cell with text, without reading the sheet whole.
     bool holdsCells(int sheet, QString *fault) const;
     bool readCells(int sheet, SheetGrid &grid, QString *fault) const;
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-// One XML part of a workbook, read as a stream from its zip member: never held whole, no deeper
+// Reads one XML part of a workbook as a stream from its zip member: never held whole, no deeper
 // than WorkbookLimits::XmlDepth, and without a document type (no workbook has one; its entities
 // are how XML bombs grow).
 class XmlPart {
@@ -16,8 +16,8 @@ public:
     bool isMissing() const { return m_missing; } // the archive has no such part
     QString name() const { return m_name; }
 
-    // On to the next element start, element end or text; false at the end of the part or at a
-    // fault (fault() then says what).
+    // Moves on to the next element start, element end or text; false at the end of the part or at
+    // a fault (fault() then says what).
     bool next();
     QXmlStreamReader &xml() { return m_xml; }
     bool isStart(QLatin1StringView localName) const

@@ -25,8 +25,8 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
-    // The archive of a file, or none with the reason in Chinese ("不是 zip 文件", …). Given back to
-    // the keep when the last holder lets it go.
+    // Opens the archive of a file, or gives none with the reason in Chinese ("文件设有密码", …).
+    // The archive goes back to the keep when the last holder lets it go.
     static std::shared_ptr<ZipArchive> open(const QString &path, QString *fault);
 
     QString path() const { return m_path; }
@@ -34,13 +34,13 @@ public:
     std::optional<Entry> entry(const QString &name) const;
     QString nameAt(quint64 index) const;
 
-    // Why a member may not be read with `limit` bytes at most, or "" when it may: beyond the
+    // Tells why a member may not be read with `limit` bytes at most, or "" when it may: beyond the
     // limit, protected by a password, or packed like a zip bomb.
     static QString refusal(const Entry &entry, qint64 limit);
 
     zip *handle() const { return m_zip; }
 
-    // The archives kept for reuse are let go (the tests' files change under the same names).
+    // Lets the archives kept for reuse go (the tests' files change under the same names).
     static void forgetKept();
 
 private:

@@ -52,7 +52,7 @@ constexpr qint64 HeadBytes = 64 * 1024;
 
 qint64 ZipMember::pull(char *data, qint64 count)
 {
-    // Never past the stated size: a member that would unpack to more is cut there.
+    // Nothing is read past the stated size: a member that would unpack to more is cut there.
     count = std::min(count, m_size - m_position);
     if (count <= 0)
         return 0;

@@ -15,7 +15,7 @@ struct zip_file;
 // turn. A seek forward beyond them unpacks up to the place, a seek back starts the member again.
 class ZipMember : public QIODevice {
 public:
-    // Opened for reading, or none with the reason (the member is missing, beyond `limit`, …).
+    // Opens the member for reading; none with the reason (the member is missing, beyond `limit`, …).
     static std::unique_ptr<ZipMember> open(std::shared_ptr<ZipArchive> archive, const QString &name,
                                            qint64 limit, QString *fault);
     ~ZipMember() override;
