@@ -16,6 +16,11 @@ struct PictureFit;
 inline QFont qtFont(const FontSpec &face, int pointSize)
 {
     QFont font(face.effectiveName());
+    // Said outright, so that nothing is taken from the application's font when the font is
+    // resolved for drawing: the desktop program's window font is a monospaced face with the
+    // typewriter hint, and its pages drew what the caption's face lacks (Arabic, say) in a
+    // monospaced fallback, where the batch command's were proportional.
+    font.setStyleHint(QFont::AnyStyle);
     font.setPointSize(std::max(1, pointSize));
     font.setBold(face.bold != 0);
     font.setItalic(face.italic != 0);

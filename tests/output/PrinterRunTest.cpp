@@ -203,12 +203,12 @@ private slots:
         s.columns = 1;
         const PrintOutcome outcome = exportPdf(dir.path(), job, s, nullptr, [] { return morning; });
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        // Drawn without the desktop program's window font, as the batch command draws it, "علي"
-        // falls back to DejaVu Sans, and poppler's reader breaks the word between letters of such
-        // different widths ("عل ي"); the desktop program's pages take DejaVu Sans Mono from its
-        // window font (the engine's fonts inherit what they leave unset), and read back whole.
+        // "علي" falls back to DejaVu Sans, and poppler's reader breaks the word between its
+        // letters of such different widths ("عل ي"); the text layer maps each glyph to its letter
+        // and in order. (Pages drew it in the window font's monospaced fallback in the desktop
+        // program, where it read back whole, until the pages stopped taking the window font.)
         QEXPECT_FAIL("Arabic and Hebrew lines among Chinese",
-                     "the batch command's Arabic reads back broken between letters", Continue);
+                     "poppler reads this Arabic word back broken between letters", Continue);
         QCOMPARE(pdfTextLines(outcome.file, PdfTextOrder::LaidOut),
                  QStringList{"第1页"} + read + QStringList{"第2页"} + read);
     }

@@ -3,6 +3,7 @@
 #include "render/CanvasSurface.h"
 #include "render/CardPicture.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 namespace {
@@ -53,6 +54,30 @@ private slots:
         QCOMPARE(font.pointSize(), canvasSize);
         QVERIFY(font.bold());
         QCOMPARE(font.family(), QStringLiteral("宋体"));
+    }
+
+    // A page is drawn in the fonts of the settings alone: the desktop program's window font
+    // (a monospaced face with the typewriter hint) must not reach the captions, or text that
+    // falls back to another font (Arabic, say) prints in another face than the batch command's.
+    void pagesDoNotTakeTheWindowFont()
+    {
+        const auto page = [] {
+            CanvasSurface canvas(400, 80, LayoutUnit::TenthMillimetre);
+            FontSpec face;
+            face.size = 12;
+            canvas.setFont(face);
+            canvas.writeText(5, 5, QStringLiteral("علي حسن 王小明"));
+            return canvas.image().copy();
+        };
+        const QImage plain = page();
+        const QFont before = QGuiApplication::font();
+        QFont window(QStringLiteral("Noto Sans Mono CJK SC"));
+        window.setPixelSize(12);
+        window.setStyleHint(QFont::TypeWriter);
+        QGuiApplication::setFont(window);
+        const QImage underTheWindowFont = page();
+        QGuiApplication::setFont(before);
+        QCOMPARE(underTheWindowFont, plain);
     }
 
     // Lines break at CR LF, LF and lone CR; each next line starts its height plus 2 lower, an
