@@ -246,6 +246,13 @@ QByteArray srgbProfile()
                 written.clear();
         }
         cmsCloseProfile(srgb);
+        // lcms2 dates the profile with the moment it is made, so two runs wrote pages that
+        // differed in those bytes alone. It is dated once and for all (the header's creation
+        // date, bytes 24 to 35; a version 2 profile carries no checksum of itself).
+        if (written.size() >= 128) {
+            const unsigned char dated[12] = {0x07, 0xea, 0, 12, 0, 16, 0, 0, 0, 0, 0, 0}; // 2026-12-16
+            std::copy(std::begin(dated), std::end(dated), written.begin() + 24);
+        }
         return written;
     }();
     return bytes;

@@ -8,7 +8,10 @@
 #include "pictures/ImageCodec.h"
 #include "pictures/JpegDecoder.h"
 
+#include <lcms2.h>
+
 #include <QBuffer>
+#include <QDate>
 #include <QColorSpace>
 #include <QDataStream>
 #include <QDir>
@@ -221,6 +224,19 @@ private slots:
         const QByteArray profile = QImage::fromData(bytes).colorSpace().iccProfile();
         QVERIFY(!ColourProfile::srgbProfile().isEmpty());
         QCOMPARE(profile == ColourProfile::srgbProfile(), saysSrgb);
+    }
+
+    // The sRGB profile our files carry is dated once and for all, not with the moment of the
+    // run: two runs that write the same page write the same bytes.
+    void srgbProfileIsDatedOnceAndForAll()
+    {
+        const QByteArray profile = ColourProfile::srgbProfile();
+        cmsHPROFILE opened = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+        QVERIFY(opened);
+        struct tm when = {};
+        QVERIFY(cmsGetHeaderCreationDateTime(opened, &when));
+        cmsCloseProfile(opened);
+        QCOMPARE(QDate(when.tm_year + 1900, when.tm_mon + 1, when.tm_mday), QDate(2026, 12, 16));
     }
 
     // A page of many colours as GIF: the photo is dithered, but the white paper beside a line
