@@ -12,24 +12,24 @@
 #include "core/Prompter.h"
 #include "core/TableText.h"
 #include "desktop/DesktopState.h"
-#include "desktop/settings/PrintSettingsWindow.h"
 #include "desktop/progress/ProgressWindow.h"
+#include "desktop/settings/PrintSettingsWindow.h"
 #include "desktop/widgets/WindowLook.h"
+#include "jobs/JobCutter.h"
 #include "pictures/ImageCodec.h"
 #include "render/PreviewCache.h"
-#include "jobs/JobCutter.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <ctime>
 #include <functional>
@@ -111,7 +111,9 @@ int main(int argc, char *argv[])
     const QList<std::pair<QString, std::function<void()>>> changes{
         {QStringLiteral("first preview"), [] {}},
         {QStringLiteral("again, left margin 6 mm"),
-         [&] { window.findChild<QLineEdit *>(QStringLiteral("编辑框_左边距"))->setText(QStringLiteral("6")); }},
+         [&] {
+             window.findChild<QLineEdit *>(QStringLiteral("编辑框_左边距"))->setText(QStringLiteral("6"));
+         }},
         {QStringLiteral("again, 4 rows"),
          [&] { window.findChild<QLineEdit *>(QStringLiteral("编辑框_行数"))->setText(QStringLiteral("4")); }},
         {QStringLiteral("again, fit 5"),

@@ -32,8 +32,8 @@ enum class Reading {
 };
 
 struct BatchOption {
-    const char *name;                   // --name
-    const char *shortName = nullptr;    // -h, -v
+    const char *name;                // --name
+    const char *shortName = nullptr; // -h, -v
     // The value's name in the help, "{min}-{max}" standing for the first setting's range as
     // numbers; none for a switch.
     const char16_t *valueName = nullptr;

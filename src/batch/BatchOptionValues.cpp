@@ -23,7 +23,7 @@ struct Paper {
 };
 
 const Paper papers[] = {
-    {"A3", 2970, 4200}, {"A4", 2100, 2970}, {"A5", 1480, 2100}, {"A6", 1050, 1480},
+    {"A3", 2970, 4200}, {"A4", 2100, 2970}, {"A5", 1480, 2100},     {"A6", 1050, 1480},
     {"B4", 2500, 3530}, {"B5", 1760, 2500}, {"Letter", 2159, 2794}, {"Legal", 2159, 3556},
 };
 
@@ -100,7 +100,10 @@ QStringList sides(const QString &value)
 // ones are still read (what they set no longer counts).
 class ValueReader {
 public:
-    ValueReader(const QCommandLineParser &parser, BatchOptions &options) : m_parser(parser), o(options) {}
+    ValueReader(const QCommandLineParser &parser, BatchOptions &options)
+        : m_parser(parser)
+        , o(options)
+    {}
 
     QString problem;
 
@@ -148,7 +151,8 @@ public:
             break;
         }
         case Reading::Millimetres: {
-            const QStringList parts = settings.size() == 1 ? QStringList{m_value} : m_value.split(QLatin1Char(','));
+            const QStringList parts = settings.size() == 1 ? QStringList{m_value}
+                                                           : m_value.split(QLatin1Char(','));
             if (parts.size() != qsizetype(settings.size())) {
                 badValue();
                 break;
@@ -207,7 +211,8 @@ public:
                 outOfRange(setting);
             else
                 s.*setting.area = {float(v->at(0)), float(v->at(1)), float(v->at(2)), float(v->at(3))};
-            (setting.area == &PrintSettings::photoArea ? o.photoAreaGiven : o.textAreaGiven) = problem.isEmpty();
+            (setting.area == &PrintSettings::photoArea ? o.photoAreaGiven
+                                                       : o.textAreaGiven) = problem.isEmpty();
             break;
         }
         }
@@ -219,7 +224,8 @@ private:
     {
         if (problem.isEmpty())
             problem = QStringLiteral("选项 --%1 的值“%2”不对：%3")
-                          .arg(QLatin1String(m_option->name), MessageText::shortened(m_value), helpText(*m_option));
+                          .arg(QLatin1String(m_option->name), MessageText::shortened(m_value),
+                               helpText(*m_option));
         return false;
     }
 

@@ -29,9 +29,13 @@ const std::vector<Exclusion> &exclusions()
         {{"job"}, {"folder"}, u"作业里已有清单"},
         {{"sheet"}, {"folder", "job"}, u"--sheet 只用于表格文件"},
         {{"save-job", "list-printers", "print-table", "check"}, {}, u"一次只能做其中一件事"},
-        {{"list-printers", "print-table", "check"}, {"printer", "format", "copies", "wait"}, u"用 {first} 时不排版输出"},
+        {{"list-printers", "print-table", "check"},
+         {"printer", "format", "copies", "wait"},
+         u"用 {first} 时不排版输出"},
         {{"save-job"}, {"wait"}, u"作业文件不保存等待的时间"},
-        {{"photo-size"}, {"grid", "photo-area", "text-area"}, u"照片尺寸定了卡片的样子，每页的行数和列数也由它算出"},
+        {{"photo-size"},
+         {"grid", "photo-area", "text-area"},
+         u"照片尺寸定了卡片的样子，每页的行数和列数也由它算出"},
     };
     return table;
 }
@@ -97,7 +101,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     if (isSet("version")) {
         result.outcome = BatchParse::Help;
         result.message = QCoreApplication::applicationName() + QLatin1Char(' ')
-                         + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+            + QCoreApplication::applicationVersion() + QLatin1Char('\n');
         return result;
     }
     result.message = excluded(parser);
@@ -105,7 +109,8 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         return result;
     // Options that only mean something beside another are refused when given without it.
     const auto needs = [&](const char *option, const char *other, const QString &besides) {
-        result.message = QStringLiteral("%1 只能与 %2 一起用%3。").arg(optionName(option), optionName(other), besides);
+        result.message = QStringLiteral("%1 只能与 %2 一起用%3。")
+                             .arg(optionName(option), optionName(other), besides);
         return result;
     };
 
@@ -132,9 +137,9 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         o.header = o.job->header;
         o.footer = o.job->footer;
         o.photoAreaGiven = o.textAreaGiven = true; // the job's card
-        o.output = s.toImageFiles != 0                 ? BatchOptions::Output::ImageFiles
-                   : s.printerName == PdfFilePrinterName ? BatchOptions::Output::Pdf
-                                                         : BatchOptions::Output::Printer;
+        o.output = s.toImageFiles != 0            ? BatchOptions::Output::ImageFiles
+            : s.printerName == PdfFilePrinterName ? BatchOptions::Output::Pdf
+                                                  : BatchOptions::Output::Printer;
     }
     // Where the pages go decides which arguments are wanted; the format's value is checked with
     // the other values.
@@ -161,7 +166,7 @@ BatchParse parseBatchOptions(const QStringList &arguments)
     if (positional.size() != int(wantsList) + int(wantsOutput)) {
         result.message = wantsList && wantsOutput
             ? QStringLiteral("需要两个参数：清单文件和输出文件夹（--help 显示说明）。")
-            : wantsList ? QStringLiteral("需要一个参数：清单文件（--help 显示说明）。")
+            : wantsList   ? QStringLiteral("需要一个参数：清单文件（--help 显示说明）。")
             : wantsOutput ? QStringLiteral("需要一个参数：输出文件夹（--help 显示说明）。")
             : o.job ? QStringLiteral("用 --job 时，与 --print-table、--check、--save-job 或 --printer 一起"
                                      "不需要其它参数（--help 显示说明）。")
@@ -170,8 +175,8 @@ BatchParse parseBatchOptions(const QStringList &arguments)
         return result;
     }
     // A job saved before any printer was chosen prints nowhere until one is named.
-    if (o.job && o.output == BatchOptions::Output::Printer && s.printerName.isEmpty()
-        && !o.printTable && !o.check && o.saveJobFile.isEmpty()) {
+    if (o.job && o.output == BatchOptions::Output::Printer && s.printerName.isEmpty() && !o.printTable
+        && !o.check && o.saveJobFile.isEmpty()) {
         result.message = QStringLiteral("作业“%1”没有指定打印机：用 --printer 指定打印机，"
                                         "或用 --format 写成文件（--help 显示说明）。")
                              .arg(o.jobFile);

@@ -2,26 +2,26 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/ProgressReport.h"
-#include "layout/DefaultCard.h"
-#include "render/CaptionMeasure.h"
-#include "layout/ExactCard.h"
-#include "render/RunObserver.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "core/StopSignals.h"
 #include "core/TableText.h"
-#include "output/files/ImageExport.h"
 #include "jobs/JobCutter.h"
 #include "jobs/JobPaths.h"
 #include "jobs/PictureCheck.h"
+#include "jobs/SavedJob.h"
+#include "layout/DefaultCard.h"
+#include "layout/ExactCard.h"
+#include "output/RunGeometry.h"
+#include "output/files/ImageExport.h"
 #include "output/print/PrinterCatalog.h"
 #include "output/print/PrinterRun.h"
-#include "output/RunGeometry.h"
-#include "jobs/SavedJob.h"
-#include "render/CardPictureLoader.h"
 #include "readers/folders/FolderSearch.h"
 #include "readers/workbook/Workbook.h"
 #include "readers/workbook/WorkbookImport.h"
+#include "render/CaptionMeasure.h"
+#include "render/CardPictureLoader.h"
+#include "render/RunObserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,8 +121,9 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         AppState state;
         QString folder = QFileInfo(options.searchFolder).absoluteFilePath();
         // Between two folders a stop signal ends the search.
-        FolderSearch(state, table, [] { return StopSignals::received() == 0; })
-            .runFolderSearch(folder, options.subfolders, true);
+        FolderSearch(state, table, [] {
+            return StopSignals::received() == 0;
+        }).runFolderSearch(folder, options.subfolders, true);
         return true;
     }
     if (Workbook::isWorkbookName(options.listFile) || !options.sheet.isEmpty()) {
@@ -137,8 +138,12 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         table.importBlock(read.rows, JobPaths::folderOf(options.listFile));
         // Pictures the sheet held went into a column of their own: the command says which, when it
         // is not the one the pictures are printed from.
-        if (read.pictures > 0 && JobCutter::columnIndex(options.roles.locationColumn) != read.pictureColumn && !options.quiet)
-            err << QStringLiteral("%1（用 --location %2 打印这些照片）").arg(read.summary()).arg(read.pictureColumn + 1) << '\n';
+        if (read.pictures > 0 && JobCutter::columnIndex(options.roles.locationColumn) != read.pictureColumn
+            && !options.quiet)
+            err << QStringLiteral("%1（用 --location %2 打印这些照片）")
+                       .arg(read.summary())
+                       .arg(read.pictureColumn + 1)
+                << '\n';
         return true;
     }
     QFile list(options.listFile);
@@ -146,7 +151,8 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         err << QStringLiteral("无法读取图片清单：%1").arg(options.listFile) << '\n';
         return false;
     }
-    table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())), JobPaths::folderOf(options.listFile));
+    table.importBlock(TableText::parse(TableText::decodeBytes(list.readAll())),
+                      JobPaths::folderOf(options.listFile));
     return true;
 }
 
@@ -179,9 +185,10 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     }
     const auto mode = options.roles.groupByCategory ? JobCutter::TableCutter::Mode::ByCategory
                                                     : JobCutter::TableCutter::Mode::ByPage;
-    applyDefaultCard(options, JobCutter::buildCaption(table, 0,
-                                                      JobCutter::captionColumnList(options.roles.captionColumns),
-                                                      mode == JobCutter::TableCutter::Mode::ByPage));
+    applyDefaultCard(options,
+                     JobCutter::buildCaption(table, 0,
+                                             JobCutter::captionColumnList(options.roles.captionColumns),
+                                             mode == JobCutter::TableCutter::Mode::ByPage));
     if (options.settings.exactPhotoSize() && !exactGrid(options.settings).fits()) {
         if (!options.jobFile.isEmpty())
             err << QStringLiteral("作业“%1”：").arg(options.jobFile);
@@ -192,9 +199,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         return saveJob(options, table, err);
     if (table.rowCount() == 0) {
         err << QStringLiteral("清单中没有图片：%1")
-                   .arg(!options.jobFile.isEmpty()        ? options.jobFile
-                        : options.searchFolder.isEmpty() ? options.listFile
-                                                         : options.searchFolder)
+                   .arg(!options.jobFile.isEmpty()           ? options.jobFile
+                            : options.searchFolder.isEmpty() ? options.listFile
+                                                             : options.searchFolder)
             << '\n';
         return 1;
     }
@@ -221,7 +228,9 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         // Warnings do not hold a print up: a list of them alone passes.
         const qsizetype failing = problems.size() - warnings;
         err << (failing == 0 ? QStringLiteral("检查了 %1 行：图片都能完整打印").arg(table.rowCount())
-                             : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印").arg(table.rowCount()).arg(failing))
+                             : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印")
+                                   .arg(table.rowCount())
+                                   .arg(failing))
             << (warnings == 0 ? QStringLiteral("。")
                               : QStringLiteral("；%1 张图片分辨率不足，印出来会模糊。").arg(warnings))
             << '\n';
@@ -236,7 +245,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     }
     if (toPrinter && !PrinterCatalog::exists(options.settings.printerName)) {
         err << (PrinterCatalog::serviceReachable()
-                    ? QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。").arg(options.settings.printerName)
+                    ? QStringLiteral("找不到打印机“%1”（--list-printers 列出本机的打印机）。")
+                          .arg(options.settings.printerName)
                     : PrinterCatalog::serviceDownMessage(options.settings.printerName))
             << '\n';
         return 1;
@@ -258,8 +268,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     ProgressReport *observer = &progress;
     int pages = 0, files = 0, missing = 0, unreadable = 0;
     QSet<QString> unreadablePaths; // and missing: each named after the run, as the check names it
-    int folderFailedAt = 0; // the job whose file the output folder could not take
-    int serviceDownAt = 0;  // the job the print service could not be reached for
+    int folderFailedAt = 0;        // the job whose file the output folder could not take
+    int serviceDownAt = 0;         // the job the print service could not be reached for
     QList<ExportFailure> failures;
     QStringList notices;
     int firstCard = 0;
@@ -269,8 +279,8 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         firstCard += int(job.paths.size());
         progress.startJob(j);
         if (options.output == BatchOptions::Output::ImageFiles) {
-            const ExportResult result = exportImages(options.outputFolder, job, options.settings,
-                                                     observer, systemClock(), pictures);
+            const ExportResult result = exportImages(options.outputFolder, job, options.settings, observer,
+                                                     systemClock(), pictures);
             pages += result.pages;
             files += int(result.written.size());
             missing += result.missingPictures;
@@ -308,12 +318,17 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     // A folder that could not take a file takes no more: said once, not for every job left.
     if (folderFailedAt > 0 && folderFailedAt < jobCount)
         notices << QStringLiteral("文件夹“%1”不能再写入，后面的 %2 个作业没有输出。")
-                       .arg(options.outputFolder).arg(jobCount - folderFailedAt);
+                       .arg(options.outputFolder)
+                       .arg(jobCount - folderFailedAt);
     // A print service that stopped takes no more: said once, with the documents it did not get.
     if (serviceDownAt > 0)
-        failures.append({QString(), QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上）：从第 %1 个作业起，%2 个文档没有打印到“%3”。")
-                                        .arg(serviceDownAt).arg(jobCount - serviceDownAt + 1)
-                                        .arg(options.settings.printerName)});
+        failures.append(
+            {QString(),
+             QStringLiteral(
+                 "无法连接打印服务（打印服务已停止，或连接不上）：从第 %1 个作业起，%2 个文档没有打印到“%3”。")
+                 .arg(serviceDownAt)
+                 .arg(jobCount - serviceDownAt + 1)
+                 .arg(options.settings.printerName)});
 
     // The pictures the run could not read or did not find, and that the check before it did not
     // name (damage only decoding shows; a picture taken away or replaced since), are named now;
@@ -329,14 +344,20 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         else
             err << QStringLiteral("未能写入 %1：%2").arg(failure.file, failure.reason) << '\n';
     }
-    err << QStringLiteral("完成：作业 %1 个，页 %2 页，%3 %4 个，缺少图片 %5 张，无法读取的图片 %6 张，用时 %7 秒。")
-               .arg(jobCount).arg(pages)
-               .arg(toPrinter ? QStringLiteral("打印文档") : QStringLiteral("文件")).arg(files).arg(missing).arg(unreadable)
+    err << QStringLiteral(
+               "完成：作业 %1 个，页 %2 页，%3 %4 个，缺少图片 %5 张，无法读取的图片 %6 张，用时 %7 秒。")
+               .arg(jobCount)
+               .arg(pages)
+               .arg(toPrinter ? QStringLiteral("打印文档") : QStringLiteral("文件"))
+               .arg(files)
+               .arg(missing)
+               .arg(unreadable)
                .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
         << '\n';
     for (const QString &notice : std::as_const(notices))
         err << notice << '\n';
-    if (const int code = stopped(err, QStringLiteral("已经写完的文件保留，没有写完的文件和打印作业都已删除。")))
+    if (const int code = stopped(err,
+                                 QStringLiteral("已经写完的文件保留，没有写完的文件和打印作业都已删除。")))
         return code;
     err.flush();
     return failures.isEmpty() ? 0 : 1;

@@ -10,5 +10,4 @@ class QTextStream;
 // progress and the summary on `err`; or, asked to print the table or list the printers, writes
 // them on `out`. Returns the process exit code: 0 done, 1 the list, a folder or the printer could
 // not be used, or a page or document could not be written or printed.
-int runBatch(const BatchOptions &options, QTextStream &out, QTextStream &err,
-             bool progressOnOneLine = false);
+int runBatch(const BatchOptions &options, QTextStream &out, QTextStream &err, bool progressOnOneLine = false);

@@ -55,7 +55,10 @@ void ProgressReport::show(const QString &prefix)
         return;
     m_err << prefix
           << QStringLiteral("作业 %1/%2，第 %3 页，卡片 %4/%5   ")
-                 .arg(m_job).arg(m_jobs).arg(m_page + (m_drawn < m_cards ? 1 : 0))
-                 .arg(m_drawn).arg(m_cards);
+                 .arg(m_job)
+                 .arg(m_jobs)
+                 .arg(m_page + (m_drawn < m_cards ? 1 : 0))
+                 .arg(m_drawn)
+                 .arg(m_cards);
     m_err.flush();
 }

@@ -13,7 +13,12 @@ class QTextStream;
 class ProgressReport : public PrintRunObserver {
 public:
     ProgressReport(QTextStream &err, bool oneLine, bool quiet, int jobs, int waitSeconds)
-        : m_err(err), m_oneLine(oneLine), m_quiet(quiet), m_jobs(jobs), m_waitSeconds(waitSeconds) {}
+        : m_err(err)
+        , m_oneLine(oneLine)
+        , m_quiet(quiet)
+        , m_jobs(jobs)
+        , m_waitSeconds(waitSeconds)
+    {}
 
     void startJob(int job) { m_job = job; }
     void runStarted(int cards) override { m_cards = cards; }

@@ -7,8 +7,9 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 

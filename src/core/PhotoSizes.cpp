@@ -5,8 +5,8 @@
 namespace {
 
 const PhotoSize Presets[] = {
-    {u"一寸", 250, 350},  {u"大一寸", 330, 480}, {u"小二寸", 350, 450},
-    {u"二寸", 350, 490},  {u"三寸", 550, 840},   {u"五寸", 890, 1270},
+    {u"一寸", 250, 350}, {u"大一寸", 330, 480}, {u"小二寸", 350, 450},
+    {u"二寸", 350, 490}, {u"三寸", 550, 840},   {u"五寸", 890, 1270},
 };
 
 } // namespace
@@ -28,7 +28,8 @@ const PhotoSize *named(const QString &name)
 
 QString sizeText(int width, int height)
 {
-    return QStringLiteral("%1 × %2 毫米").arg(TypedNumber::tenthsText(width), TypedNumber::tenthsText(height));
+    return QStringLiteral("%1 × %2 毫米")
+        .arg(TypedNumber::tenthsText(width), TypedNumber::tenthsText(height));
 }
 
 } // namespace PhotoSizes

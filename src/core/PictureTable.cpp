@@ -5,8 +5,7 @@
 PictureTable::PictureTable(QObject *parent)
     : QAbstractTableModel(parent)
     , m_selection(new QItemSelectionModel(this, this))
-{
-}
+{}
 
 int PictureTable::rowCount(const QModelIndex &parent) const
 {
@@ -67,8 +66,7 @@ void PictureTable::selectRow(int row)
         return;
     }
     const QModelIndex first = index(row, 0);
-    m_selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect
-                                            | QItemSelectionModel::Rows);
+    m_selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void PictureTable::clearRows()

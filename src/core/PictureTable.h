@@ -24,15 +24,14 @@ public:
     // The table's own operations.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QString cellText(int row, int column) const;     // "" outside the table
-    QString columnTitle(int column) const;            // "" outside the table
+    QString cellText(int row, int column) const; // "" outside the table
+    QString columnTitle(int column) const;       // "" outside the table
     int columnWidth(int column) const;
     Qt::Alignment columnAlignment(int column) const;
-    int selectedRow() const;                          // -1 when no row is selected
-    void selectRow(int row);                          // -1 clears the selection
+    int selectedRow() const; // -1 when no row is selected
+    void selectRow(int row); // -1 clears the selection
     void clearRows();
-    void addColumn(const QString &title = QString(), int width = 50,
-                   Qt::Alignment alignment = Qt::AlignLeft);
+    void addColumn(const QString &title = QString(), int width = 50, Qt::Alignment alignment = Qt::AlignLeft);
     int appendRow();
     void setCellText(int row, int column, const QString &text);
     void deleteRow(int row);
@@ -69,8 +68,7 @@ public:
 
     // Qt's model interface.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Indices of the standard columns made by resetStandardColumns.

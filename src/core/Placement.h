@@ -23,4 +23,8 @@ constexpr FitMode fitModeOf(int number)
 // Where a line of text stands across its box: a caption's lines, the header, the footer. The
 // settings store captions as 0 centred, 1 left, 2 right, and the header and footer as 0 left, 1
 // centred, 2 right (PrintSettings::captionAlignment and headerAlignment read them).
-enum class LineAlign { Left, Centred, Right };
+enum class LineAlign {
+    Left,
+    Centred,
+    Right
+};

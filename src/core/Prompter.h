@@ -8,7 +8,7 @@ namespace TimedBoxResult {
 constexpr int Ok = 1;
 constexpr int Cancel = 2;
 constexpr int TimedOut = 32000;
-}
+} // namespace TimedBoxResult
 
 // The message-box style word: the button set in the low bits plus the icon.
 namespace BoxStyle {
@@ -20,7 +20,7 @@ constexpr int IconWarning = 48;
 constexpr int IconInformation = 64;
 constexpr int ButtonMask = 0x0F;
 constexpr int IconMask = 0xF0;
-}
+} // namespace BoxStyle
 
 // How engine work reaches the user in the middle of what it does. The windows answer with real
 // dialogs, the tests with scripted answers, the batch command with fixed ones.

@@ -68,8 +68,8 @@ QList<QStringList> parseCommaSeparated(const QString &text)
 {
     QList<QStringList> rows;
     QStringList cells;
-    QString field;     // unquoted text, or the text after a closing quote
-    QString quoted;    // the content between the quotes
+    QString field;  // unquoted text, or the text after a closing quote
+    QString quoted; // the content between the quotes
     bool isQuoted = false;
     bool inQuotes = false;
     bool pending = false; // something of a row has been read since the last line end
@@ -141,9 +141,8 @@ QString trimmedCell(QStringView text)
 
 QList<QStringList> parse(const QString &text)
 {
-    QList<QStringList> rows = firstLine(text).contains(QLatin1Char('\t'))
-                                  ? parseTabbed(text)
-                                  : parseCommaSeparated(text);
+    QList<QStringList> rows = firstLine(text).contains(QLatin1Char('\t')) ? parseTabbed(text)
+                                                                          : parseCommaSeparated(text);
     if (rows.isEmpty())
         return {QStringList{QString()}};
     const qsizetype columns = rows.first().size();

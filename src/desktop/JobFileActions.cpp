@@ -1,11 +1,11 @@
 #include "desktop/JobFileActions.h"
 
-#include "desktop/JobSettings.h"
-#include "desktop/PrintGroupBoxes.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 #include "core/SettingsTable.h"
+#include "desktop/JobSettings.h"
+#include "desktop/PrintGroupBoxes.h"
 #include "jobs/SavedJob.h"
 
 #include <QFileInfo>
@@ -28,8 +28,7 @@ JobFileActions::JobFileActions(AppState &state, DesktopState &desktop, PictureTa
     , m_jobSettings(jobSettings)
     , m_prompter(prompter)
     , m_status(std::move(status))
-{
-}
+{}
 
 void JobFileActions::save()
 {
@@ -55,8 +54,8 @@ void JobFileActions::save()
     if (path.isEmpty())
         return;
     path = SavedJob::withSuffix(path);
-    const SavedJob job = JobSettings::fromProgram(m_state, m_desktop, m_table, roles, m_printGroup.header->text(),
-                                                  m_printGroup.footer->text());
+    const SavedJob job = JobSettings::fromProgram(m_state, m_desktop, m_table, roles,
+                                                  m_printGroup.header->text(), m_printGroup.footer->text());
     const QString failed = job.save(path);
     if (!failed.isEmpty()) {
         m_status(failed);
@@ -74,7 +73,8 @@ void JobFileActions::open()
         m_status(QStringLiteral("正在搜索或输出，请等它完成后再打开作业。"));
         return;
     }
-    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开作业"), QString::fromUtf16(jobFilter));
+    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开作业"),
+                                                     QString::fromUtf16(jobFilter));
     if (!path.isEmpty())
         openFile(path);
 }
@@ -96,10 +96,12 @@ bool JobFileActions::openFile(const QString &path)
     const int rows = m_table.rowCount();
     if (rows > 0
         && m_prompter.showTimedBox(QStringLiteral("打开作业"),
-                                   QStringLiteral("打开作业“%1”会替换现在的图片清单（%2 行）和打印设置，要继续吗？")
-                                       .arg(path).arg(rows),
+                                   QStringLiteral(
+                                       "打开作业“%1”会替换现在的图片清单（%2 行）和打印设置，要继续吗？")
+                                       .arg(path)
+                                       .arg(rows),
                                    0, BoxStyle::OkCancel | BoxStyle::IconQuestion)
-               != TimedBoxResult::Ok)
+            != TimedBoxResult::Ok)
         return false;
     m_table.setTable(job->columns, job->rows);
     m_table.setPathFolder(QString()); // the job's paths are whole

@@ -1,15 +1,15 @@
 #include "desktop/JobSettings.h"
 
-#include "layout/DefaultCard.h"
-#include "render/CaptionMeasure.h"
-#include "desktop/DesktopState.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "desktop/DesktopState.h"
 #include "jobs/JobCutter.h"
+#include "layout/DefaultCard.h"
+#include "render/CaptionMeasure.h"
 
 SavedJob JobSettings::fromProgram(const AppState &state, const DesktopState &desktop,
-                                  const PictureTable &table, const ColumnRoles &roles,
-                                  const QString &header, const QString &footer)
+                                  const PictureTable &table, const ColumnRoles &roles, const QString &header,
+                                  const QString &footer)
 {
     SavedJob job;
     job.columns = table.columns();
@@ -32,8 +32,9 @@ SavedJob JobSettings::fromProgram(const AppState &state, const DesktopState &des
         s.repairFonts();
         // The card is the one its "准备打印" lays out, as the batch command lays it out for the
         // same list.
-        const QString caption = JobCutter::buildCaption(
-            table, 0, JobCutter::captionColumnList(roles.captionColumns), !roles.groupByCategory);
+        const QString caption = JobCutter::buildCaption(table, 0,
+                                                        JobCutter::captionColumnList(roles.captionColumns),
+                                                        !roles.groupByCategory);
         const CardTemplate card = layOutDefaultCard(s, caption).card;
         s.photoArea = card.photoArea;
         s.textArea = card.textArea;

@@ -17,9 +17,8 @@ public:
     // card; before that, what its untouched "准备打印" would keep (the initial values with the
     // record's fonts, printer and image-file choice) and the default card of the first row's
     // caption.
-    static SavedJob fromProgram(const AppState &state, const DesktopState &desktop,
-                                const PictureTable &table, const ColumnRoles &roles,
-                                const QString &header, const QString &footer);
+    static SavedJob fromProgram(const AppState &state, const DesktopState &desktop, const PictureTable &table,
+                                const ColumnRoles &roles, const QString &header, const QString &footer);
 
     // Takes the job's settings into the program: the next opening of the settings window shows
     // them, and a print starts without it. The main window shows the table, roles and texts.

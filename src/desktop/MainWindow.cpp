@@ -1,25 +1,25 @@
 #include "desktop/MainWindow.h"
 
-#include "desktop/adapters/ClipboardExchange.h"
-#include "desktop/widgets/ControlPlacing.h"
-#include "desktop/adapters/DialogPrompter.h"
-#include "desktop/adapters/EventsThrough.h"
-#include "desktop/widgets/FolderTree.h"
-#include "desktop/adapters/FontDialogChooser.h"
-#include "desktop/widgets/GroupFrame.h"
-#include "desktop/JobFileActions.h"
-#include "desktop/OpenedPaths.h"
-#include "desktop/progress/PictureCheckWindow.h"
-#include "desktop/widgets/PictureListView.h"
-#include "desktop/settings/PrintSettingsWindow.h"
-#include "desktop/widgets/StatusLine.h"
-#include "desktop/progress/ProgressWindow.h"
-#include "desktop/widgets/TabControl.h"
-#include "desktop/widgets/TightLabel.h"
-#include "desktop/ViewerWindow.h"
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
+#include "desktop/JobFileActions.h"
+#include "desktop/OpenedPaths.h"
+#include "desktop/ViewerWindow.h"
+#include "desktop/adapters/ClipboardExchange.h"
+#include "desktop/adapters/DialogPrompter.h"
+#include "desktop/adapters/EventsThrough.h"
+#include "desktop/adapters/FontDialogChooser.h"
+#include "desktop/progress/PictureCheckWindow.h"
+#include "desktop/progress/ProgressWindow.h"
+#include "desktop/settings/PrintSettingsWindow.h"
+#include "desktop/widgets/ControlPlacing.h"
+#include "desktop/widgets/FolderTree.h"
+#include "desktop/widgets/GroupFrame.h"
+#include "desktop/widgets/PictureListView.h"
+#include "desktop/widgets/StatusLine.h"
+#include "desktop/widgets/TabControl.h"
+#include "desktop/widgets/TightLabel.h"
 #include "readers/folders/FolderSearch.h"
 
 #include <QApplication>
@@ -51,17 +51,14 @@ const char16_t clipboardInstructions[] =
     u"5.《Tessaly软件》导出的文本文件可以打开后全选复制，在此再“从剪贴板导入”。"
     u"也可以复制粘贴到excel中处理后再导入此处。";
 
-const char16_t headerFocusText[] =
-    u"显示在每个页眉上，可用&a表示总页数， &p表示当前页， &f表示分类。"
-    u"字体及对齐方式从‘打印设置’中设置。";
-const char16_t footerFocusText[] =
-    u"显示在每个页脚上，可用&a表示总页数， &p表示当前页， &f表示分类。"
-    u"字体及对齐方式从‘打印设置’中设置。";
+const char16_t headerFocusText[] = u"显示在每个页眉上，可用&a表示总页数， &p表示当前页， &f表示分类。"
+                                   u"字体及对齐方式从‘打印设置’中设置。";
+const char16_t footerFocusText[] = u"显示在每个页脚上，可用&a表示总页数， &p表示当前页， &f表示分类。"
+                                   u"字体及对齐方式从‘打印设置’中设置。";
 
 } // namespace
 
-MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontChooser,
-                       QWidget *parent)
+MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontChooser, QWidget *parent)
     : QMainWindow(parent)
     , m_state(state)
     , m_ownPrompter(prompter ? nullptr : new DialogPrompter)
@@ -106,17 +103,19 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
         if (!tableChangeRefused())
             m_table->deleteBlankColumns();
     });
-    connect(m_listView, &PictureListView::pasteRequested, this, [this] { m_clipboard->importFromClipboard(); });
+    connect(m_listView, &PictureListView::pasteRequested, this,
+            [this] { m_clipboard->importFromClipboard(); });
     connect(m_listView, &PictureListView::copyRequested, this, [this] { m_clipboard->exportToClipboard(); });
     connect(m_listView, &PictureListView::saveJobRequested, this, &MainWindow::saveJob);
     connect(m_listView, &PictureListView::openJobRequested, this, &MainWindow::openJob);
-    connect(m_listView, &PictureListView::openWorkbookRequested, this, [this] { m_clipboard->importWorkbook(); });
+    connect(m_listView, &PictureListView::openWorkbookRequested, this,
+            [this] { m_clipboard->importWorkbook(); });
     addActions(m_listView->shortcutActions());
 
     buildPrintGroup(central);
     button(central, u"按钮_结束程序", u"退出程序", 597, 480, 60, 20);
-    connect(findChild<QPushButton *>(QStringLiteral("按钮_结束程序")), &QPushButton::clicked,
-            this, &QWidget::close);
+    connect(findChild<QPushButton *>(QStringLiteral("按钮_结束程序")), &QPushButton::clicked, this,
+            &QWidget::close);
 
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("状态条1"));
@@ -148,12 +147,12 @@ void MainWindow::buildFolderTab(QWidget *page)
 {
     m_folderTree = place(new FolderTree(page), u"树型框_文件夹", 8, 32, 188, 464);
 
-    m_includeSubfolders = place(new QCheckBox(QStringLiteral("包括子文件夹"), page),
-                                u"选择框_包括文件夹", 9, 514, 99, 16);
-    connect(button(page, u"按钮_文件夹搜索", u"搜索", 104, 510, 40, 20), &QPushButton::clicked,
-            this, &MainWindow::searchChosenFolder);
-    connect(button(page, u"按钮_文件夹停止搜索", u"停止", 160, 510, 40, 20), &QPushButton::clicked,
-            this, [this] { m_state.stopRequested = true; });
+    m_includeSubfolders = place(new QCheckBox(QStringLiteral("包括子文件夹"), page), u"选择框_包括文件夹", 9,
+                                514, 99, 16);
+    connect(button(page, u"按钮_文件夹搜索", u"搜索", 104, 510, 40, 20), &QPushButton::clicked, this,
+            &MainWindow::searchChosenFolder);
+    connect(button(page, u"按钮_文件夹停止搜索", u"停止", 160, 510, 40, 20), &QPushButton::clicked, this,
+            [this] { m_state.stopRequested = true; });
 }
 
 void MainWindow::buildClipboardTab(QWidget *page)
@@ -177,11 +176,11 @@ void MainWindow::buildClipboardTab(QWidget *page)
 
 void MainWindow::buildPrintGroup(QWidget *central)
 {
-    auto *group = place(new GroupFrame(QStringLiteral("打印"), central), u"分组框_文件夹打印",
-                        211, 422, 365, 114);
+    auto *group = place(new GroupFrame(QStringLiteral("打印"), central), u"分组框_文件夹打印", 211, 422, 365,
+                        114);
 
-    place(new TightLabel(shown(QStringLiteral("页眉：\r\n\r\n页脚：")), group),
-          u"标签_页眉页脚", 3, 14, 38, 40);
+    place(new TightLabel(shown(QStringLiteral("页眉：\r\n\r\n页脚：")), group), u"标签_页眉页脚", 3, 14, 38,
+          40);
     m_printGroup.header = edit(group, u"编辑框_页眉", u"", 40, 8, 232, 20);
     m_printGroup.footer = edit(group, u"编辑框_页脚", u"", 39, 29, 232, 20);
     m_printGroup.header->installEventFilter(this);
@@ -189,12 +188,13 @@ void MainWindow::buildPrintGroup(QWidget *central)
 
     // The small number boxes sit in the gaps left in the texts around them, so they are
     // created after those texts.
-    m_printGroup.groupByCategory = place(new QCheckBox(QStringLiteral("不同文件夹照片要分别打印,以第    列分类。"),
-                                            group),
-                              u"选择框_按文件夹分类", 15, 52, 278, 18);
+    m_printGroup.groupByCategory = place(new QCheckBox(QStringLiteral(
+                                                           "不同文件夹照片要分别打印,以第    列分类。"),
+                                                       group),
+                                         u"选择框_按文件夹分类", 15, 52, 278, 18);
     m_printGroup.categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
-    place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group), u"标签_图片位置",
-          16, 69, 190, 16);
+    place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group), u"标签_图片位置", 16, 69, 190,
+          16);
     m_printGroup.locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
     place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："), group),
           u"标签_图片说明列", 8, 88, 285, 16);
@@ -203,10 +203,10 @@ void MainWindow::buildPrintGroup(QWidget *central)
         QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
     m_printGroup.captionColumns->installEventFilter(this);
 
-    connect(button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20), &QPushButton::clicked,
-            this, &MainWindow::prepareSettingsJob);
-    connect(button(group, u"按钮_文件夹准备打印", u"准备打印", 281, 36, 60, 20),
-            &QPushButton::clicked, this, &MainWindow::startPrinting);
+    connect(button(group, u"按钮_打印预览", u"预览与设置", 282, 12, 60, 20), &QPushButton::clicked, this,
+            &MainWindow::prepareSettingsJob);
+    connect(button(group, u"按钮_文件夹准备打印", u"准备打印", 281, 36, 60, 20), &QPushButton::clicked, this,
+            &MainWindow::startPrinting);
 }
 
 void MainWindow::startPrinting()
@@ -230,9 +230,8 @@ PrintSettings MainWindow::openPrintSettings(const PrintJob *job)
     std::optional<PrintJob> handed;
     if (job)
         handed = *job;
-    return PrintSettingsWindow::openPrintSettings(m_state, m_desktop, m_prompter, m_fontChooser,
-                                                  *m_progress, handed, this, m_previewCache.get(),
-                                                  &m_jobSettings);
+    return PrintSettingsWindow::openPrintSettings(m_state, m_desktop, m_prompter, m_fontChooser, *m_progress,
+                                                  handed, this, m_previewCache.get(), &m_jobSettings);
 }
 
 void MainWindow::letEventsThrough()
@@ -380,9 +379,8 @@ void MainWindow::searchFolder(QString folder)
     QPointer<MainWindow> self(this);
     const bool includeSubfolders = m_includeSubfolders->isChecked();
     bool searched = false;
-    runSearch([&](FolderSearch &search) {
-        searched = search.runFolderSearch(folder, includeSubfolders, true);
-    });
+    runSearch(
+        [&](FolderSearch &search) { searched = search.runFolderSearch(folder, includeSubfolders, true); });
     if (self && searched)
         m_folderTree->setSearchFolder(folder);
 }
@@ -421,9 +419,7 @@ bool MainWindow::fileDragEvent(QEvent *event)
                 return;
             }
             const bool includeSubfolders = m_includeSubfolders->isChecked();
-            runSearch([&](FolderSearch &search) {
-                search.addDroppedItems(paths, includeSubfolders);
-            });
+            runSearch([&](FolderSearch &search) { search.addDroppedItems(paths, includeSubfolders); });
         },
         Qt::QueuedConnection);
     return true;
@@ -461,7 +457,8 @@ void MainWindow::openViewer()
     if (column < 0)
         return;
     if (!m_viewer) {
-        m_viewer = new ViewerWindow(m_listView, [this] { return columnRoles(); }, this);
+        m_viewer = new ViewerWindow(
+            m_listView, [this] { return columnRoles(); }, this);
         m_viewer->setAttribute(Qt::WA_DeleteOnClose);
         m_viewer->show();
     }
@@ -502,8 +499,8 @@ void MainWindow::openPaths(const QStringList &paths)
     }
     if (!self || m_state.quitting || triage.skipped.isEmpty())
         return;
-    m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), OpenedPaths::skippedMessage(triage.skipped), 0,
-                            BoxStyle::OkOnly | BoxStyle::IconWarning);
+    m_prompter.showTimedBox(QStringLiteral("有些路径没有打开"), OpenedPaths::skippedMessage(triage.skipped),
+                            0, BoxStyle::OkOnly | BoxStyle::IconWarning);
 }
 
 // Carries out "预览与设置": the settings window opens with the first 100 rows as the job it

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/ColumnRoles.h"
 #include "desktop/DesktopState.h"
 #include "desktop/JobSettings.h"
 #include "desktop/PrintGroupBoxes.h"
-#include "core/ColumnRoles.h"
 #include "jobs/PrintRequest.h"
 #include "render/PreviewCache.h"
 
@@ -39,8 +39,8 @@ class MainWindow : public QMainWindow, private PrintRequestHost {
 public:
     // Questions go to `prompter` and font choices to `fontChooser`; without them the window asks
     // with real dialogs.
-    explicit MainWindow(AppState &state, Prompter *prompter = nullptr,
-                        FontChooser *fontChooser = nullptr, QWidget *parent = nullptr);
+    explicit MainWindow(AppState &state, Prompter *prompter = nullptr, FontChooser *fontChooser = nullptr,
+                        QWidget *parent = nullptr);
     ~MainWindow() override;
 
     PictureTable *table() const { return m_table; }

@@ -30,14 +30,17 @@ Triage triage(const QStringList &paths)
         if (!info.exists()) {
             result.skipped << QStringLiteral("%1（找不到）").arg(path);
         } else if (!isList && !isJob && !isWorkbook && !isItem) {
-            result.skipped << QStringLiteral("%1（不是文件夹、图片（%2）、文本清单（txt）、表格文件（xlsx ods xls csv）或作业文件（qmjob））")
-                                  .arg(path, FolderSearch::pictureExtensionsText());
+            result.skipped
+                << QStringLiteral(
+                       "%1（不是文件夹、图片（%2）、文本清单（txt）、表格文件（xlsx ods xls csv）或作业文件（qmjob））")
+                       .arg(path, FolderSearch::pictureExtensionsText());
         } else if (!single.isEmpty() || ((isList || isJob || isWorkbook) && !items.isEmpty())) {
             const Opening which = single.isEmpty() ? kind : singleKind;
             result.skipped << QStringLiteral("%1（%2只能单独打开）")
-                                  .arg(path, which == Opening::Job        ? QStringLiteral("作业文件")
-                                             : which == Opening::Workbook ? QStringLiteral("表格文件")
-                                                                          : QStringLiteral("文本清单"));
+                                  .arg(path,
+                                       which == Opening::Job            ? QStringLiteral("作业文件")
+                                           : which == Opening::Workbook ? QStringLiteral("表格文件")
+                                                                        : QStringLiteral("文本清单"));
         } else if (isList || isJob || isWorkbook) {
             single = path;
             singleKind = kind;

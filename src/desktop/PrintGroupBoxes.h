@@ -38,8 +38,8 @@ struct PrintGroupBoxes {
     // Gives the box a role is typed into.
     QLineEdit *box(QString ColumnRoles::*role) const
     {
-        return role == &ColumnRoles::locationColumn   ? locationColumn
-               : role == &ColumnRoles::categoryColumn ? categoryColumn
-                                                      : captionColumns;
+        return role == &ColumnRoles::locationColumn ? locationColumn
+            : role == &ColumnRoles::categoryColumn  ? categoryColumn
+                                                    : captionColumns;
     }
 };

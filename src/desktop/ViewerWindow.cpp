@@ -1,8 +1,8 @@
 #include "desktop/ViewerWindow.h"
 
-#include "desktop/widgets/PictureListView.h"
 #include "core/PictureTable.h"
 #include "core/TypedNumber.h"
+#include "desktop/widgets/PictureListView.h"
 #include "jobs/JobCutter.h"
 #include "pictures/ImageCodec.h"
 
@@ -10,8 +10,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-ViewerWindow::ViewerWindow(PictureListView *list, std::function<ColumnRoles()> roles,
-                           QWidget *parent)
+ViewerWindow::ViewerWindow(PictureListView *list, std::function<ColumnRoles()> roles, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_list(list)
     , m_roles(std::move(roles))
@@ -99,6 +98,5 @@ void ViewerWindow::paintEvent(QPaintEvent *)
     if (m_fitted.isNull())
         return;
     const QSize shown = m_fitted.deviceIndependentSize().toSize();
-    painter.drawImage(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2),
-                      m_fitted);
+    painter.drawImage(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), m_fitted);
 }

@@ -17,8 +17,7 @@ class ViewerWindow : public QWidget {
     Q_OBJECT
 public:
     // roles: the main window's column roles, read at each key for the location column.
-    ViewerWindow(PictureListView *list, std::function<ColumnRoles()> roles,
-                 QWidget *parent = nullptr);
+    ViewerWindow(PictureListView *list, std::function<ColumnRoles()> roles, QWidget *parent = nullptr);
 
     // Shows the file named in the selected row's cell of column (from 0); a cell naming no
     // readable picture leaves the window empty.

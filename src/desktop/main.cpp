@@ -1,9 +1,9 @@
-#include "desktop/MainWindow.h"
-#include "desktop/adapters/QtTranslations.h"
-#include "desktop/widgets/WindowLook.h"
 #include "core/AppState.h"
 #include "core/FontSubstitutions.h"
 #include "core/StopSignals.h"
+#include "desktop/MainWindow.h"
+#include "desktop/adapters/QtTranslations.h"
+#include "desktop/widgets/WindowLook.h"
 #include "readers/folders/FolderSearch.h"
 
 #include <QApplication>
@@ -12,23 +12,26 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <memory>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 void describeCommandLine(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Quillmere：批量打印图片，每页按等大的格子排放多张。\n"
-        "启动时给出的路径填入图片清单：一个文件夹像“搜索”按钮一样搜索（不包括子文件夹，\n"
-        "需要时勾选“包括子文件夹”再按“搜索”），文本清单（.txt）像“导入Tessaly文本”一样导入，\n"
-        "表格文件（.xlsx .ods .xls .csv）像表格右键菜单的“打开表格文件…”一样打开，连同单元格里的照片，\n"
-        "图片文件（%1）和多个文件夹像拖入窗口一样加入。\n"
-        "作业文件（.qmjob）像表格右键菜单的“打开作业…”一样打开：图片清单、列的用途、\n"
-        "页眉页脚、打印设置和卡片都取自它。").arg(FolderSearch::pictureExtensionsText()));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Quillmere：批量打印图片，每页按等大的格子排放多张。\n"
+            "启动时给出的路径填入图片清单：一个文件夹像“搜索”按钮一样搜索（不包括子文件夹，\n"
+            "需要时勾选“包括子文件夹”再按“搜索”），文本清单（.txt）像“导入Tessaly文本”一样导入，\n"
+            "表格文件（.xlsx .ods .xls .csv）像表格右键菜单的“打开表格文件…”一样打开，连同单元格里的照片，\n"
+            "图片文件（%1）和多个文件夹像拖入窗口一样加入。\n"
+            "作业文件（.qmjob）像表格右键菜单的“打开作业…”一样打开：图片清单、列的用途、\n"
+            "页眉页脚、打印设置和卡片都取自它。")
+            .arg(FolderSearch::pictureExtensionsText()));
     parser.addPositionalArgument(QStringLiteral("路径"),
-                                 QStringLiteral("要打开的文件夹、图片文件、文本清单、表格文件或作业文件，可以有多个。"),
+                                 QStringLiteral(
+                                     "要打开的文件夹、图片文件、文本清单、表格文件或作业文件，可以有多个。"),
                                  QStringLiteral("[路径…]"));
     parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明。")});
     parser.addOption({{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本号。")});
@@ -110,8 +113,8 @@ int main(int argc, char *argv[])
     // The paths open once the window is on screen, so that a long search shows its progress.
     const QStringList paths = parser.positionalArguments();
     if (!paths.isEmpty())
-        QMetaObject::invokeMethod(&window, [&window, paths] { window.openPaths(paths); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&window, paths] { window.openPaths(paths); }, Qt::QueuedConnection);
     const int code = app.exec();
     if (const int signal = StopSignals::received())
         return StopSignals::exitCode(signal);

@@ -1,12 +1,12 @@
 #include "jobs/JobCutter.h"
 
-#include "jobs/JobPaths.h"
-#include "layout/PageLayout.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
 #include "core/TypedNumber.h"
+#include "jobs/JobPaths.h"
+#include "layout/PageLayout.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -68,7 +68,8 @@ int copiesInCell(const QString &cell, bool *bad)
     if (!number.match(typed).hasMatch())
         return 1;
     const double value = TypedNumber::read(typed);
-    if (value != std::trunc(value) || value < 0 || value > SettingsTable::of(&PrintSettings::copiesEach).maximum) {
+    if (value != std::trunc(value) || value < 0
+        || value > SettingsTable::of(&PrintSettings::copiesEach).maximum) {
         if (bad)
             *bad = true;
         return 1;
@@ -88,8 +89,7 @@ QStringList captionColumnList(const QString &captionColumns)
     return ColumnRoles::captionEntries(captionColumns);
 }
 
-QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns,
-                     bool skipZero)
+QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns, bool skipZero)
 {
     QString caption;
     for (qsizetype n = 0; n < captionColumns.size(); ++n) {
@@ -135,17 +135,15 @@ PrintJob settingsJob(const PictureTable &table, const ColumnRoles &roles, const 
     return job;
 }
 
-TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode,
-                         int rows, int columns)
+TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, int rows,
+                         int columns)
     : TableCutter(table, roles, mode, effectiveGrid(rows, columns), 1)
-{
-}
+{}
 
 TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode,
                          const PrintSettings &settings)
     : TableCutter(table, roles, mode, pageGrid(settings), settings.copiesEach)
-{
-}
+{}
 
 TableCutter::TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, QSize grid,
                          int copiesEach)

@@ -24,8 +24,7 @@ QStringList captionColumnList(const QString &captionColumns);
 // Builds the caption of one row: the cells of the caption columns joined by CR LF. With skipZero an
 // entry "0" is left out, but still counts as a position, so a caption whose first entry is
 // left out begins with CR LF.
-QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns,
-                     bool skipZero);
+QString buildCaption(const PictureTable &table, int row, const QStringList &captionColumns, bool skipZero);
 
 // Gives a row's picture path as the runs and the check open it: its cell of the location column
 // (counted from 0), a relative one read from the table's path folder (PictureTable::pathFolder),
@@ -51,7 +50,6 @@ int copiesInCell(const QString &cell, bool *bad = nullptr);
 // otherwise `copiesEach` (0 or fewer print one).
 int rowCopies(const PictureTable &table, int row, int copiesColumn, int copiesEach);
 
-
 // Cuts the table into jobs one at a time, so that every job's header and footer are read when
 // the job is complete and a job can be printed before the next one is cut.
 //
@@ -63,7 +61,10 @@ int rowCopies(const PictureTable &table, int row, int copiesColumn, int copiesEa
 // the page number. A grid of no cards counts as the 5 × 5 grid.
 class TableCutter {
 public:
-    enum class Mode { ByCategory, ByPage };
+    enum class Mode {
+        ByCategory,
+        ByPage
+    };
 
     // Cuts one card of each row (unless the table has a copies column), rows × columns to a page.
     TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, int rows = 0,
@@ -82,8 +83,7 @@ public:
     int jobCount() const;
 
 private:
-    TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, QSize grid,
-                int copiesEach);
+    TableCutter(const PictureTable &table, const ColumnRoles &roles, Mode mode, QSize grid, int copiesEach);
     int cardsOf(int row) const;
     int nextRowWithCards(int row) const; // the row itself when it has cards
     void takeCard(PrintJob &job);

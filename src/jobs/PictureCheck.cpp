@@ -1,15 +1,15 @@
 #include "jobs/PictureCheck.h"
 
-#include "jobs/JobCutter.h"
-#include "output/RunGeometry.h"
-#include "render/FontCoverage.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
-#include "render/CardPictureLoader.h"
+#include "jobs/JobCutter.h"
+#include "output/RunGeometry.h"
 #include "pictures/DecodingMemory.h"
 #include "pictures/PictureInspector.h"
+#include "render/CardPictureLoader.h"
+#include "render/FontCoverage.h"
 
 #include <QHash>
 #include <QStringList>
@@ -23,14 +23,22 @@ QString reasonFor(PictureInspector::Verdict verdict)
 {
     using V = PictureInspector::Verdict;
     switch (verdict) {
-    case V::Missing: return QStringLiteral("找不到这个文件");
-    case V::NotAFile: return QStringLiteral("不是文件（是文件夹或设备）");
-    case V::NoAccess: return QStringLiteral("读不到这个文件（没有权限进入它所在的文件夹）");
-    case V::Unreadable: return QStringLiteral("文件打不开（没有读取权限）");
-    case V::NotAPicture: return QStringLiteral("不是图片");
-    case V::Damaged: return QStringLiteral("图片已损坏或不完整");
-    case V::TooLarge: return QStringLiteral("图片太大，读不进来");
-    case V::Decodes: break;
+    case V::Missing:
+        return QStringLiteral("找不到这个文件");
+    case V::NotAFile:
+        return QStringLiteral("不是文件（是文件夹或设备）");
+    case V::NoAccess:
+        return QStringLiteral("读不到这个文件（没有权限进入它所在的文件夹）");
+    case V::Unreadable:
+        return QStringLiteral("文件打不开（没有读取权限）");
+    case V::NotAPicture:
+        return QStringLiteral("不是图片");
+    case V::Damaged:
+        return QStringLiteral("图片已损坏或不完整");
+    case V::TooLarge:
+        return QStringLiteral("图片太大，读不进来");
+    case V::Decodes:
+        break;
     }
     return QString();
 }
@@ -54,8 +62,8 @@ Verdict verdictOn(const QString &path, const CardPictureSource::Context &context
     const bool decodes = refused || depth == CheckDepth::Decoding;
     // The picture is decoded beside the process's other decodes within their memory, as the run
     // decodes it.
-    const DecodingMemory::Admission admitted =
-        decodes ? DecodingMemory::shared().admit(plan.bytes()) : DecodingMemory::Admission();
+    const DecodingMemory::Admission admitted = decodes ? DecodingMemory::shared().admit(plan.bytes())
+                                                       : DecodingMemory::Admission();
     const PictureInspector::Verdict verdict = decodes ? PictureInspector::inspect(path, plan.pixels)
                                                       : PictureInspector::Verdict::Decodes;
     if (verdict == PictureInspector::Verdict::Decodes && refused)
@@ -84,9 +92,9 @@ namespace {
 
 // Checks the rows whose path `wanted` takes; a filter of the run's unreadable paths
 // leaves out the captions and counts, which the check before the run told.
-QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles, const PrintSettings &settings,
-                            const OutputTarget &target, const CheckProgress &progress, CheckDepth depth,
-                            const QSet<QString> *only)
+QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
+                            const PrintSettings &settings, const OutputTarget &target,
+                            const CheckProgress &progress, CheckDepth depth, const QSet<QString> *only)
 {
     CardPictureSource::Context context;
     context.geometry = RunGeometry::of(target, settings).pictures;
@@ -111,9 +119,10 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
             paths.append(path);
         }
     }
-    QFuture<Verdict> checking = QtConcurrent::mapped(
-        &CardPictureSource::decodingThreads(), paths,
-        [context, depth](const QString &path) { return verdictOn(path, context, depth); });
+    QFuture<Verdict> checking = QtConcurrent::mapped(&CardPictureSource::decodingThreads(), paths,
+                                                     [context, depth](const QString &path) {
+                                                         return verdictOn(path, context, depth);
+                                                     });
     // The results in order, each told as it comes; the pictures not yet started are dropped
     // when the one waiting stops.
     QList<Verdict> verdicts;

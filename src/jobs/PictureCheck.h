@@ -44,7 +44,10 @@ using CheckProgress = std::function<bool(int checked, int total)>;
 // decodes (the file, its header, the limits and the dots per inch from it) and decodes only the
 // pictures whose headers are refused: for a run into files, whose own decoding finds the rest and
 // names them after it (checkUnreadable), so that no picture is decoded twice.
-enum class CheckDepth { Decoding, Headers };
+enum class CheckDepth {
+    Decoding,
+    Headers
+};
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
                                     const PrintSettings &settings, const OutputTarget &target,
                                     const CheckProgress &progress = {},

@@ -1,12 +1,12 @@
 #include "jobs/PrintRequest.h"
 
-#include "output/files/ImageExport.h"
-#include "output/print/PrinterRun.h"
-#include "output/RunGeometry.h"
 #include "core/AppState.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
+#include "output/RunGeometry.h"
+#include "output/files/ImageExport.h"
+#include "output/print/PrinterRun.h"
 
 #include <QScopeGuard>
 
@@ -30,16 +30,19 @@ bool sameForTheCheck(PrintSettings a, PrintSettings b)
 
 PrintRequest::PrintRequest(AppState &state, const PictureTable &table, const ColumnRoles &roles,
                            Prompter &prompter, PrintRequestHost &host)
-    : m_state(state), m_table(table), m_roles(roles), m_prompter(prompter), m_host(host)
-{
-}
+    : m_state(state)
+    , m_table(table)
+    , m_roles(roles)
+    , m_prompter(prompter)
+    , m_host(host)
+{}
 
 bool PrintRequest::confirmColumnRoles(const ColumnRoles &roles, bool grouping, Prompter &prompter,
                                       PrintRequestHost &host)
 {
     const int answer = prompter.showTimedBox(QStringLiteral("你确定你刚才的输入吗？"),
-                                              JobCutter::columnRolesQuestion(roles, grouping), 0,
-                                              BoxStyle::OkCancel | BoxStyle::IconQuestion);
+                                             JobCutter::columnRolesQuestion(roles, grouping), 0,
+                                             BoxStyle::OkCancel | BoxStyle::IconQuestion);
     if (answer != TimedBoxResult::Cancel)
         return true;
     host.setStatusText(QString());
@@ -83,8 +86,7 @@ void PrintRequest::prepareSettingsJob()
     }
     if (!confirmColumnRoles(m_roles, m_roles.groupByCategory, m_prompter, m_host))
         return;
-    const PrintJob job = JobCutter::settingsJob(m_table, m_roles, m_host.headerText(),
-                                                m_host.footerText());
+    const PrintJob job = JobCutter::settingsJob(m_table, m_roles, m_host.headerText(), m_host.footerText());
     m_host.openPrintSettings(&job);
 }
 
@@ -111,7 +113,8 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     for (JobCutter::TableCutter all(m_table, m_roles, mode, m_state.settings); !all.atEnd();)
         runPaths += all.next(QString(), QString()).paths;
     CardPictureSource pictures(runPaths, m_state.settings,
-                               RunGeometry::of(OutputTarget::of(m_state.settings), m_state.settings).pictures);
+                               RunGeometry::of(OutputTarget::of(m_state.settings), m_state.settings)
+                                   .pictures);
     m_pictures = {&pictures, 0};
     const auto forget = qScopeGuard([this] { m_pictures = {}; });
 
@@ -161,8 +164,9 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
 void PrintRequest::end(const QString &how)
 {
     if (!m_failure.isEmpty())
-        m_host.setStatusText(how == Finished ? QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure)
-                                             : how + QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure));
+        m_host.setStatusText(how == Finished
+                                 ? QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure)
+                                 : how + QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure));
     else if (how == Finished && !m_notice.isEmpty())
         m_host.setStatusText(Finished + m_notice);
     else if (!how.isEmpty())
@@ -182,9 +186,12 @@ bool PrintRequest::confirmNextJob()
 bool PrintRequest::picturesWillPrint()
 {
     m_checked = m_state.settings;
-    const QList<PictureProblem> problems = checkPictures(
-        m_table, m_roles, m_state.settings, OutputTarget::of(m_state.settings),
-        [this](int checked, int total) { return m_host.checkingPictures(checked, total) && !m_state.quitting; });
+    const QList<PictureProblem> problems = checkPictures(m_table, m_roles, m_state.settings,
+                                                         OutputTarget::of(m_state.settings),
+                                                         [this](int checked, int total) {
+                                                             return m_host.checkingPictures(checked, total)
+                                                                 && !m_state.quitting;
+                                                         });
     if (m_state.quitting)
         return false;
     if (std::all_of(problems.begin(), problems.end(), [](const PictureProblem &p) { return p.warning; })) {
@@ -228,7 +235,8 @@ void PrintRequest::runOutput(const PrintJob &job, const QString &folder)
     if (settings.intoImageFiles()) {
         const ExportResult result = exportImages(folder, job, settings, observer, systemClock(), m_pictures);
         if (!result.ok())
-            failure = QStringLiteral("%1 页没有写入（%2）").arg(result.failed.size())
+            failure = QStringLiteral("%1 页没有写入（%2）")
+                          .arg(result.failed.size())
                           .arg(result.failed.constFirst().reason);
     } else {
         const PrintOutcome outcome = settings.printerName == PdfFilePrinterName

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/PrintSettings.h"
 #include "jobs/JobCutter.h"
 #include "jobs/PictureCheck.h"
-
-#include "core/PrintSettings.h"
 #include "render/CardPictureLoader.h"
 
 #include <QString>
@@ -49,8 +48,8 @@ public:
 // way.
 class PrintRequest {
 public:
-    PrintRequest(AppState &state, const PictureTable &table, const ColumnRoles &roles,
-                 Prompter &prompter, PrintRequestHost &host);
+    PrintRequest(AppState &state, const PictureTable &table, const ColumnRoles &roles, Prompter &prompter,
+                 PrintRequestHost &host);
 
     void startPrinting();
 
@@ -82,6 +81,6 @@ private:
     QString m_failure; // the last output that went wrong, told again at the end
     QString m_notice;  // the last thing to know about an output that went well (a paused printer)
     std::optional<PrintSettings> m_checked; // the settings the pictures were last checked for
-    bool m_checkRefused = false; // the user left the request at a check
+    bool m_checkRefused = false;            // the user left the request at a check
     JobPictures m_pictures; // the request's pictures, and the next job's first card among them
 };

@@ -19,7 +19,7 @@
 // read by SavedJobReader.cpp; what both share of the format is SavedJobFormat.h.
 struct SavedJob {
     QList<PictureTable::Column> columns;
-    QList<QStringList> rows;  // as many cells as there are columns
+    QList<QStringList> rows; // as many cells as there are columns
     ColumnRoles roles;
     QString header;
     QString footer;
@@ -47,8 +47,7 @@ struct SavedJob {
     // in `error` what is wrong (without the file's name). Unknown fields are ignored. Every row
     // comes back as it was saved, also one whose picture will not print: the check before printing
     // tells those.
-    static std::optional<SavedJob> fromJson(const QByteArray &bytes, const QString &folder,
-                                            QString *error);
+    static std::optional<SavedJob> fromJson(const QByteArray &bytes, const QString &folder, QString *error);
 
     // Saves the job: it is written whole, then put in place of what was there in one step; "" when
     // written, otherwise a message that names the file and why, the old file untouched. A link is

@@ -1,9 +1,8 @@
-#include "jobs/SavedJob.h"
-
 #include "core/MessageText.h"
 #include "core/SettingsTable.h"
 #include "jobs/JobCutter.h"
 #include "jobs/JobPaths.h"
+#include "jobs/SavedJob.h"
 #include "jobs/SavedJobFormat.h"
 #include "output/files/FdDevice.h"
 #include "output/files/ImageFormats.h"
@@ -87,7 +86,10 @@ public:
         // The value is checked as a double first: a number beyond an int must not be converted.
         if (!value.isDouble() || !(number >= minimum && number <= maximum) || number != std::trunc(number)) {
             fail(QStringLiteral("%1应是 %2 到 %3 之间的整数%4，这里是 %5")
-                     .arg(label(path, key, called)).arg(minimum).arg(maximum).arg(unit, shown(value)));
+                     .arg(label(path, key, called))
+                     .arg(minimum)
+                     .arg(maximum)
+                     .arg(unit, shown(value)));
             return 0;
         }
         return int(number);
@@ -101,7 +103,9 @@ public:
         const double number = value.toDouble();
         if (!value.isDouble() || !setting.within(number)) {
             fail(QStringLiteral("%1应是 %2 到 %3 之间的数，这里是 %4")
-                     .arg(label(path, key, setting.displayName())).arg(setting.minimum).arg(setting.maximum)
+                     .arg(label(path, key, setting.displayName()))
+                     .arg(setting.minimum)
+                     .arg(setting.maximum)
                      .arg(shown(value)));
             return 0.0f;
         }
@@ -129,8 +133,9 @@ public:
     {
         const QString typed = text(in, path, setting.key, setting.displayName());
         if (error.isEmpty() && !setting.roleWithin(typed)) {
-            fail(QStringLiteral("%1%2，这里是 %3")
-                     .arg(label(path, setting.key, setting.displayName()), setting.rangeText(), shown(typed)));
+            fail(
+                QStringLiteral("%1%2，这里是 %3")
+                    .arg(label(path, setting.key, setting.displayName()), setting.rangeText(), shown(typed)));
             return QString();
         }
         return typed;
@@ -213,13 +218,15 @@ PrintSettings readSettings(Reader &r, const QJsonObject &top)
             s.*setting.number = r.flag(o, settingsPath, setting.key, called) ? 1 : 0;
             break;
         case SettingUnit::ImageFormat:
-            s.*setting.number =
-                ImageFormats::all()[size_t(r.choice(o, settingsPath, setting.key, ImageFormats::names(), called))].number;
+            s.*setting.number = ImageFormats::all()[size_t(r.choice(o, settingsPath, setting.key,
+                                                                    ImageFormats::names(), called))]
+                                    .number;
             break;
         default: {
-            const bool lengths = setting.unit == SettingUnit::Millimetres || setting.unit == SettingUnit::Tenths;
-            s.*setting.number = r.integer(o, settingsPath, setting.key, setting.minimum, setting.maximum, called,
-                                          lengths ? QStringLiteral("（0.1毫米）") : QString());
+            const bool lengths = setting.unit == SettingUnit::Millimetres
+                || setting.unit == SettingUnit::Tenths;
+            s.*setting.number = r.integer(o, settingsPath, setting.key, setting.minimum, setting.maximum,
+                                          called, lengths ? QStringLiteral("（0.1毫米）") : QString());
         }
         }
     }
@@ -266,14 +273,19 @@ void readTable(Reader &r, const QJsonObject &top, SavedJob &job)
         const QJsonArray cells = rows.at(i).toArray();
         if (!rows.at(i).isArray() || cells.size() != job.columns.size()) {
             r.fail(QStringLiteral("“%1”应是 %2 个格子的数组，这里是 %3")
-                       .arg(at).arg(job.columns.size()).arg(shown(rows.at(i))));
+                       .arg(at)
+                       .arg(job.columns.size())
+                       .arg(shown(rows.at(i))));
             break;
         }
         QStringList row;
         row.reserve(cells.size());
         for (qsizetype k = 0; k < cells.size(); ++k) {
             if (!cells.at(k).isString()) {
-                r.fail(QStringLiteral("“%1”的第 %2 格应是文字，这里是 %3").arg(at).arg(k + 1).arg(shown(cells.at(k))));
+                r.fail(QStringLiteral("“%1”的第 %2 格应是文字，这里是 %3")
+                           .arg(at)
+                           .arg(k + 1)
+                           .arg(shown(cells.at(k))));
                 break;
             }
             row.append(cells.at(k).toString());
@@ -292,12 +304,15 @@ bool readVersion(Reader &r, const QJsonObject &top)
     const QRegularExpressionMatch m = form.match(version);
     if (!m.hasMatch() || m.captured(1).toInt() < 1) {
         r.fail(QStringLiteral("“version”应是“%1.%2”这样的版本号，这里是 %3")
-                   .arg(SavedJob::MajorVersion).arg(SavedJob::MinorVersion).arg(shown(version)));
+                   .arg(SavedJob::MajorVersion)
+                   .arg(SavedJob::MinorVersion)
+                   .arg(shown(version)));
         return false;
     }
     if (m.captured(1).toInt() > SavedJob::MajorVersion) {
         r.fail(QStringLiteral("这是更新的 %1 版作业文件，本程序只能打开 %2.x 版，请用更新的 Quillmere 打开")
-                   .arg(version).arg(SavedJob::MajorVersion));
+                   .arg(version)
+                   .arg(SavedJob::MajorVersion));
         return false;
     }
     return true;

@@ -1,8 +1,7 @@
-#include "jobs/SavedJob.h"
-
 #include "core/SettingsTable.h"
 #include "jobs/JobCutter.h"
 #include "jobs/JobPaths.h"
+#include "jobs/SavedJob.h"
 #include "jobs/SavedJobFormat.h"
 #include "output/files/ImageFormats.h"
 #include "output/files/OutputFile.h"
@@ -155,8 +154,9 @@ QByteArray SavedJob::toJson(const QString &folder) const
     member("columnRoles", indented(roleObject, 1));
     member("settings", indented(settingsObject, 1));
     member("card", indented(card, 1));
-    member("table", "{\n        \"columns\": " + onePerLine(columnArray, 2) + ",\n        \"rows\": "
-                        + onePerLine(rowArray, 2) + "\n    }",
+    member("table",
+           "{\n        \"columns\": " + onePerLine(columnArray, 2)
+               + ",\n        \"rows\": " + onePerLine(rowArray, 2) + "\n    }",
            true);
     return text + "}\n";
 }

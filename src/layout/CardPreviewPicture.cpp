@@ -1,10 +1,9 @@
 #include "layout/CardPreviewPicture.h"
 
 #include "core/Placement.h"
-#include "layout/PictureFit.h"
-
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
+#include "layout/PictureFit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +36,15 @@ CardPreviewPicture cardPreviewPicture(FitMode fit, QSize picture, QSize area)
         PrintSettings crop;
         crop.fitMode = int(FitMode::CropToFill);
         crop.photoArea = {0, 0, 1, 1};
-        const PictureFit shown = pictureFit(QSizeF(picture), CellRect{0, 0, float(area.width()), float(area.height())}, crop);
+        const PictureFit shown = pictureFit(QSizeF(picture),
+                                            CellRect{0, 0, float(area.width()), float(area.height())}, crop);
         if (shown.isEmpty())
             return {};
         // The sizes are clamped to the picture's pixels before they become whole numbers: a
         // sliver of a part would ask for more pixels than an int holds.
-        const auto across = [](double wanted, int limit) { return int(std::min(double(limit), std::ceil(wanted - 1e-6))); };
+        const auto across = [](double wanted, int limit) {
+            return int(std::min(double(limit), std::ceil(wanted - 1e-6)));
+        };
         const QSize decodeTo(across(area.width() / shown.source.width(), picture.width()),
                              across(area.height() / shown.source.height(), picture.height()));
         const QRectF part(shown.source.x() * decodeTo.width(), shown.source.y() * decodeTo.height(),
@@ -53,7 +55,8 @@ CardPreviewPicture cardPreviewPicture(FitMode fit, QSize picture, QSize area)
     case FitMode::TurnToFit: {
         const bool turn = (picture.width() > picture.height() && area.width() < area.height())
             || (picture.width() < picture.height() && area.width() > area.height());
-        CardPreviewPicture shown = cardPreviewPicture(FitMode::ScaleCentered, turn ? picture.transposed() : picture, area);
+        CardPreviewPicture shown = cardPreviewPicture(FitMode::ScaleCentered,
+                                                      turn ? picture.transposed() : picture, area);
         if (turn && !shown.decodeTo.isEmpty()) {
             shown.decodeTo.transpose();
             shown.turned = true;

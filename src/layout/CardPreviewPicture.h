@@ -16,9 +16,9 @@ enum class PicturePlacement {
 };
 
 struct CardPreviewPicture {
-    QSize decodeTo; // the picture is decoded to this size; empty when nothing is shown
+    QSize decodeTo;      // the picture is decoded to this size; empty when nothing is shown
     bool turned = false; // then turned a quarter clockwise
-    QRect kept;     // the part of the decoded (and turned) picture that the area shows
+    QRect kept;          // the part of the decoded (and turned) picture that the area shows
     PicturePlacement placement = PicturePlacement::Centred;
 };
 

@@ -49,8 +49,9 @@ QList<QLineF> cutMarks(const PageLayout &layout, int cardsOnPage)
         // Marks run up and down along both sides, to the cell above and below or into the margin.
         const double up = row > 0 ? std::max(card.top() - length, rect(row - 1, column).bottom())
                                   : card.top() - length;
-        const double down = row + 1 < layout.rows ? std::min(card.bottom() + length, rect(row + 1, column).top())
-                                                  : card.bottom() + length;
+        const double down = row + 1 < layout.rows
+            ? std::min(card.bottom() + length, rect(row + 1, column).top())
+            : card.bottom() + length;
         const double towardsLeft = column > 0 ? std::max(card.left() - length, rect(row, column - 1).right())
                                               : card.left() - length;
         const double towardsRight = column + 1 < layout.columns

@@ -1,15 +1,15 @@
 #include "layout/DefaultCard.h"
 
-#include "layout/ExactCard.h"
-#include "layout/PageLayout.h"
-#include "core/TextLines.h"
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
+#include "core/TextLines.h"
+#include "layout/ExactCard.h"
+#include "layout/PageLayout.h"
 
 QSize cardCellSize(const PrintSettings &settings)
 {
-    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::ImageFiles),
-                                            RunKind::ImageFiles, 1);
+    const PageLayout layout = computeLayout(layoutInput(settings, RunKind::ImageFiles), RunKind::ImageFiles,
+                                            1);
     return QSize(truncToInt(layout.cellWidth), truncToInt(layout.cellHeight));
 }
 
@@ -18,8 +18,7 @@ int captionLineCount(const QString &caption)
     return caption.isEmpty() ? 0 : int(splitAtLineBreaks(caption).size());
 }
 
-DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption,
-                              int lineHeight)
+DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption, int lineHeight)
 {
     DefaultCard result;
     if (settings.exactPhotoSize()) {
@@ -33,7 +32,6 @@ DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firs
     }
     result.cell = cardCellSize(settings);
     result.captionHeight = captionHeight(lineHeight, captionLineCount(firstCaption));
-    result.card = defaultCardTemplate(result.cell.width(), result.cell.height(),
-                                      result.captionHeight);
+    result.card = defaultCardTemplate(result.cell.width(), result.cell.height(), result.captionHeight);
     return result;
 }

@@ -21,14 +21,13 @@ QSize cardCellSize(const PrintSettings &settings);
 int captionLineCount(const QString &caption);
 
 struct DefaultCard {
-    QSize cell;           // tenths of a millimetre; empty when the margins leave no room
+    QSize cell;            // tenths of a millimetre; empty when the margins leave no room
     int captionHeight = 0; // tenths of a millimetre
-    CardTemplate card;    // all zero for a cell of no size
+    CardTemplate card;     // all zero for a cell of no size
 };
 
 // Lays out the default card with a caption line `lineHeight` tenths of a millimetre high
 // (render/CaptionMeasure.h measures it in the caption font). With a photo size, the card is that
 // photo above the caption strip (exactCardTemplate), the strip left out when the first caption is
 // empty.
-DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption,
-                              int lineHeight);
+DefaultCard layOutDefaultCard(const PrintSettings &settings, const QString &firstCaption, int lineHeight);

@@ -1,9 +1,9 @@
 #include "layout/ExactCard.h"
 
-#include "layout/PageLayout.h"
 #include "core/PhotoSizes.h"
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
+#include "layout/PageLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +35,8 @@ std::optional<ExactCard> exactCard(const PrintSettings &s)
     const double photo = s.photoArea.height;
     const double text = s.textArea.height;
     if (photo > 0 && text > 0)
-        card.captionHeight = int(std::min<double>(std::lround(s.photoHeight * text / photo),
-                                                  SettingsBounds::PaperSide));
+        card.captionHeight = int(
+            std::min<double>(std::lround(s.photoHeight * text / photo), SettingsBounds::PaperSide));
     return card;
 }
 

@@ -13,7 +13,7 @@ struct PrintSettings;
 // as fit inside its margins at its spacings. All in tenths of a millimetre.
 
 struct ExactCard {
-    int width = 0;         // the photo's and the card's
+    int width = 0; // the photo's and the card's
     int photoHeight = 0;
     int captionHeight = 0; // the strip below the photo; 0 when the card has no caption
 

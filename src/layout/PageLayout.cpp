@@ -1,11 +1,11 @@
 #include "layout/PageLayout.h"
 
 #include "core/Placement.h"
-#include "layout/PictureFit.h"
-#include "layout/ExactCard.h"
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
+#include "layout/ExactCard.h"
+#include "layout/PictureFit.h"
 
 #include <algorithm>
 #include <utility>
@@ -55,12 +55,12 @@ PageLayout computeLayout(const LayoutInput &in, RunKind kind, int cardCount)
     layout.usableHeight = layout.paperHeight - layout.marginTop - layout.marginBottom;
 
     const bool exact = in.cardWidth > 0 && in.cardHeight > 0;
-    double cellWidth = exact ? in.cardWidth
-                             : (double(layout.usableWidth) - double(layout.columns - 1) * layout.columnSpacing)
-            / layout.columns;
-    double cellHeight = exact ? in.cardHeight
-                              : (double(layout.usableHeight) - double(layout.rows - 1) * layout.rowSpacing)
-            / layout.rows;
+    double cellWidth = exact
+        ? in.cardWidth
+        : (double(layout.usableWidth) - double(layout.columns - 1) * layout.columnSpacing) / layout.columns;
+    double cellHeight = exact
+        ? in.cardHeight
+        : (double(layout.usableHeight) - double(layout.rows - 1) * layout.rowSpacing) / layout.rows;
     // Spacings or margins that leave no room give cells of no size, drawn as nothing, rather
     // than negative cells that would turn the grid inside out.
     cellWidth = std::max(0.0, cellWidth);
@@ -122,9 +122,9 @@ LayoutInput gridInput(const PrintSettings &s, RunKind kind)
     in.rowSpacing = s.rowSpacing;
     in.columnSpacing = s.columnSpacing;
     if (kind == RunKind::Preview) {
-        for (int *length : {&in.paperWidth, &in.paperHeight, &in.marginTop, &in.marginBottom,
-                            &in.marginLeft, &in.marginRight, &in.headerOffset,
-                            &in.footerOffset, &in.rowSpacing, &in.columnSpacing})
+        for (int *length :
+             {&in.paperWidth, &in.paperHeight, &in.marginTop, &in.marginBottom, &in.marginLeft,
+              &in.marginRight, &in.headerOffset, &in.footerOffset, &in.rowSpacing, &in.columnSpacing})
             *length /= 10;
     }
     return in;

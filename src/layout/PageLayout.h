@@ -11,13 +11,16 @@ enum class RunKind {
     Preview,    // 1 mm canvas, one pixel per unit
 };
 
-enum class LayoutUnit { TenthMillimetre, Millimetre };
+enum class LayoutUnit {
+    TenthMillimetre,
+    Millimetre
+};
 
 // The geometry of the pages of one output run, in the run's unit. Fixed for the whole run.
 struct PageLayout {
     RunKind kind = RunKind::ImageFiles;
     LayoutUnit unit = LayoutUnit::TenthMillimetre;
-    int paperWidth = 0;  // as composed: exchanged for landscape before it gets here
+    int paperWidth = 0; // as composed: exchanged for landscape before it gets here
     int paperHeight = 0;
     int marginTop = 0;
     int marginBottom = 0;

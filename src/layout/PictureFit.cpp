@@ -111,4 +111,3 @@ PictureFit pictureFit(QSizeF picture, const CellRect &cell, const PrintSettings 
                        truncToInt(p.width), truncToInt(p.height));
     return fit;
 }
-

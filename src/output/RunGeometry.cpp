@@ -1,9 +1,9 @@
 #include "output/RunGeometry.h"
 
+#include "core/PrintSettings.h"
 #include "output/print/PrinterRun.h"
 #include "render/CanvasSurface.h"
 #include "render/PrinterSurface.h"
-#include "core/PrintSettings.h"
 
 #include <algorithm>
 
@@ -33,9 +33,10 @@ RunGeometry RunGeometry::imageFiles(const PrintSettings &settings, int cards)
 {
     RunGeometry run;
     run.layout = computeLayout(layoutInput(settings, RunKind::ImageFiles), RunKind::ImageFiles, cards);
-    run.pictures = CardPictureSource::Geometry::of(
-        run.layout, settings.optimisation,
-        CanvasSurface::picturePixelsPerUnitOf(LayoutUnit::TenthMillimetre), 1.0);
+    run.pictures = CardPictureSource::Geometry::of(run.layout, settings.optimisation,
+                                                   CanvasSurface::picturePixelsPerUnitOf(
+                                                       LayoutUnit::TenthMillimetre),
+                                                   1.0);
     return run;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output/print/PrinterCatalog.h"
 #include "layout/PageLayout.h"
+#include "output/print/PrinterCatalog.h"
 #include "render/CardPictureLoader.h"
 
 #include <QPageSize>
@@ -12,7 +12,11 @@ struct PrintSettings;
 // Where a run puts its pages, as far as the pictures on them care: each output decodes them at
 // its own resolution. The check before printing is told it too.
 struct OutputTarget {
-    enum class Kind { ImageFiles, PdfFiles, Printer };
+    enum class Kind {
+        ImageFiles,
+        PdfFiles,
+        Printer
+    };
     Kind kind = Kind::ImageFiles;
     QString printer; // Printer: its name, an instance ("PDF/draft") too
 

@@ -66,19 +66,27 @@ cmsHPROFILE openIcc(const QByteArray &icc)
 cmsToneCurve *transferCurve(int transfer)
 {
     switch (transfer) {
-    case 0: case 2: // unspecified: sRGB's, as for every untagged picture
+    case 0:
+    case 2:    // unspecified: sRGB's, as for every untagged picture
     case 13: { // sRGB
         const cmsFloat64Number p[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
         return cmsBuildParametricToneCurve(nullptr, 4, p);
     }
-    case 1: case 6: case 14: case 15: { // BT.709 and the curves equal to it
+    case 1:
+    case 6:
+    case 14:
+    case 15: { // BT.709 and the curves equal to it
         const cmsFloat64Number p[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
         return cmsBuildParametricToneCurve(nullptr, 4, p);
     }
-    case 4: return cmsBuildGamma(nullptr, 2.2);
-    case 5: return cmsBuildGamma(nullptr, 2.8);
-    case 8: return cmsBuildGamma(nullptr, 1.0);
-    default: return nullptr;
+    case 4:
+        return cmsBuildGamma(nullptr, 2.2);
+    case 5:
+        return cmsBuildGamma(nullptr, 2.8);
+    case 8:
+        return cmsBuildGamma(nullptr, 1.0);
+    default:
+        return nullptr;
     }
 }
 
@@ -86,7 +94,10 @@ cmsToneCurve *transferCurve(int transfer)
 // description that names them without the numbers.
 bool knownPrimaries(int code, double xy[8])
 {
-    static const struct { int code; double xy[8]; } table[] = {
+    static const struct {
+        int code;
+        double xy[8];
+    } table[] = {
         {1, {0.640, 0.330, 0.300, 0.600, 0.150, 0.060, 0.3127, 0.3290}},  // BT.709, sRGB
         {9, {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290}},  // BT.2020
         {11, {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.314, 0.351}},   // DCI-P3
@@ -127,10 +138,14 @@ cmsHPROFILE nclxProfile(const ColourDescription::Nclx &nclx)
 cmsUInt32Number inputFormat(cmsHPROFILE profile, bool cmyk)
 {
     switch (cmsGetColorSpace(profile)) {
-    case cmsSigRgbData: return cmyk ? 0 : Rgb32;
-    case cmsSigGrayData: return cmyk ? 0 : Grey32;
-    case cmsSigCmykData: return cmyk ? TYPE_CMYK_8_REV : 0;
-    default: return 0;
+    case cmsSigRgbData:
+        return cmyk ? 0 : Rgb32;
+    case cmsSigGrayData:
+        return cmyk ? 0 : Grey32;
+    case cmsSigCmykData:
+        return cmyk ? TYPE_CMYK_8_REV : 0;
+    default:
+        return 0;
     }
 }
 
@@ -160,7 +175,7 @@ class TransformCache {
 public:
     using Made = std::shared_ptr<void>;
 
-    template<typename Make>
+    template <typename Make>
     Made find(const QByteArray &key, Make make)
     {
         {

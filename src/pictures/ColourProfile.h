@@ -14,8 +14,8 @@
 struct ColourDescription {
     QByteArray icc;
     struct Nclx {
-        int primaries = 2;  // H.273 colour primaries; 1 is sRGB's (BT.709), 2 unspecified
-        int transfer = 2;   // H.273 transfer characteristics; 13 is sRGB's curve
+        int primaries = 2; // H.273 colour primaries; 1 is sRGB's (BT.709), 2 unspecified
+        int transfer = 2;  // H.273 transfer characteristics; 13 is sRGB's curve
         // The primaries and white point as CIE xy, in the order red, green, blue, white.
         double xy[8] = {};
     };

@@ -2,10 +2,10 @@
 
 #include <QThread>
 
-#include <algorithm>
-
 #include <malloc.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 

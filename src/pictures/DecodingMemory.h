@@ -20,7 +20,9 @@ public:
     // A decode that takes this much gives its memory back to the system when it ends.
     static constexpr qint64 LargeDecodeBytes = qint64(16) * 1024 * 1024;
 
-    explicit DecodingMemory(qint64 limit) : m_limit(limit) {}
+    explicit DecodingMemory(qint64 limit)
+        : m_limit(limit)
+    {}
     DecodingMemory(const DecodingMemory &) = delete;
     DecodingMemory &operator=(const DecodingMemory &) = delete;
 
@@ -34,14 +36,22 @@ public:
     class Admission {
     public:
         Admission() = default;
-        Admission(Admission &&other) noexcept : m_memory(other.m_memory), m_bytes(other.m_bytes) { other.m_memory = nullptr; }
+        Admission(Admission &&other) noexcept
+            : m_memory(other.m_memory)
+            , m_bytes(other.m_bytes)
+        {
+            other.m_memory = nullptr;
+        }
         Admission &operator=(Admission &&other) noexcept;
         ~Admission() { release(); }
         void release();
 
     private:
         friend class DecodingMemory;
-        Admission(DecodingMemory *memory, qint64 bytes) : m_memory(memory), m_bytes(bytes) {}
+        Admission(DecodingMemory *memory, qint64 bytes)
+            : m_memory(memory)
+            , m_bytes(bytes)
+        {}
         DecodingMemory *m_memory = nullptr;
         qint64 m_bytes = 0;
     };

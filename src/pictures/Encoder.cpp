@@ -11,14 +11,20 @@ namespace {
 const char *formatName(ImageCodec::PictureType type)
 {
     switch (type) {
-    case ImageCodec::Bmp: return "bmp";
-    case ImageCodec::Gif: return "gif";
-    case ImageCodec::Jpeg: return "jpeg";
-    case ImageCodec::Png: return "png";
-    case ImageCodec::Tiff: return "tiff";
+    case ImageCodec::Bmp:
+        return "bmp";
+    case ImageCodec::Gif:
+        return "gif";
+    case ImageCodec::Jpeg:
+        return "jpeg";
+    case ImageCodec::Png:
+        return "png";
+    case ImageCodec::Tiff:
+        return "tiff";
     case ImageCodec::Webp:
     case ImageCodec::Heif:
-    case ImageCodec::Other: break;
+    case ImageCodec::Other:
+        break;
     }
     return nullptr;
 }
@@ -43,8 +49,7 @@ bool Encoder::write(QIODevice &device, const QImage &image, ImageCodec::PictureT
         const QColorSpace ours = QColorSpace::fromIccProfile(ColourProfile::srgbProfile());
         return ours.isValid() ? ours : QColorSpace(QColorSpace::SRgb);
     }();
-    QImage tagged(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
-                  image.format());
+    QImage tagged(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
     tagged.setColorTable(image.colorTable());
     tagged.setDotsPerMeterX(image.dotsPerMeterX());
     tagged.setDotsPerMeterY(image.dotsPerMeterY());

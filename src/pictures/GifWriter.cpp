@@ -1,7 +1,7 @@
 #include "pictures/GifWriter.h"
 
-#include <QImage>
 #include <QIODevice>
+#include <QImage>
 #include <QPainter>
 
 #include <gif_lib.h>
@@ -91,8 +91,9 @@ bool GifWriter::write(QIODevice &device, const QImage &image)
         if (transparent < 0 && qAlpha(rgb) == 0)
             transparent = i;
     }
-    const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject *)> map(
-        GifMakeMapObject(mapSize, colours.data()), GifFreeMapObject);
+    const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject *)> map(GifMakeMapObject(mapSize,
+                                                                                           colours.data()),
+                                                                          GifFreeMapObject);
     if (!map)
         return false;
 
@@ -101,8 +102,7 @@ bool GifWriter::write(QIODevice &device, const QImage &image)
     if (!gif)
         return false;
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map.get())
-              != GIF_ERROR;
+    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map.get()) != GIF_ERROR;
     if (ok && transparent >= 0) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -111,8 +111,7 @@ bool GifWriter::write(QIODevice &device, const QImage &image)
         const size_t length = EGifGCBToExtension(&control, extension);
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) != GIF_ERROR;
     }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr)
-                   != GIF_ERROR;
+    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) != GIF_ERROR;
     // EGifPutLine masks the line in place, so it gets a copy, never the picture's own memory.
     std::vector<GifPixelType> line(size_t(indexed.width()));
     for (int y = 0; ok && y < indexed.height(); ++y) {
@@ -124,4 +123,3 @@ bool GifWriter::write(QIODevice &device, const QImage &image)
         ok = false;
     return ok;
 }
-

@@ -37,7 +37,7 @@ int seekTo(int64_t to, void *device)
 heif_reader_grow_status waitForSize(int64_t target, void *device)
 {
     return target <= static_cast<QIODevice *>(device)->size() ? heif_reader_grow_status_size_reached
-                                                             : heif_reader_grow_status_size_beyond_eof;
+                                                              : heif_reader_grow_status_size_beyond_eof;
 }
 
 const heif_reader deviceReader{1, position, readBytes, seekTo, waitForSize};
@@ -227,10 +227,11 @@ heif_image *decoded(const heif_image_handle *handle, bool planar, Outcome *outco
     options->strict_decoding = 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     heif_image *image = nullptr;
-    const heif_error error = heif_decode_image(
-        handle, &image, heif_colorspace_RGB,
-        planar ? heif_chroma_444 : alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-        options.get());
+    const heif_error error = heif_decode_image(handle, &image, heif_colorspace_RGB,
+                                               planar      ? heif_chroma_444
+                                                   : alpha ? heif_chroma_interleaved_RGBA
+                                                           : heif_chroma_interleaved_RGB,
+                                               options.get());
     *outcome = outcomeOf(error);
     if (*outcome != Outcome::Decoded) {
         heif_image_release(image);
@@ -266,8 +267,7 @@ std::optional<Planes> planesOf(const heif_image *image, bool alpha)
 // Decodes one picture of the file, 8 bits a sample, with every turn and mirror applied: at least
 // `atLeast` (whole when it is empty or larger). Data that libheif's codec only warns about is
 // damage: a card with a broken part is no card. Without `keep`, only the outcome is found.
-QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atLeast,
-                    bool keep = true)
+QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atLeast, bool keep = true)
 {
     const QSize shown = sizeOf(handle);
     const int factor = atLeast.isEmpty() || shown.isEmpty()
@@ -301,7 +301,8 @@ QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atL
         return QImage();
     }
     // The pixels are copied into a picture of our own before libheif's is released.
-    const QImage wrapped(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage wrapped(pixels, width, height, stride,
+                         alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (result.isNull())
         *outcome = Outcome::TooLarge;
@@ -363,8 +364,8 @@ bool HeifDecoder::recognises(QIODevice &device)
     const QByteArray head = device.peek(64);
     if (head.size() < 12)
         return false;
-    const heif_filetype_result type =
-        heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
+    const heif_filetype_result type = heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()),
+                                                          int(head.size()));
     return type == heif_filetype_yes_supported || type == heif_filetype_yes_unsupported;
 }
 

@@ -2,8 +2,8 @@
 
 #include "pictures/ColourProfile.h"
 #include "pictures/Decoding.h"
-#include "pictures/Exif.h"
 #include "pictures/Encoder.h"
+#include "pictures/Exif.h"
 #include "pictures/HeifDecoder.h"
 #include "pictures/JpegDecoder.h"
 #include "pictures/PictureFile.h"
@@ -46,14 +46,10 @@ struct Decoder {
     Reading (*read)(QIODevice &, const Request &);
 };
 constexpr Decoder decoders[] = {
-    {ImageCodec::Bmp, QtDecoder::read},
-    {ImageCodec::Gif, QtDecoder::read},
-    {ImageCodec::Jpeg, JpegDecoder::read},
-    {ImageCodec::Png, PngDecoder::read},
-    {ImageCodec::Tiff, QtDecoder::read},
-    {ImageCodec::Webp, QtDecoder::read},
-    {ImageCodec::Heif, HeifDecoder::read},
-    {ImageCodec::Other, QtDecoder::read}, // what other Qt plugins read
+    {ImageCodec::Bmp, QtDecoder::read},    {ImageCodec::Gif, QtDecoder::read},
+    {ImageCodec::Jpeg, JpegDecoder::read}, {ImageCodec::Png, PngDecoder::read},
+    {ImageCodec::Tiff, QtDecoder::read},   {ImageCodec::Webp, QtDecoder::read},
+    {ImageCodec::Heif, HeifDecoder::read}, {ImageCodec::Other, QtDecoder::read}, // what other Qt plugins read
 };
 constexpr bool inOrder()
 {

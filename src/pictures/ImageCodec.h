@@ -23,12 +23,21 @@ class QIODevice;
 class ImageCodec {
     Q_GADGET
 public:
-    enum PictureType { Bmp, Gif, Jpeg, Png, Tiff, Webp, Heif, Other };
+    enum PictureType {
+        Bmp,
+        Gif,
+        Jpeg,
+        Png,
+        Tiff,
+        Webp,
+        Heif,
+        Other
+    };
     Q_ENUM(PictureType)
 
     // What a file's header says, without decoding its pixels.
     struct PictureHeader {
-        QSize size;      // as shown: an EXIF quarter turn is already applied
+        QSize size;       // as shown: an EXIF quarter turn is already applied
         PictureType type; // the format the data holds, whatever the file is called
     };
 

@@ -6,15 +6,15 @@
 #include <QIODevice>
 #include <QImageReader>
 
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <cstdlib>
 #include <optional>
-#include <cstdio> // jpeglib.h needs FILE and size_t declared first
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 namespace {
 
@@ -98,7 +98,7 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
     auto *source = reinterpret_cast<DeviceSource *>(cinfo->src);
     const qint64 count = source->device->read(reinterpret_cast<char *>(source->buffer),
-                                        qint64(sizeof source->buffer));
+                                              qint64(sizeof source->buffer));
     // The file ends before the picture's end marker: cut short. libjpeg's own sources would
     // make up an end marker and give the rest grey.
     if (count <= 0)
@@ -148,8 +148,7 @@ int eighths(QSize stored, QSize atLeast)
 
 void scaleToAtLeast(j_decompress_ptr cinfo, QSize atLeast)
 {
-    cinfo->scale_num = JDIMENSION(eighths(QSize(int(cinfo->image_width), int(cinfo->image_height)),
-                                          atLeast));
+    cinfo->scale_num = JDIMENSION(eighths(QSize(int(cinfo->image_width), int(cinfo->image_height)), atLeast));
     cinfo->scale_denom = 8;
 }
 
@@ -203,8 +202,8 @@ int dotsPerMeter(int density, int unit)
 // Does the whole decode between setjmp and the last libjpeg call. No object with a destructor lives
 // in this frame: a longjmp out of libjpeg would skip it. `image` and `colour` belong to the
 // caller; without a picture, the picture is only checked: decoded at one eighth into a single row.
-Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &limits,
-                                QImage *image, Colour &colour)
+Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &limits, QImage *image,
+                   Colour &colour)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -255,9 +254,9 @@ Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &lim
     const qint64 width = cinfo.output_width;
 
     jpeg_start_decompress(&cinfo); // a progressive file's scans are all read here
-    JSAMPARRAY row = cmyk || !image ? (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE,
-                                                                 JDIMENSION(width * 4), 1)
-                                    : nullptr;
+    JSAMPARRAY row = cmyk || !image
+        ? (*cinfo.mem->alloc_sarray)(common, JPOOL_IMAGE, JDIMENSION(width * 4), 1)
+        : nullptr;
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
         JSAMPROW target = image ? image->scanLine(y) : row[0];

@@ -6,8 +6,9 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 PictureInspector::Place PictureInspector::locate(const QString &path)
 {
@@ -29,19 +30,27 @@ PictureInspector::Place PictureInspector::locate(const QString &path)
 PictureInspector::Verdict PictureInspector::inspect(const QString &path, QSize size)
 {
     switch (locate(path)) {
-    case Place::Missing: return Verdict::Missing;
-    case Place::NotAFile: return Verdict::NotAFile;
-    case Place::NoAccess: return Verdict::NoAccess;
-    case Place::File: break;
+    case Place::Missing:
+        return Verdict::Missing;
+    case Place::NotAFile:
+        return Verdict::NotAFile;
+    case Place::NoAccess:
+        return Verdict::NoAccess;
+    case Place::File:
+        break;
     }
     const PictureFile::Opened file = PictureFile::open(path);
     if (!file.device)
         return Verdict::Unreadable;
     switch (ImageCodec::verify(*file.device, size)) {
-    case ImageCodec::Outcome::Decoded: return Verdict::Decodes;
-    case ImageCodec::Outcome::NotAPicture: return Verdict::NotAPicture;
-    case ImageCodec::Outcome::Damaged: return Verdict::Damaged;
-    case ImageCodec::Outcome::TooLarge: return Verdict::TooLarge;
+    case ImageCodec::Outcome::Decoded:
+        return Verdict::Decodes;
+    case ImageCodec::Outcome::NotAPicture:
+        return Verdict::NotAPicture;
+    case ImageCodec::Outcome::Damaged:
+        return Verdict::Damaged;
+    case ImageCodec::Outcome::TooLarge:
+        return Verdict::TooLarge;
     }
     return Verdict::Damaged;
 }

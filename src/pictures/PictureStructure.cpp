@@ -8,14 +8,14 @@ namespace {
 
 quint32 bigEndian32(const QByteArray &b, int at)
 {
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16
-        | quint32(quint8(b[at + 2])) << 8 | quint32(quint8(b[at + 3]));
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
+        | quint32(quint8(b[at + 3]));
 }
 
 quint32 littleEndian32(const QByteArray &b, int at)
 {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8
-        | quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
 }
 
 quint16 littleEndian16(const QByteArray &b, int at)
@@ -181,14 +181,17 @@ PictureStructure::Walk PictureStructure::walk(QIODevice &device, Format format)
         png.whole = pngWhole(device);
         return png;
     }
-    case Format::Gif: return gifWalk(device);
+    case Format::Gif:
+        return gifWalk(device);
     case Format::Bmp: {
         Walk bmp;
         bmp.whole = bmpWhole(device);
         return bmp;
     }
-    case Format::Webp: return webpWalk(device);
-    case Format::Other: break;
+    case Format::Webp:
+        return webpWalk(device);
+    case Format::Other:
+        break;
     }
     Walk whole;
     whole.whole = true;

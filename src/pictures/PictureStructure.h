@@ -14,7 +14,13 @@ class QIODevice;
 // disagree about a file's end.
 class PictureStructure {
 public:
-    enum class Format { Png, Gif, Bmp, Webp, Other }; // Other: nothing to walk, decoding tells
+    enum class Format {
+        Png,
+        Gif,
+        Bmp,
+        Webp,
+        Other
+    }; // Other: nothing to walk, decoding tells
 
     struct Walk {
         bool whole = false; // the picture's data is all there

@@ -56,8 +56,8 @@ QByteArray TiffProfile::read(QIODevice &device)
     if (!device.seek(0))
         return QByteArray();
     // "m": no memory mapping, the device need be no file. The first directory is read, no strip.
-    TIFF *tiff = TIFFClientOpen("picture", "rm", &device, readBytes, writeBytes, seekTo,
-                                closeNothing, sizeOf, mapNothing, unmapNothing);
+    TIFF *tiff = TIFFClientOpen("picture", "rm", &device, readBytes, writeBytes, seekTo, closeNothing, sizeOf,
+                                mapNothing, unmapNothing);
     if (!tiff)
         return QByteArray();
     QByteArray profile;

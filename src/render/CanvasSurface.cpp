@@ -1,10 +1,9 @@
 #include "render/CanvasSurface.h"
 
-#include "render/PicturePainter.h"
-
-#include "render/CardPicture.h"
-#include "core/TextLines.h"
 #include "core/Precision.h"
+#include "core/TextLines.h"
+#include "render/CardPicture.h"
+#include "render/PicturePainter.h"
 
 #include <QFontMetrics>
 #include <QPen>
@@ -42,8 +41,7 @@ CanvasSurface::~CanvasSurface()
 
 QFont CanvasSurface::canvasFont(const FontSpec &face, LayoutUnit unit)
 {
-    const double size = unit == LayoutUnit::TenthMillimetre ? face.size * 2.6458
-                                                            : face.size * 25.4 / 96.0;
+    const double size = unit == LayoutUnit::TenthMillimetre ? face.size * 2.6458 : face.size * 25.4 / 96.0;
     return qtFont(face, truncToInt(size));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/DrawingSurface.h"
 #include "layout/PageLayout.h"
+#include "render/DrawingSurface.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,11 +1,11 @@
 #include "render/CardDrawing.h"
 
+#include "core/Precision.h"
+#include "core/PrintSettings.h"
+#include "core/TextLines.h"
 #include "layout/PictureFit.h"
 #include "render/CardPicture.h"
 #include "render/DrawingSurface.h"
-#include "core/TextLines.h"
-#include "core/Precision.h"
-#include "core/PrintSettings.h"
 
 #include <algorithm>
 #include <cmath>

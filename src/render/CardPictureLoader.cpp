@@ -1,14 +1,14 @@
 #include "render/CardPictureLoader.h"
 
+#include "core/Precision.h"
+#include "core/PrintSettings.h"
 #include "pictures/DecodingMemory.h"
 #include "pictures/ImageCodec.h"
 #include "pictures/PictureFile.h"
 #include "pictures/PictureInspector.h"
-#include "render/PreviewCache.h"
 #include "render/CardDrawing.h"
 #include "render/CardPicture.h"
-#include "core/Precision.h"
-#include "core/PrintSettings.h"
+#include "render/PreviewCache.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,8 +17,7 @@
 
 namespace CardPictureLoader {
 
-QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cellWidth,
-                 int cellHeight)
+QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cellWidth, int cellHeight)
 {
     if (level <= 0 || level > 5)
         return picture;
@@ -35,8 +34,7 @@ QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cell
         r = float(double(h) / cellHeight);
     if (double(r) - (level / 4 + 2) > Tolerance) {
         const int k = level / 5 + 2;
-        return QSize(std::max(1, truncToInt(k * double(w) / r)),
-                     std::max(1, truncToInt(k * double(h) / r)));
+        return QSize(std::max(1, truncToInt(k * double(w) / r)), std::max(1, truncToInt(k * double(h) / r)));
     }
     return picture;
 }
@@ -70,8 +68,7 @@ CardPictureSource::CardPictureSource(const QStringList &paths, const PrintSettin
     , m_context{geometry, settings.photoArea, settings.fitMode}
     , m_lookahead(2 * std::max(1, decodingThreads().maxThreadCount()) + 2)
     , m_readAheadBytes(readAheadBytes)
-{
-}
+{}
 
 CardPictureSource::~CardPictureSource()
 {
@@ -89,7 +86,8 @@ void CardPictureSource::wait(QFuture<Loaded> reading) const
 
 bool CardPictureSource::repeatsLast(int card) const
 {
-    return card > 0 && m_last.card == card - 1 && m_last.future.isValid() && m_paths.at(card) == m_paths.at(card - 1);
+    return card > 0 && m_last.card == card - 1 && m_last.future.isValid()
+        && m_paths.at(card) == m_paths.at(card - 1);
 }
 
 void CardPictureSource::schedule(int card, const Plan &plan)
@@ -101,15 +99,13 @@ void CardPictureSource::schedule(int card, const Plan &plan)
         pending.bytes = plan.keptBytes();
         // The worker decodes once the process's decodes leave room for what this one takes; a
         // picture dropped meanwhile is not read.
-        pending.future = QtConcurrent::run(&decodingThreads(),
-                                           [path = m_paths.at(card), plan, dropped = m_dropped,
-                                            decoder = m_decoder] {
-                                               if (*dropped)
-                                                   return Loaded{};
-                                               const DecodingMemory::Admission admitted =
-                                                   DecodingMemory::shared().admit(plan.bytes());
-                                               return *dropped ? Loaded{} : decoder(path, plan);
-                                           });
+        pending.future = QtConcurrent::run(
+            &decodingThreads(), [path = m_paths.at(card), plan, dropped = m_dropped, decoder = m_decoder] {
+                if (*dropped)
+                    return Loaded{};
+                const DecodingMemory::Admission admitted = DecodingMemory::shared().admit(plan.bytes());
+                return *dropped ? Loaded{} : decoder(path, plan);
+            });
     }
     m_last = {card, plan, pending.future};
     m_pending.insert(card, pending);
@@ -139,8 +135,8 @@ CardPicture CardPictureSource::picture(int card)
         // The card is not handed to a worker yet: it is the first card, one the budget held back,
         // or one asked for out of order (the cards skipped are never read).
         const Plan planned = m_nextPlan && card == m_scheduled ? *m_nextPlan
-                             : repeatsLast(card)                ? m_last.plan
-                                                                : plan(m_paths.at(card), m_context);
+            : repeatsLast(card)                                ? m_last.plan
+                                                               : plan(m_paths.at(card), m_context);
         m_nextPlan.reset();
         m_scheduled = card;
         schedule(m_scheduled++, planned);
@@ -211,9 +207,9 @@ CardPictureSource::Plan CardPictureSource::plan(const QString &path, const Conte
         return plan;
     // The resolution on paper is the picture's own pixels over the inches they are drawn across,
     // the part shown only.
-    QSizeF shown = drawn.source.isEmpty() ? QSizeF(*size)
-                                          : QSizeF(size->width() * drawn.source.width(),
-                                                   size->height() * drawn.source.height());
+    QSizeF shown = drawn.source.isEmpty()
+        ? QSizeF(*size)
+        : QSizeF(size->width() * drawn.source.width(), size->height() * drawn.source.height());
     if (drawn.turned)
         shown.transpose();
     plan.dotsPerInch = std::min(shown.width() / drawn.target.width(), shown.height() / drawn.target.height())

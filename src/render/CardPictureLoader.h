@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/CardTemplate.h"
+#include "layout/PageLayout.h"
+#include "pictures/ImageCodec.h"
 #include "render/CardPicture.h"
 #include "render/DrawingSurface.h"
-#include "layout/PageLayout.h"
-#include "core/CardTemplate.h"
-#include "pictures/ImageCodec.h"
 
 #include <QFuture>
 #include <QHash>
@@ -35,8 +35,7 @@ std::optional<QSize> ruleSize(const QString &path, int level, int cellWidth, int
 
 // Gives the shrunk size of a w × h picture for a cell, or the picture's own size when the rules
 // leave it alone. It is exposed for the rules' own sake: sizes only, no files.
-QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cellWidth,
-                 int cellHeight);
+QSize shrunkSize(QSize picture, qint64 fileSize, bool isBmp, int level, int cellWidth, int cellHeight);
 
 } // namespace CardPictureLoader
 
@@ -64,8 +63,8 @@ public:
     static constexpr qint64 DefaultReadAheadBytes = qint64(256) * 1024 * 1024;
 
     struct Geometry {
-        int level = 0;                   // optimisation level
-        float cellWidth = 0;             // the cell in the surface's unit
+        int level = 0;       // optimisation level
+        float cellWidth = 0; // the cell in the surface's unit
         float cellHeight = 0;
         double picturePixelsPerUnit = 1; // picture pixels counted as one unit of the surface
         double devicePixelsPerUnit = 1;  // device pixels that one unit fills
@@ -73,7 +72,7 @@ public:
         PreviewCache *cache = nullptr;   // for the screen: pictures read before may serve
         float bleedX = 0;                // how far a picture cropped to fill runs past its cell
         float bleedY = 0;
-        double unitsPerInch = 254;       // of the surface's unit, for the resolution on paper
+        double unitsPerInch = 254; // of the surface's unit, for the resolution on paper
 
         bool operator==(const Geometry &) const = default;
 
@@ -85,8 +84,15 @@ public:
         static Geometry of(const PageLayout &layout, int level, double picturePixelsPerUnit,
                            double devicePixelsPerUnit)
         {
-            return {level, layout.cellWidth, layout.cellHeight, picturePixelsPerUnit,
-                    devicePixelsPerUnit, false, nullptr, layout.bleedX, layout.bleedY,
+            return {level,
+                    layout.cellWidth,
+                    layout.cellHeight,
+                    picturePixelsPerUnit,
+                    devicePixelsPerUnit,
+                    false,
+                    nullptr,
+                    layout.bleedX,
+                    layout.bleedY,
                     25.4 * layout.unitsPerMillimetre()};
         }
     };
@@ -101,10 +107,10 @@ public:
     // What the header and the rules say about one card, before any pixel is decoded. An empty
     // path is neither missing nor unreadable: the card has no picture on purpose.
     struct Plan {
-        bool missing = false;    // the path names nothing
-        bool unreadable = false; // something, but no picture that can be read
-        QSize size;              // the picture's size for the rules
-        QSize pixels;            // the size to decode to; empty when it is drawn nowhere
+        bool missing = false;     // the path names nothing
+        bool unreadable = false;  // something, but no picture that can be read
+        QSize size;               // the picture's size for the rules
+        QSize pixels;             // the size to decode to; empty when it is drawn nowhere
         qint64 decodingBytes = 0; // what decoding it to that size takes
         // The picture's pixels per inch on paper where it is drawn, the fewer of across and down
         // (a part cropped away does not count); 0 when it is drawn nowhere.

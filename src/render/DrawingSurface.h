@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/CardPicture.h"
 #include "core/FontSpec.h"
+#include "render/CardPicture.h"
 
 #include <QFont>
 #include <QLineF>

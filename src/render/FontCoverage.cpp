@@ -1,8 +1,8 @@
 #include "render/FontCoverage.h"
 
-#include "render/DrawingSurface.h"
-#include "core/TextLines.h"
 #include "core/FontSpec.h"
+#include "core/TextLines.h"
+#include "render/DrawingSurface.h"
 
 #include <QGlyphRun>
 #include <QTextBoundaryFinder>

@@ -1,9 +1,9 @@
 #include "render/HeaderFooter.h"
 
-#include "render/DrawingSurface.h"
-#include "layout/PageLayout.h"
 #include "core/Precision.h"
 #include "core/PrintSettings.h"
+#include "layout/PageLayout.h"
+#include "render/DrawingSurface.h"
 
 Clock systemClock()
 {
@@ -40,14 +40,15 @@ QString expandHeaderFooter(const QString &text, int page, int pages, const Clock
     return result;
 }
 
-PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, const QString &text,
-                               int page, int pages, const PageLayout &layout,
-                               const PrintSettings &settings, const Clock &clock)
+PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, const QString &text, int page,
+                               int pages, const PageLayout &layout, const PrintSettings &settings,
+                               const Clock &clock)
 {
     PlacedText placed;
     placed.text = expandHeaderFooter(text, page, pages, clock);
     const int w = surface.textWidth(placed.text);
-    const LineAlign align = kind == HeaderFooterKind::Header ? settings.headerAlignment() : settings.footerAlignment();
+    const LineAlign align = kind == HeaderFooterKind::Header ? settings.headerAlignment()
+                                                             : settings.footerAlignment();
 
     if (layout.countsFromPaperCorner()) {
         if (align == LineAlign::Left)
@@ -56,8 +57,8 @@ PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, c
             placed.x = layout.paperWidth - layout.marginRight - w;
         else
             placed.x = truncToInt(layout.marginLeft
-                                  + double(layout.paperWidth - layout.marginLeft
-                                           - layout.marginRight - w) / 2);
+                                  + double(layout.paperWidth - layout.marginLeft - layout.marginRight - w)
+                                      / 2);
         placed.y = kind == HeaderFooterKind::Header ? layout.headerOffset
                                                     : layout.paperHeight - layout.footerOffset;
     } else {
@@ -69,8 +70,7 @@ PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, c
             placed.x = truncToInt(double(layout.usableWidth - w) / 2);
         placed.y = kind == HeaderFooterKind::Header
             ? truncToInt(double(layout.headerOffset - layout.marginTop))
-            : layout.usableHeight
-                - truncToInt(double(layout.footerOffset - layout.marginBottom));
+            : layout.usableHeight - truncToInt(double(layout.footerOffset - layout.marginBottom));
     }
     return placed;
 }

@@ -9,7 +9,10 @@ class DrawingSurface;
 struct PageLayout;
 struct PrintSettings;
 
-enum class HeaderFooterKind { Header, Footer };
+enum class HeaderFooterKind {
+    Header,
+    Footer
+};
 
 // The local date and time, asked afresh for every placeholder; tests hand in a fixed one.
 using Clock = std::function<QDateTime()>;
@@ -28,6 +31,6 @@ struct PlacedText {
 // Gives the expanded line and where its top-left corner goes: aligned between the margins, the
 // header headerOffset below the paper's top edge, the footer footerOffset above its bottom edge.
 // The surface's current font must be the header's or the footer's.
-PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, const QString &text,
-                               int page, int pages, const PageLayout &layout,
-                               const PrintSettings &settings, const Clock &clock);
+PlacedText prepareHeaderFooter(DrawingSurface &surface, HeaderFooterKind kind, const QString &text, int page,
+                               int pages, const PageLayout &layout, const PrintSettings &settings,
+                               const Clock &clock);

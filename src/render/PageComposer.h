@@ -18,5 +18,5 @@ using PictureOf = std::function<CardPicture(int card)>;
 // ending every page on the surface. Returns the number of pages drawn, a page left unfinished by
 // the observer included (fewer than the layout's page count only when the observer ended the run).
 int composePages(DrawingSurface &surface, const PageLayout &layout, const PrintJob &job,
-                 const PrintSettings &settings, const PictureOf &pictureOf,
-                 RunObserver *observer, const Clock &clock = systemClock());
+                 const PrintSettings &settings, const PictureOf &pictureOf, RunObserver *observer,
+                 const Clock &clock = systemClock());

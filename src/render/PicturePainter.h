@@ -13,8 +13,7 @@
 // clipped to the rectangle: paint engines differ on such parts (the PDF writer rounds them to
 // whole pixels, and takes a part of less than a pixel for the whole picture), and this way every
 // surface shows the same.
-inline void paintPicture(QPainter &painter, const QImage &image, const QRectF &target,
-                         const PictureFit &fit)
+inline void paintPicture(QPainter &painter, const QImage &image, const QRectF &target, const PictureFit &fit)
 {
     const QRectF whole(QPointF(0, 0), QSizeF(image.size()));
     const QRectF source = fit.source.isEmpty()
@@ -37,8 +36,9 @@ inline void paintPicture(QPainter &painter, const QImage &image, const QRectF &t
     } else {
         const double sx = into.width() / source.width();
         const double sy = into.height() / source.height();
-        const QRectF grown(into.x() + (pixels.x() - source.x()) * sx, into.y() + (pixels.y() - source.y()) * sy,
-                           pixels.width() * sx, pixels.height() * sy);
+        const QRectF grown(into.x() + (pixels.x() - source.x()) * sx,
+                           into.y() + (pixels.y() - source.y()) * sy, pixels.width() * sx,
+                           pixels.height() * sy);
         painter.setClipRect(into, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         painter.drawImage(grown, image.copy(pixels));
     }

@@ -3,9 +3,10 @@
 #include "pictures/ImageCodec.h"
 #include "pictures/PictureFile.h"
 
+#include <QMutexLocker>
+
 #include <algorithm>
 #include <cmath>
-#include <QMutexLocker>
 
 PreviewCache::Stamp PreviewCache::stampOf(const QString &path)
 {
@@ -113,8 +114,9 @@ QImage previewPicture(const QString &path, QSize size, PreviewCache *cache)
     // margins, rows, fit or orientation is then served without reading the file again.
     const QSize whole = header->size;
     const auto covering = [&](double factor) {
-        const double cover = std::min(1.0, std::max({factor * size.width() / whole.width(),
-                                                     factor * size.height() / whole.height()}));
+        const double cover = std::min(1.0,
+                                      std::max({factor * size.width() / whole.width(),
+                                                factor * size.height() / whole.height()}));
         return QSize(std::max(1, int(std::ceil(whole.width() * cover))),
                      std::max(1, int(std::ceil(whole.height() * cover))));
     };

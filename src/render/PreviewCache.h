@@ -20,7 +20,9 @@ class PreviewCache {
 public:
     static constexpr qint64 DefaultBytes = qint64(64) * 1024 * 1024;
 
-    explicit PreviewCache(qint64 maxBytes = DefaultBytes) : m_maxBytes(maxBytes) {}
+    explicit PreviewCache(qint64 maxBytes = DefaultBytes)
+        : m_maxBytes(maxBytes)
+    {}
 
     // The file as it stands now, to be handed to keep() once the picture read from it is there.
     struct Stamp {

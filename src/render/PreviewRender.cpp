@@ -1,13 +1,12 @@
 #include "render/PreviewRender.h"
 
 #include "core/PrintJob.h"
-#include "render/CanvasSurface.h"
-#include "render/PageComposer.h"
-#include "layout/PageLayout.h"
-#include "core/TextLines.h"
-#include "core/PrintJob.h"
 #include "core/PrintSettings.h"
+#include "core/TextLines.h"
+#include "layout/PageLayout.h"
+#include "render/CanvasSurface.h"
 #include "render/CardPictureLoader.h"
+#include "render/PageComposer.h"
 
 #include <QTransform>
 
@@ -68,8 +67,7 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &giv
     drawn.photoArea = card.photoArea;
     drawn.textArea = card.textArea;
 
-    CanvasSurface canvas(layout.paperWidth, layout.paperHeight, LayoutUnit::Millimetre,
-                         pixelsPerMillimetre);
+    CanvasSurface canvas(layout.paperWidth, layout.paperHeight, LayoutUnit::Millimetre, pixelsPerMillimetre);
     canvas.setFont(settings.bodyFont);
     canvas.setPageSink([&](const QImage &composed) { result.page = composed.copy(); });
 
@@ -109,8 +107,8 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &giv
 
     if (observer)
         observer->runStarted(cellsPerPage);
-    composePages(canvas, layout, page, drawn,
-                 [&](int k) { return pictures.picture(k); }, &counter, clock);
+    composePages(
+        canvas, layout, page, drawn, [&](int k) { return pictures.picture(k); }, &counter, clock);
     result.cardsDrawn = counter.drawn;
     result.stopped = counter.stopped;
     if (result.stopped || result.page.isNull())

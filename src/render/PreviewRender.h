@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/CardTemplate.h"
 #include "render/HeaderFooter.h"
 #include "render/RunObserver.h"
-#include "core/CardTemplate.h"
 
 #include <QFuture>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "render/PrinterSurface.h"
 
+#include "core/Precision.h"
+#include "core/TextLines.h"
 #include "render/CardPicture.h"
 #include "render/PicturePainter.h"
-#include "core/TextLines.h"
-#include "core/Precision.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -78,7 +78,8 @@ void PrinterSurface::drawPicture(const CardPicture &picture, const PictureFit &f
         return;
     const QRect &t = fit.target;
     paintPicture(m_painter, picture.image,
-                 QRectF(deviceX(t.x()), deviceY(t.y()), t.width() * m_dotsPerUnit, t.height() * m_dotsPerUnit),
+                 QRectF(deviceX(t.x()), deviceY(t.y()), t.width() * m_dotsPerUnit,
+                        t.height() * m_dotsPerUnit),
                  fit);
 }
 
@@ -88,7 +89,8 @@ void PrinterSurface::drawLine(const QLineF &line, double width)
         return;
     m_painter.save();
     m_painter.setPen(QPen(Qt::black, width * m_dotsPerUnit, Qt::SolidLine, Qt::FlatCap));
-    m_painter.drawLine(QLineF(deviceX(line.x1()), deviceY(line.y1()), deviceX(line.x2()), deviceY(line.y2())));
+    m_painter.drawLine(
+        QLineF(deviceX(line.x1()), deviceY(line.y1()), deviceX(line.x2()), deviceY(line.y2())));
     m_painter.restore();
 }
 

@@ -15,9 +15,17 @@ public:
     // Is asked after every card, once it has been reported. Returning false stops the run there, in
     // the middle of its page: the page stays on the surface as drawn so far, without its footer,
     // and is not ended (the preview's "隐藏" shows what it has).
-    virtual bool continueAfterCard(int cardsDrawn) { (void)cardsDrawn; return true; }
+    virtual bool continueAfterCard(int cardsDrawn)
+    {
+        (void)cardsDrawn;
+        return true;
+    }
     // Is told after every page. Returning false ends the run at once (the program is quitting).
-    virtual bool pageFinished(int page) { (void)page; return true; }
+    virtual bool pageFinished(int page)
+    {
+        (void)page;
+        return true;
+    }
     virtual void runEnded() {}
 };
 

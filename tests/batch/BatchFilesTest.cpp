@@ -1,9 +1,7 @@
 #include "BatchRuns.h"
-
 #include "common/PdfInfo.h"
 #include "common/TestRegistry.h"
 #include "common/Traced.h"
-
 #include "jobs/SavedJob.h"
 
 #include <QMap>
@@ -12,8 +10,9 @@
 #include <QSet>
 #include <QTest>
 
-#include <csignal>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace BatchRuns;
 
@@ -52,8 +51,10 @@ private slots:
         // 16 KB a file at most; the signal a larger write raises is ignored, so the write fails.
         QProcess process;
         process.start(QStringLiteral("bash"),
-                      QStringList{QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""),
-                                  QStringLiteral(QUILLMERE_BATCH)} + arguments);
+                      QStringList{QStringLiteral("-c"),
+                                  QStringLiteral("trap '' XFSZ; ulimit -f 16; exec \"$0\" \"$@\""),
+                                  QStringLiteral(QUILLMERE_BATCH)}
+                          + arguments);
         QVERIFY(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
@@ -76,11 +77,16 @@ private slots:
         QTest::addColumn<QString>("format"); // pdf, png, or printer
         QTest::addColumn<bool>("photo");     // the first page a photo of noise, megabytes as PNG
         QTest::addColumn<QString>("said");
-        QTest::newRow("output folder, PDF files") << "output" << "pdf" << false << "未能写入";
-        QTest::newRow("output folder, image files") << "output" << "png" << false << "未能写入";
-        QTest::newRow("output folder, a page of photos") << "output" << "png" << true << "未能写入";
-        QTest::newRow("temporary folder, PDF files") << "temporary" << "pdf" << false << "无法完成PDF 文件“";
-        QTest::newRow("temporary folder, printer") << "temporary" << "printer" << false << "无法完成打印文档“";
+        QTest::newRow("output folder, PDF files") << "output"
+                                                  << "pdf" << false << "未能写入";
+        QTest::newRow("output folder, image files") << "output"
+                                                    << "png" << false << "未能写入";
+        QTest::newRow("output folder, a page of photos") << "output"
+                                                         << "png" << true << "未能写入";
+        QTest::newRow("temporary folder, PDF files") << "temporary"
+                                                     << "pdf" << false << "无法完成PDF 文件“";
+        QTest::newRow("temporary folder, printer") << "temporary"
+                                                   << "printer" << false << "无法完成打印文档“";
     }
     void diskFillsDuringTheRun()
     {
@@ -125,10 +131,11 @@ private slots:
         QTemporaryDir runtime; // Qt's own, which it would otherwise try to make in TMPDIR
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                                             QStringLiteral("private"), QStringLiteral("bash"),
-                                                             QStringLiteral("-c"), script, QStringLiteral("bash"), full,
-                                                             QStringLiteral(QUILLMERE_BATCH)} + arguments);
+        process.start(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                  QStringLiteral("private"), QStringLiteral("bash"), QStringLiteral("-c"),
+                                  script, QStringLiteral("bash"), full, QStringLiteral(QUILLMERE_BATCH)}
+                          + arguments);
         QVERIFY(process.waitForFinished(120000));
         if (process.exitCode() == 90)
             QSKIP("no tmpfs could be mounted here");
@@ -141,7 +148,8 @@ private slots:
             QVERIFY2(err.contains(QStringLiteral("不能再写入")), qPrintable(err));
         } else {
             QVERIFY2(err.contains(QStringLiteral("临时文件夹“%1”").arg(temporary)), qPrintable(err));
-            QVERIFY2(!err.contains(QStringLiteral("PDF 文件")) || format != QLatin1String("printer"), qPrintable(err));
+            QVERIFY2(!err.contains(QStringLiteral("PDF 文件")) || format != QLatin1String("printer"),
+                     qPrintable(err));
         }
     }
 
@@ -167,12 +175,15 @@ private slots:
         const QStringList wrapped = withoutProc();
         QProcess process;
         leaveLeaksUnchecked(process);
-        process.start(wrapped.constFirst(), wrapped.mid(1) + QStringList{QStringLiteral("--quiet"),
-                      QStringLiteral("--format"), format, fixture.list, out});
+        process.start(wrapped.constFirst(),
+                      wrapped.mid(1)
+                          + QStringList{QStringLiteral("--quiet"), QStringLiteral("--format"), format,
+                                        fixture.list, out});
         QVERIFY(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(process.exitCode() == 0, qPrintable(err));
-        const QStringList files = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList files = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                      | QDir::NoDotAndDotDot);
         QCOMPARE(files.size(), 2);
         for (const QString &file : files)
             QVERIFY2(file.endsWith(QLatin1Char('.') + format), qPrintable(file));
@@ -201,16 +212,23 @@ private slots:
         QVERIFY(openToEveryone({fixture.dir.path(), out}));
         const QString job = fixture.dir.filePath(QStringLiteral("作业.qmjob"));
         // A trace file a thread (-ff): lines of threads running at once are never split in two.
-        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-ff"), QStringLiteral("-o"), trace,
-                            QStringLiteral("-e"), QStringLiteral("trace=openat,fsync,fdatasync,linkat,rename,renameat2,close")};
+        QStringList command{QStringLiteral("strace"),
+                            QStringLiteral("-f"),
+                            QStringLiteral("-ff"),
+                            QStringLiteral("-o"),
+                            trace,
+                            QStringLiteral("-e"),
+                            QStringLiteral("trace=openat,fsync,fdatasync,linkat,rename,renameat2,close")};
         command += proc ? QStringList{QStringLiteral(QUILLMERE_BATCH)} : withoutProc();
-        for (const QStringList &run : {QStringList{QStringLiteral("--format"), QStringLiteral("png"), fixture.list, out},
-                                       QStringList{QStringLiteral("--format"), QStringLiteral("pdf"), fixture.list, out},
-                                       QStringList{fixture.list, QStringLiteral("--save-job"), job},
-                                       QStringList{fixture.list, QStringLiteral("--save-job"), job}}) {
+        for (const QStringList &run :
+             {QStringList{QStringLiteral("--format"), QStringLiteral("png"), fixture.list, out},
+              QStringList{QStringLiteral("--format"), QStringLiteral("pdf"), fixture.list, out},
+              QStringList{fixture.list, QStringLiteral("--save-job"), job},
+              QStringList{fixture.list, QStringLiteral("--save-job"), job}}) {
             QProcess process;
             leaveLeaksUnchecked(process);
-            process.start(command.constFirst(), command.mid(1) + QStringList{QStringLiteral("--quiet")} + run);
+            process.start(command.constFirst(),
+                          command.mid(1) + QStringList{QStringLiteral("--quiet")} + run);
             QVERIFY(process.waitForFinished(120000));
             QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
             // Per thread: the descriptors synced since they were opened, and the hidden names
@@ -221,7 +239,8 @@ private slots:
             int named = 0;
             static const QRegularExpression call(QStringLiteral(R"(^(\w+)\((.*)\)\s+=\s+(-?\d+))"));
             QList<QPair<QString, QByteArray>> lines; // thread, line
-            const QFileInfoList traces = QDir(fixture.dir.path()).entryInfoList({QStringLiteral("trace.*")}, QDir::Files);
+            const QFileInfoList traces = QDir(fixture.dir.path())
+                                             .entryInfoList({QStringLiteral("trace.*")}, QDir::Files);
             for (const QFileInfo &threadTrace : traces) {
                 QFile log(threadTrace.filePath());
                 QVERIFY(log.open(QIODevice::ReadOnly));
@@ -248,14 +267,16 @@ private slots:
                 } else if (name == QLatin1String("close")) {
                     syncedFds.remove(key(params));
                     hiddenNameOf.remove(key(params));
-                } else if (name == QLatin1String("linkat") && firstPath.startsWith(QLatin1String("/proc/self/fd/"))) {
+                } else if (name == QLatin1String("linkat")
+                           && firstPath.startsWith(QLatin1String("/proc/self/fd/"))) {
                     QVERIFY2(syncedFds.contains(key(firstPath.mid(14))), line.constData());
                     const QString target = params.section(QLatin1Char('"'), 3, 3);
                     if (target.contains(QLatin1String("/.quillmere-")))
                         syncedNames.insert(target);
                     else
                         ++named;
-                } else if (name.startsWith(QLatin1String("rename")) && firstPath.contains(QLatin1String("/.quillmere-"))) {
+                } else if (name.startsWith(QLatin1String("rename"))
+                           && firstPath.contains(QLatin1String("/.quillmere-"))) {
                     QVERIFY2(syncedNames.contains(firstPath), line.constData());
                     ++named;
                 }
@@ -318,13 +339,16 @@ private slots:
         // The signal comes in the middle of the run, however fast it goes: as a file is put in
         // place for the third time (a name tried counts), or as the third job's document is begun
         // in the temporary folder (two files a document: Qt's PDF, then the spool).
-        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"),
+                            QStringLiteral("/dev/null")};
         if (output == QLatin1String("printer"))
-            command << QStringLiteral("-P") << temporary.path() << QStringLiteral("-e") << QStringLiteral("trace=openat")
-                    << QStringLiteral("-e") << QStringLiteral("inject=openat:signal=%1:when=5").arg(signal);
+            command << QStringLiteral("-P") << temporary.path() << QStringLiteral("-e")
+                    << QStringLiteral("trace=openat") << QStringLiteral("-e")
+                    << QStringLiteral("inject=openat:signal=%1:when=5").arg(signal);
         else
             command << QStringLiteral("-e") << QStringLiteral("trace=linkat,renameat2")
-                    << QStringLiteral("-e") << QStringLiteral("inject=linkat,renameat2:signal=%1:when=3").arg(signal);
+                    << QStringLiteral("-e")
+                    << QStringLiteral("inject=linkat,renameat2:signal=%1:when=3").arg(signal);
         if (unnamedFiles) {
             command << QStringLiteral(QUILLMERE_BATCH);
         } else {
@@ -345,7 +369,8 @@ private slots:
         QCOMPARE(process.exitCode(), 128 + signal);
         QVERIFY2(text.contains(QStringLiteral("已中断")), qPrintable(text));
 
-        const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                     | QDir::NoDotAndDotDot);
         if (output != QLatin1String("printer")) {
             QVERIFY2(!left.isEmpty() && left.size() < 300, qPrintable(left.join(u' ')));
             for (const QString &file : left) {
@@ -356,7 +381,8 @@ private slots:
                     QVERIFY(!QImage(QDir(out).filePath(file)).isNull());
             }
         }
-        QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(temporary.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
         // Jobs sent whole print; none waits for the rest of its document.
         if (output == QLatin1String("printer")) {
@@ -377,17 +403,17 @@ private slots:
         QTest::addColumn<QString>("said");
         QTest::newRow("folder search") << QStringList{"--folder", "F", "--subfolders", "--print-table"}
                                        << QStringList{"F/d05"} << int(SIGINT) << "什么也没有写";
-        QTest::newRow("reading a list") << QStringList{"L", "--print-table"} << QStringList{"L"} << int(SIGHUP)
-                                        << "什么也没有写";
-        QTest::newRow("reading a job") << QStringList{"--job", "J", "--check"} << QStringList{"J"} << int(SIGTERM)
-                                       << "什么也没有写";
-        QTest::newRow("saving a job") << QStringList{"L", "--save-job", "S"} << QStringList{"."} << int(SIGINT)
-                                      << "作业已经完整保存";
-        QTest::newRow("checking") << QStringList{"--check", "L"} << QStringList{"F/d05/照片.jpg"} << int(SIGTERM)
-                                  << "检查没有做完";
+        QTest::newRow("reading a list")
+            << QStringList{"L", "--print-table"} << QStringList{"L"} << int(SIGHUP) << "什么也没有写";
+        QTest::newRow("reading a job")
+            << QStringList{"--job", "J", "--check"} << QStringList{"J"} << int(SIGTERM) << "什么也没有写";
+        QTest::newRow("saving a job")
+            << QStringList{"L", "--save-job", "S"} << QStringList{"."} << int(SIGINT) << "作业已经完整保存";
+        QTest::newRow("checking") << QStringList{"--check", "L"} << QStringList{"F/d05/照片.jpg"}
+                                  << int(SIGTERM) << "检查没有做完";
         // the check reads the header, then decodes: a signal at each
-        QTest::newRow("a second signal") << QStringList{"--check", "L"}
-                                         << QStringList{"F/d03/照片.jpg"} << int(SIGINT) << "";
+        QTest::newRow("a second signal")
+            << QStringList{"--check", "L"} << QStringList{"F/d03/照片.jpg"} << int(SIGINT) << "";
     }
     void everyPhaseEndsAtTheSignal()
     {
@@ -399,7 +425,8 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("F"));
         QStringList lines{QStringLiteral("序号\t图片名全称\t图片类别\t图片说明")};
         for (int i = 1; i <= 8; ++i) {
-            const QString picture = QStringLiteral("%1/d%2/照片.jpg").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
+            const QString picture =
+                QStringLiteral("%1/d%2/照片.jpg").arg(folder).arg(i, 2, 10, QLatin1Char('0'));
             QVERIFY(TestFiles::writePicture(picture, {40, 30}, Qt::red));
             lines << QStringLiteral("%1\t%2\t甲\t第%1张").arg(i).arg(picture);
         }
@@ -416,17 +443,23 @@ private slots:
         QCOMPARE(job.save(jobFile), QString());
         const QString saved = dir.filePath(QStringLiteral("S.qmjob"));
         const QString out = dir.filePath(QStringLiteral("O"));
-        const QMap<QString, QString> paths{{"F", folder}, {"L", list}, {"J", jobFile}, {"S", saved}, {"O", out}};
+        const QMap<QString, QString> paths{{"F", folder},
+                                           {"L", list},
+                                           {"J", jobFile},
+                                           {"S", saved},
+                                           {"O", out}};
         for (QString &option : options)
             option = paths.value(option, option);
-        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"),
+                            QStringLiteral("/dev/null")};
         for (const QString &path : when)
-            command << QStringLiteral("-P") << (path.startsWith(QLatin1Char('F')) || path == QLatin1String(".")
-                                                    ? dir.filePath(path) : paths.value(path));
+            command << QStringLiteral("-P")
+                    << (path.startsWith(QLatin1Char('F')) || path == QLatin1String(".") ? dir.filePath(path)
+                                                                                        : paths.value(path));
         // Once, or twice for the row that sends a second signal.
         const bool twice = said.isEmpty();
-        command << QStringLiteral("-e") << QStringLiteral("trace=openat")
-                << QStringLiteral("-e") << QStringLiteral("inject=openat:signal=%1:when=%2").arg(signal).arg(twice ? "1..2" : "1")
+        command << QStringLiteral("-e") << QStringLiteral("trace=openat") << QStringLiteral("-e")
+                << QStringLiteral("inject=openat:signal=%1:when=%2").arg(signal).arg(twice ? "1..2" : "1")
                 << QStringLiteral(QUILLMERE_BATCH) << QStringLiteral("--quiet") << options;
         QProcess process;
         leaveLeaksUnchecked(process);
@@ -436,7 +469,8 @@ private slots:
         QCOMPARE(process.exitCode(), 128 + signal);
         QCOMPARE(process.readAllStandardOutput(), QByteArray());
         if (said.isEmpty()) // ended at once: not even the summary of what was done
-            QVERIFY2(!err.contains(QStringLiteral("完成")) && !err.contains(QStringLiteral("已中断")), qPrintable(err));
+            QVERIFY2(!err.contains(QStringLiteral("完成")) && !err.contains(QStringLiteral("已中断")),
+                     qPrintable(err));
         else
             QVERIFY2(err.contains(QStringLiteral("已中断")) && err.contains(said), qPrintable(err));
         QCOMPARE(QFileInfo::exists(saved), said.contains(QStringLiteral("完整保存")));

@@ -1,15 +1,14 @@
 #include "BatchRuns.h"
-
 #include "common/TestRegistry.h"
 #include "common/Traced.h"
-
 #include "jobs/SavedJob.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
-#include <csignal>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace BatchRuns;
 
@@ -46,7 +45,8 @@ private slots:
         for (int i = 0; i < 3000 && !stopped.hasMatch() && process.state() == QProcess::Running; ++i) {
             QFile log(trace);
             if (log.open(QIODevice::ReadOnly))
-                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"), QRegularExpression::MultilineOption)
+                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"),
+                                             QRegularExpression::MultilineOption)
                               .match(QString::fromUtf8(log.readAll()));
             if (!stopped.hasMatch())
                 QThread::msleep(20);
@@ -67,8 +67,10 @@ private slots:
     {
         QTest::addColumn<QString>("disk");
         QTest::addColumn<QString>("why");
-        QTest::newRow("full") << "full" << "磁盘已满";
-        QTest::newRow("read-only") << "read-only" << "磁盘是只读的";
+        QTest::newRow("full") << "full"
+                              << "磁盘已满";
+        QTest::newRow("read-only") << "read-only"
+                                   << "磁盘是只读的";
     }
     void savingOnADiskThatCannotTakeIt()
     {
@@ -79,7 +81,10 @@ private slots:
         Fixture fixture;
         const QString old = fixture.dir.filePath(QStringLiteral("旧作业.qmjob"));
         QCOMPARE(runBatch({fixture.list, QStringLiteral("--grid"), QStringLiteral("3x3"),
-                           QStringLiteral("--save-job"), old}, QString()).exitCode, 0);
+                           QStringLiteral("--save-job"), old},
+                          QString())
+                     .exitCode,
+                 0);
         const QString mountPoint = fixture.dir.filePath(QStringLiteral("disk"));
         QVERIFY(QDir().mkpath(mountPoint));
         // The old job on the small disk, the disk then filled to its last byte or made read-only;
@@ -95,10 +100,10 @@ private slots:
             ls -A "$1"
             exit $code)");
         QProcess process;
-        process.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                                                  QStringLiteral("private"), QStringLiteral("bash"),
-                                                  QStringLiteral("-c"), script, QStringLiteral("bash"), mountPoint,
-                                                  old, fixture.list, disk, QStringLiteral(QUILLMERE_BATCH)});
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                       QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("bash"),
+                       mountPoint, old, fixture.list, disk, QStringLiteral(QUILLMERE_BATCH)});
         QVERIFY(process.waitForFinished(60000));
         if (process.exitCode() == 90)
             QSKIP("no tmpfs could be mounted here");
@@ -106,7 +111,8 @@ private slots:
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(err.contains(QStringLiteral("作业没有保存到")) && err.contains(why), qPrintable(err));
-        QVERIFY2(!err.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,} [a-z]{4,}"))), qPrintable(err));
+        QVERIFY2(!err.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,} [a-z]{4,}"))),
+                 qPrintable(err));
         QVERIFY2(!err.contains(QStringLiteral("已保存")), qPrintable(err));
         const QStringList left = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(left.value(0), QStringLiteral("old job kept"));
@@ -121,15 +127,35 @@ private slots:
     {
         QTest::addColumn<QStringList>("saved");
         QTest::addColumn<QStringList>("beside");
-        QTest::newRow("every option, PNG by class")
-            << QStringList{"--format", "png", "--group", "--grid", "3x3", "--fit", "5", "--header", "&f 第&p页/共&a页",
-                           "--footer", "页脚", "--landscape", "--body-font", "楷体,12,bold", "--caption", "4,3",
-                           "--caption-align", "1", "--margins", "10,10,10,10", "--row-spacing", "30"}
-            << QStringList();
+        QTest::newRow("every option, PNG by class") << QStringList{"--format",
+                                                                   "png",
+                                                                   "--group",
+                                                                   "--grid",
+                                                                   "3x3",
+                                                                   "--fit",
+                                                                   "5",
+                                                                   "--header",
+                                                                   "&f 第&p页/共&a页",
+                                                                   "--footer",
+                                                                   "页脚",
+                                                                   "--landscape",
+                                                                   "--body-font",
+                                                                   "楷体,12,bold",
+                                                                   "--caption",
+                                                                   "4,3",
+                                                                   "--caption-align",
+                                                                   "1",
+                                                                   "--margins",
+                                                                   "10,10,10,10",
+                                                                   "--row-spacing",
+                                                                   "30"}
+                                                    << QStringList();
         QTest::newRow("default card, options beside")
-            << QStringList{"--format", "bmp"} << QStringList{"--header", "&p", "--fit", "6", "--format", "png"};
+            << QStringList{"--format", "bmp"}
+            << QStringList{"--header", "&p", "--fit", "6", "--format", "png"};
         QTest::newRow("a card of our own")
-            << QStringList{"--photo-area", "0.1,0,0.8,0.7", "--text-area", "0,0.7,1,0.3", "--format", "jpg", "--paper", "A5"}
+            << QStringList{"--photo-area", "0.1,0,0.8,0.7", "--text-area", "0,0.7,1,0.3",
+                           "--format",     "jpg",           "--paper",     "A5"}
             << QStringList();
     }
     void jobRunsAsSaved()
@@ -145,7 +171,9 @@ private slots:
             QImage image(300 + 20 * i, 400 - 10 * i, QImage::Format_RGB32);
             image.fill(QColor::fromHsv(i * 30, 200, 200));
             QVERIFY(image.save(folder + QLatin1Char('/') + picture));
-            lines << QStringLiteral("%1\t%2\t%3\t学生%1").arg(i + 1).arg(picture, i < 5 ? QStringLiteral("一班") : QStringLiteral("二班"));
+            lines << QStringLiteral("%1\t%2\t%3\t学生%1")
+                         .arg(i + 1)
+                         .arg(picture, i < 5 ? QStringLiteral("一班") : QStringLiteral("二班"));
         }
         QFile list(folder + QStringLiteral("/名单.txt"));
         QVERIFY(list.open(QIODevice::WriteOnly));
@@ -155,7 +183,9 @@ private slots:
         const QString byHand = dir.filePath(QStringLiteral("手工"));
         Run run = runBatch(saved + beside + QStringList{QStringLiteral("名单.txt"), byHand}, byHand, folder);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        run = runBatch(QStringList{QStringLiteral("名单.txt"), QStringLiteral("--save-job"), QStringLiteral("作业")} + saved,
+        run = runBatch(QStringList{QStringLiteral("名单.txt"), QStringLiteral("--save-job"),
+                                   QStringLiteral("作业")}
+                           + saved,
                        folder, folder);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.err, QStringLiteral("已保存作业：作业.qmjob（12 行）\n"));
@@ -167,7 +197,8 @@ private slots:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("另一台电脑"))));
         QVERIFY(QDir().rename(folder, moved));
         const QString fromJob = dir.filePath(QStringLiteral("作业输出"));
-        run = runBatch(QStringList{QStringLiteral("--job"), moved + QStringLiteral("/作业.qmjob")} + beside + QStringList{fromJob},
+        run = runBatch(QStringList{QStringLiteral("--job"), moved + QStringLiteral("/作业.qmjob")} + beside
+                           + QStringList{fromJob},
                        fromJob, dir.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));

@@ -1,5 +1,4 @@
 #include "BatchRuns.h"
-
 #include "common/PdfInfo.h"
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
@@ -19,8 +18,9 @@ private slots:
     {
         Fixture fixture;
         const QString out = fixture.dir.filePath(QStringLiteral("pdf"));
-        const Run run = runBatch({QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--group"),
-                                  QStringLiteral("--grid"), QStringLiteral("3x3"), fixture.list, out},
+        const Run run = runBatch({QStringLiteral("--format"), QStringLiteral("pdf"),
+                                  QStringLiteral("--group"), QStringLiteral("--grid"), QStringLiteral("3x3"),
+                                  fixture.list, out},
                                  out);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.files.size(), 2);
@@ -46,7 +46,8 @@ private slots:
         }
         QCOMPARE(printers, QStringLiteral("* %1\n").arg(printer));
         const Run printed = runBatch({QStringLiteral("--printer"), printer, QStringLiteral("--group"),
-                                      QStringLiteral("--quiet"), fixture.list}, out);
+                                      QStringLiteral("--quiet"), fixture.list},
+                                     out);
         QVERIFY2(printed.exitCode == 0, qPrintable(printed.err));
         QVERIFY2(printed.err.contains(QStringLiteral("打印文档 2 个")), qPrintable(printed.err));
     }
@@ -64,7 +65,8 @@ private slots:
         for (const QString &file : {QStringLiteral("lpoptions"), QStringLiteral("home/.cups/lpoptions")}) {
             QFile lpoptions(options.filePath(file));
             QVERIFY(lpoptions.open(QIODevice::WriteOnly));
-            lpoptions.write(QStringLiteral("Dest %1/draft sides=two-sided-long-edge\n").arg(printer).toUtf8());
+            lpoptions.write(
+                QStringLiteral("Dest %1/draft sides=two-sided-long-edge\n").arg(printer).toUtf8());
         }
         QVERIFY(jobsWaitingAt(printer).isEmpty()); // the page log stands still
         const qsizetype before = TestPrinter::pageLog().size();
@@ -73,8 +75,9 @@ private slots:
         environment.insert(QStringLiteral("CUPS_SERVERROOT"), options.path());
         environment.insert(QStringLiteral("HOME"), options.filePath(QStringLiteral("home")));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--printer"), printer + QStringLiteral("/draft"),
-                                                        QStringLiteral("--quiet"), fixture.list});
+        process.start(QStringLiteral(QUILLMERE_BATCH),
+                      {QStringLiteral("--printer"), printer + QStringLiteral("/draft"),
+                       QStringLiteral("--quiet"), fixture.list});
         QVERIFY(process.waitForFinished(60000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(process.exitCode() == 0, qPrintable(err));
@@ -82,7 +85,8 @@ private slots:
         const QStringList log = TestPrinter::waitForPageLog(before + 2);
         QCOMPARE(log.size(), before + 2);
         for (const QString &line : log.mid(before))
-            QVERIFY2(line.startsWith(printer + QLatin1Char(' ')) && line.endsWith(QLatin1String(" two-sided-long-edge")),
+            QVERIFY2(line.startsWith(printer + QLatin1Char(' '))
+                         && line.endsWith(QLatin1String(" two-sided-long-edge")),
                      qPrintable(line));
     }
 
@@ -99,9 +103,9 @@ private slots:
         Fixture fixture;
         QProcess process;
         process.setProcessEnvironment(server.environment());
-        process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--printer"), QStringLiteral("PDF"),
-                                                        QStringLiteral("--grid"), QStringLiteral("3x3"),
-                                                        QStringLiteral("--quiet"), fixture.list});
+        process.start(QStringLiteral(QUILLMERE_BATCH),
+                      {QStringLiteral("--printer"), QStringLiteral("PDF"), QStringLiteral("--grid"),
+                       QStringLiteral("3x3"), QStringLiteral("--quiet"), fixture.list});
         QVERIFY(process.waitForStarted());
         QByteArray err;
         while (!err.contains("队列已满") && process.state() == QProcess::Running) {
@@ -145,10 +149,10 @@ private slots:
         QProcessEnvironment environment = server.environment();
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--printer"), QStringLiteral("PDF"),
-                                                        QStringLiteral("--grid"), QStringLiteral("3x3"),
-                                                        QStringLiteral("--wait"), QStringLiteral("2"),
-                                                        QStringLiteral("--quiet"), fixture.list});
+        process.start(QStringLiteral(QUILLMERE_BATCH),
+                      {QStringLiteral("--printer"), QStringLiteral("PDF"), QStringLiteral("--grid"),
+                       QStringLiteral("3x3"), QStringLiteral("--wait"), QStringLiteral("2"),
+                       QStringLiteral("--quiet"), fixture.list});
         QVERIFY(process.waitForFinished(120000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);
@@ -177,8 +181,13 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lines.join(QLatin1Char('\n')).toUtf8());
         file.close();
-        const QStringList arguments{QStringLiteral("--printer"), QStringLiteral("PDF"), QStringLiteral("--grid"),
-                                    QStringLiteral("1x1"), QStringLiteral("--photo-area"), QStringLiteral("0,0,0.01,0.01"), list};
+        const QStringList arguments{QStringLiteral("--printer"),
+                                    QStringLiteral("PDF"),
+                                    QStringLiteral("--grid"),
+                                    QStringLiteral("1x1"),
+                                    QStringLiteral("--photo-area"),
+                                    QStringLiteral("0,0,0.01,0.01"),
+                                    list};
         QProcess process;
         process.setProcessEnvironment(server.environment());
         process.start(QStringLiteral(QUILLMERE_BATCH), arguments);
@@ -195,11 +204,14 @@ private slots:
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(!text.contains(QStringLiteral("找不到打印机")), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("无法连接打印服务")), 1);
-        const QRegularExpressionMatch told = QRegularExpression(
-            QStringLiteral("无法连接打印服务（打印服务已停止，或连接不上）：从第 (\\d+) 个作业起，(\\d+) 个文档没有打印到“PDF”。\n"))
-                                                 .match(text);
+        const QRegularExpressionMatch told =
+            QRegularExpression(
+                QStringLiteral(
+                    "无法连接打印服务（打印服务已停止，或连接不上）：从第 (\\d+) 个作业起，(\\d+) 个文档没有打印到“PDF”。\n"))
+                .match(text);
         QVERIFY2(told.hasMatch(), qPrintable(text));
-        const QRegularExpressionMatch printed = QRegularExpression(QStringLiteral("打印文档 (\\d+) 个")).match(text);
+        const QRegularExpressionMatch printed = QRegularExpression(QStringLiteral("打印文档 (\\d+) 个"))
+                                                    .match(text);
         QVERIFY2(printed.hasMatch(), qPrintable(text));
         QCOMPARE(printed.captured(1).toInt() + told.captured(2).toInt(), 300);
         QCOMPARE(told.captured(1).toInt(), printed.captured(1).toInt() + 1);
@@ -228,9 +240,11 @@ private slots:
         Fixture fixture;
         const qsizetype before = TestPrinter::pageLog().size();
         const Run run = runBatch({QStringLiteral("--printer"), printer + instance, QStringLiteral("--quiet"),
-                                  fixture.list}, QString());
+                                  fixture.list},
+                                 QString());
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("找不到打印机“%1”").arg(printer + instance)), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("找不到打印机“%1”").arg(printer + instance)),
+                 qPrintable(run.err));
         QCOMPARE(jobsWaitingAt(printer), QString());
         QCOMPARE(TestPrinter::pageLog().size(), before);
     }

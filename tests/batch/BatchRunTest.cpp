@@ -1,11 +1,9 @@
 #include "BatchRuns.h"
-
 #include "common/ProblemPictures.h"
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
 #include "common/Traced.h"
 #include "common/WorkbookFiles.h"
-
 #include "jobs/SavedJob.h"
 
 #include <QImageReader>
@@ -13,9 +11,10 @@
 #include <QSet>
 #include <QTest>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace BatchRuns;
 
@@ -43,9 +42,10 @@ private slots:
         QFETCH(bool, landscape);
         Fixture fixture;
         const QString out = fixture.dir.filePath(QStringLiteral("输出"));
-        QStringList arguments{QStringLiteral("--format"), format, QStringLiteral("--fit"), QStringLiteral("1"),
+        QStringList arguments{QStringLiteral("--format"),     format,
+                              QStringLiteral("--fit"),        QStringLiteral("1"),
                               QStringLiteral("--photo-area"), QStringLiteral("0,0,1,1"),
-                              QStringLiteral("--header"), QStringLiteral("&f 第&p页/共&a页")};
+                              QStringLiteral("--header"),     QStringLiteral("&f 第&p页/共&a页")};
         if (group)
             arguments << QStringLiteral("--group");
         if (landscape)
@@ -96,27 +96,32 @@ private slots:
     {
         Fixture fixture;
         const QString out = fixture.dir.filePath(QStringLiteral("输出"));
-        const Run run = runBatch({QStringLiteral("--photo-size"), QStringLiteral("一寸"), QStringLiteral("--cut-marks"),
-                                  QStringLiteral("--copies-each"), QStringLiteral("2"), QStringLiteral("--caption"),
-                                  QString(), QStringLiteral("--fit"), QStringLiteral("5"), QStringLiteral("--format"),
+        const Run run = runBatch({QStringLiteral("--photo-size"), QStringLiteral("一寸"),
+                                  QStringLiteral("--cut-marks"), QStringLiteral("--copies-each"),
+                                  QStringLiteral("2"), QStringLiteral("--caption"), QString(),
+                                  QStringLiteral("--fit"), QStringLiteral("5"), QStringLiteral("--format"),
                                   QStringLiteral("png"), QStringLiteral("--quiet"), fixture.list, out},
                                  out);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("页 2 页")), qPrintable(run.err));
         QCOMPARE(run.files.size(), 2);
-        const QImage page = QImage(QDir(out).filePath(run.files.first())).convertToFormat(QImage::Format_RGB32);
+        const QImage page = QImage(QDir(out).filePath(run.files.first()))
+                                .convertToFormat(QImage::Format_RGB32);
         const QPoint corner(50 + 45, 200 + 40);
-        QVERIFY(qGray(page.pixel(corner + QPoint(0, -15))) < 128 || qGray(page.pixel(corner + QPoint(-1, -15))) < 128);
+        QVERIFY(qGray(page.pixel(corner + QPoint(0, -15))) < 128
+                || qGray(page.pixel(corner + QPoint(-1, -15))) < 128);
         QVERIFY(near(page.pixelColor(corner + QPoint(125, 175)), Qt::red));
         QVERIFY(near(page.pixelColor(corner + QPoint(260 + 125, 175)), Qt::red)); // the second of the first
         QVERIFY(near(page.pixelColor(corner + QPoint(125, -60)), Qt::white));
 
-        const Run refused = runBatch({QStringLiteral("--photo-size"), QStringLiteral("五寸"), QStringLiteral("--paper"),
-                                      QStringLiteral("A6"), QStringLiteral("--margins"), QStringLiteral("10,10,10,10"),
+        const Run refused = runBatch({QStringLiteral("--photo-size"), QStringLiteral("五寸"),
+                                      QStringLiteral("--paper"), QStringLiteral("A6"),
+                                      QStringLiteral("--margins"), QStringLiteral("10,10,10,10"),
                                       fixture.list, out + QStringLiteral("2")},
                                      out + QStringLiteral("2"));
         QCOMPARE(refused.exitCode, 1);
-        const QString notOne = QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。");
+        const QString notOne = QStringLiteral(
+            "照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。");
         QCOMPARE(refused.err.trimmed(), notOne);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("2")));
 
@@ -131,7 +136,8 @@ private slots:
         job.rows = {{QStringLiteral("1"), fixture.dir.filePath(QStringLiteral("照片 0.png"))}};
         const QString jobFile = fixture.dir.filePath(QStringLiteral("五寸.qmjob"));
         QCOMPARE(job.save(jobFile), QString());
-        const Run fromJob = runBatch({QStringLiteral("--job"), jobFile, out + QStringLiteral("2")}, out + QStringLiteral("2"));
+        const Run fromJob = runBatch({QStringLiteral("--job"), jobFile, out + QStringLiteral("2")},
+                                     out + QStringLiteral("2"));
         QCOMPARE(fromJob.exitCode, 1);
         QCOMPARE(fromJob.err.trimmed(), QStringLiteral("作业“%1”：").arg(jobFile) + notOne);
     }
@@ -145,13 +151,15 @@ private slots:
         const QString list = dir.filePath(QStringLiteral("清单.txt"));
         QFile file(list);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t张三\n").arg(picture).toUtf8());
+        file.write(
+            QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t张三\n").arg(picture).toUtf8());
         file.close();
         const Run checked = runBatch({QStringLiteral("--check"), list}, QString());
         QCOMPARE(checked.exitCode, 0);
         QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList{QStringLiteral("第 1 行 %1：分辨率不足：约 40 dpi").arg(picture),
-                              QStringLiteral("检查了 1 行：图片都能完整打印；1 张图片分辨率不足，印出来会模糊。")}));
+                              QStringLiteral(
+                                  "检查了 1 行：图片都能完整打印；1 张图片分辨率不足，印出来会模糊。")}));
     }
 
     // The same folder search as the desktop program: a folder's pictures before its subfolders,
@@ -172,7 +180,8 @@ private slots:
         }
         QProcess process;
         process.start(QStringLiteral(QUILLMERE_BATCH),
-                      {QStringLiteral("--folder"), root, QStringLiteral("--subfolders"), QStringLiteral("--print-table")});
+                      {QStringLiteral("--folder"), root, QStringLiteral("--subfolders"),
+                       QStringLiteral("--print-table")});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 0);
         const QString table = QString::fromUtf8(process.readAllStandardOutput());
@@ -181,7 +190,8 @@ private slots:
         QCOMPARE(lines.at(0), QStringLiteral("序号\t图片名全称\t图片类别\t图片说明"));
         QCOMPARE(lines.at(1), QStringLiteral("1\t%1/b9.jpg\t合影\tb9").arg(root));
         QCOMPARE(lines.at(2), QStringLiteral("2\t%1/b10.jpg\t合影\tb10").arg(root));
-        QVERIFY(lines.at(3).endsWith(QStringLiteral("/a.bmp\t一班\ta")) || lines.at(3).endsWith(QStringLiteral("/c.gif\t二班\tc")));
+        QVERIFY(lines.at(3).endsWith(QStringLiteral("/a.bmp\t一班\ta"))
+                || lines.at(3).endsWith(QStringLiteral("/c.gif\t二班\tc")));
 
         const QString list = dir.filePath(QStringLiteral("list.txt"));
         QFile file(list);
@@ -189,7 +199,9 @@ private slots:
         file.write(table.toUtf8());
         file.close();
         const QString out = dir.filePath(QStringLiteral("out"));
-        const Run run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("2x1"), list, out}, out);
+        const Run run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("2x1"),
+                                  list, out},
+                                 out);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(run.files.size(), 2);
         QVERIFY2(run.err.contains(QStringLiteral("缺少图片 0 张")), qPrintable(run.err));
@@ -234,7 +246,8 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         if (kind == QLatin1String("job")) {
             QCOMPARE(run.err.count(QLatin1Char('\n')), 1); // the one message, nothing else
-            QVERIFY2(run.err.startsWith(QStringLiteral("无法打开作业文件“%1”：不是完整的 JSON").arg(list)), qPrintable(run.err));
+            QVERIFY2(run.err.startsWith(QStringLiteral("无法打开作业文件“%1”：不是完整的 JSON").arg(list)),
+                     qPrintable(run.err));
         }
     }
 
@@ -253,8 +266,11 @@ private slots:
         QStringList expected;
         for (qsizetype i = 0; i < rows.size(); ++i)
             if (!rows.at(i).reason.isEmpty())
-                expected << QStringLiteral("第 %1 行 %2：%3").arg(i + 1).arg(rows.at(i).path, rows.at(i).reason);
-        expected << QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印。").arg(rows.size()).arg(expected.size());
+                expected
+                    << QStringLiteral("第 %1 行 %2：%3").arg(i + 1).arg(rows.at(i).path, rows.at(i).reason);
+        expected << QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印。")
+                        .arg(rows.size())
+                        .arg(expected.size());
 
         const QString out = dir.filePath(QStringLiteral("out"));
         const Run checked = runBatch({QStringLiteral("--check"), list}, out);
@@ -269,7 +285,9 @@ private slots:
             outputs.append({QStringLiteral("--printer"), TestPrinter::name()});
         for (const QStringList &output : std::as_const(outputs)) {
             const bool toPrinter = output.contains(QStringLiteral("--printer"));
-            QStringList arguments = output + QStringList{QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("6x6"), list};
+            QStringList arguments = output
+                + QStringList{QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("6x6"),
+                              list};
             if (!toPrinter)
                 arguments << out;
             const Run printed = runBatch(arguments, out);
@@ -277,7 +295,8 @@ private slots:
             const QStringList told = printed.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             // (a picture the run finds damaged may have been warned of for its pixels before it)
             QStringList rowsTold = told.filter(QRegularExpression(QStringLiteral("^第 \\d+ 行 ")));
-            rowsTold.removeIf([](const QString &line) { return line.contains(QStringLiteral("：分辨率不足")); });
+            rowsTold.removeIf(
+                [](const QString &line) { return line.contains(QStringLiteral("：分辨率不足")); });
             QCOMPARE(QSet<QString>(rowsTold.begin(), rowsTold.end()),
                      QSet<QString>(expected.begin(), expected.end() - 1));
             QCOMPARE(rowsTold.size(), expected.size() - 1);
@@ -308,8 +327,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("list file") << "名单.txt" << "\t";
-        QTest::newRow("workbook (CSV)") << "名单.csv" << ",";
+        QTest::newRow("list file") << "名单.txt"
+                                   << "\t";
+        QTest::newRow("workbook (CSV)") << "名单.csv"
+                                        << ",";
     }
     void listPathsFromItsFolder()
     {
@@ -326,21 +347,28 @@ private slots:
         file.write(QStringList{QStringLiteral("序号,图片名全称,图片类别,图片说明"),
                                QStringLiteral("1,照片/甲.png,一班,照片/甲.png"),
                                QStringLiteral("2,%1,一班,乙").arg(elsewhere), QStringLiteral("3,,一班,丙")}
-                       .join(QLatin1Char('\n')).replace(QLatin1Char(','), separator).toUtf8());
+                       .join(QLatin1Char('\n'))
+                       .replace(QLatin1Char(','), separator)
+                       .toUtf8());
         file.close();
 
         const Run checked = runBatch({QStringLiteral("--check"), list}, QString(), dir.path());
         QCOMPARE(checked.err.trimmed(), QStringLiteral("检查了 3 行：图片都能完整打印。"));
         QCOMPARE(checked.exitCode, 0);
         const QStringList rows{QStringLiteral("1\t照片/甲.png\t一班\t照片/甲.png"),
-                               QStringLiteral("2\t%1\t一班\t乙").arg(elsewhere), QStringLiteral("3\t\t一班\t丙")};
+                               QStringLiteral("2\t%1\t一班\t乙").arg(elsewhere),
+                               QStringLiteral("3\t\t一班\t丙")};
         QProcess table;
         table.setWorkingDirectory(QDir::rootPath());
         table.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--print-table"), list});
         QVERIFY(table.waitForFinished(60000));
-        QCOMPARE(QString::fromUtf8(table.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1), rows);
+        QCOMPARE(QString::fromUtf8(table.readAllStandardOutput())
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                     .mid(1),
+                 rows);
 
-        const Run saved = runBatch({QStringLiteral("--save-job"), folder + QStringLiteral("/作业"), list}, QString(), QDir::rootPath());
+        const Run saved = runBatch({QStringLiteral("--save-job"), folder + QStringLiteral("/作业"), list},
+                                   QString(), QDir::rootPath());
         QVERIFY2(saved.exitCode == 0, qPrintable(saved.err));
         QString why;
         const std::optional<SavedJob> job = SavedJob::open(folder + QStringLiteral("/作业.qmjob"), &why);
@@ -367,9 +395,12 @@ private slots:
         const Run checked = runBatch({QStringLiteral("--check"), path}, QString(), dir.path());
         QCOMPARE(checked.err, QStringLiteral("检查了 12 行：图片都能完整打印。\n"));
         const QString out = dir.filePath(QStringLiteral("输出"));
-        const Run run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--group"), path, out}, out, dir.path());
+        const Run run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--group"), path, out}, out,
+                                 dir.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY2(run.err.contains(QStringLiteral("作业 2 个，页 2 页，文件 2 个，缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("作业 2 个，页 2 页，文件 2 个，缺少图片 0 张，无法读取的图片 0 张")),
+                 qPrintable(run.err));
     }
 
     // A picture taken away or replaced after the check and before its card is named after the run,
@@ -380,9 +411,15 @@ private slots:
         QTest::addColumn<QString>("swap");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("counted");
-        QTest::newRow("deleted") << "delete" << "找不到这个文件" << "缺少图片 1 张，无法读取的图片 0 张";
-        QTest::newRow("a folder in its place") << "folder" << "不是文件（是文件夹或设备）" << "缺少图片 0 张，无法读取的图片 1 张";
-        QTest::newRow("a FIFO in its place") << "fifo" << "不是文件（是文件夹或设备）" << "缺少图片 0 张，无法读取的图片 1 张";
+        QTest::newRow("deleted") << "delete"
+                                 << "找不到这个文件"
+                                 << "缺少图片 1 张，无法读取的图片 0 张";
+        QTest::newRow("a folder in its place") << "folder"
+                                               << "不是文件（是文件夹或设备）"
+                                               << "缺少图片 0 张，无法读取的图片 1 张";
+        QTest::newRow("a FIFO in its place") << "fifo"
+                                             << "不是文件（是文件夹或设备）"
+                                             << "缺少图片 0 张，无法读取的图片 1 张";
     }
     void picturesGoneDuringTheRun()
     {
@@ -397,7 +434,9 @@ private slots:
         const QString list = dir.filePath(QStringLiteral("名单.txt"));
         QFile file(list);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t甲\n2\t%2\t甲\t乙\n").arg(first, second).toUtf8());
+        file.write(QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n1\t%1\t甲\t甲\n2\t%2\t甲\t乙\n")
+                       .arg(first, second)
+                       .toUtf8());
         file.close();
         const QString out = dir.filePath(QStringLiteral("out"));
         const QString trace = dir.filePath(QStringLiteral("trace"));
@@ -408,13 +447,15 @@ private slots:
                       {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-P"), out,
                        QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
                        QStringLiteral("inject=openat:signal=SIGSTOP:when=1"), QStringLiteral(QUILLMERE_BATCH),
-                       QStringLiteral("--grid"), QStringLiteral("1x1"), QStringLiteral("--quiet"), list, out});
+                       QStringLiteral("--grid"), QStringLiteral("1x1"), QStringLiteral("--quiet"), list,
+                       out});
         QVERIFY(process.waitForStarted());
         QRegularExpressionMatch stopped;
         for (int i = 0; i < 3000 && !stopped.hasMatch() && process.state() == QProcess::Running; ++i) {
             QFile log(trace);
             if (log.open(QIODevice::ReadOnly))
-                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"), QRegularExpression::MultilineOption)
+                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"),
+                                             QRegularExpression::MultilineOption)
                               .match(QString::fromUtf8(log.readAll()));
             if (!stopped.hasMatch())
                 QThread::msleep(20);
@@ -459,24 +500,35 @@ private slots:
         const QStringList roles{QStringLiteral("--quiet"), QStringLiteral("--grid"), QStringLiteral("2x2"),
                                 QStringLiteral("--caption"), QStringLiteral("2")};
         const QString fromFiles = dir.filePath(QStringLiteral("文件"));
-        Run run = runBatch(roles + QStringList{QStringLiteral("--location"), QStringLiteral("4"), list.fileName(), fromFiles}, fromFiles);
+        Run run = runBatch(roles
+                               + QStringList{QStringLiteral("--location"), QStringLiteral("4"),
+                                             list.fileName(), fromFiles},
+                           fromFiles);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QStringList pages = TestFiles::pageHashes(fromFiles);
         QCOMPARE(pages.size(), 2);
 
         // The photos' column is named, with the option that prints them.
         const QString fromWorkbook = dir.filePath(QStringLiteral("表格"));
-        run = runBatch(QStringList{QStringLiteral("--print-table"), folder + QStringLiteral("/名单.xlsx")}, fromWorkbook);
-        QVERIFY2(run.err.contains(QStringLiteral("照片 5 张在第 4 列“图片名全称”（用 --location 4 打印这些照片）")), qPrintable(run.err));
-        run = runBatch(roles + QStringList{QStringLiteral("--location"), QStringLiteral("4"), folder + QStringLiteral("/名单.xlsx"), fromWorkbook},
+        run = runBatch(QStringList{QStringLiteral("--print-table"), folder + QStringLiteral("/名单.xlsx")},
+                       fromWorkbook);
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("照片 5 张在第 4 列“图片名全称”（用 --location 4 打印这些照片）")),
+                 qPrintable(run.err));
+        run = runBatch(roles
+                           + QStringList{QStringLiteral("--location"), QStringLiteral("4"),
+                                         folder + QStringLiteral("/名单.xlsx"), fromWorkbook},
                        fromWorkbook);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.err.contains(QStringLiteral("缺少图片 0 张，无法读取的图片 0 张")), qPrintable(run.err));
         QCOMPARE(TestFiles::pageHashes(fromWorkbook), pages);
 
         // Saved as a job beside the workbook, moved with it, run there.
-        run = runBatch(roles + QStringList{QStringLiteral("--location"), QStringLiteral("4"), QStringLiteral("名单.xlsx"),
-                                           QStringLiteral("--save-job"), QStringLiteral("作业")}, folder, folder);
+        run = runBatch(roles
+                           + QStringList{QStringLiteral("--location"), QStringLiteral("4"),
+                                         QStringLiteral("名单.xlsx"), QStringLiteral("--save-job"),
+                                         QStringLiteral("作业")},
+                       folder, folder);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QFile job(folder + QStringLiteral("/作业.qmjob"));
         QVERIFY(job.open(QIODevice::ReadOnly));
@@ -484,19 +536,26 @@ private slots:
         const QString moved = dir.filePath(QStringLiteral("另一处"));
         QVERIFY(QDir().rename(folder, moved));
         const QString fromJob = dir.filePath(QStringLiteral("作业输出"));
-        run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--job"), moved + QStringLiteral("/作业.qmjob"), fromJob}, fromJob);
+        run = runBatch({QStringLiteral("--quiet"), QStringLiteral("--job"),
+                        moved + QStringLiteral("/作业.qmjob"), fromJob},
+                       fromJob);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(TestFiles::pageHashes(fromJob), pages);
 
         // Two sheets with cells: --sheet chooses, its absence names them.
         const QString book = dir.filePath(QStringLiteral("两个班.xlsx"));
-        QVERIFY(WorkbookFiles::writeXlsx(book, {{QStringLiteral("一班"), {{"姓名"}, {"甲"}}, {}, {}},
-                                                {QStringLiteral("二班"), {{"姓名"}, {"乙"}}, {}, {}}}));
+        QVERIFY(WorkbookFiles::writeXlsx(book,
+                                         {{QStringLiteral("一班"), {{"姓名"}, {"甲"}}, {}, {}},
+                                          {QStringLiteral("二班"), {{"姓名"}, {"乙"}}, {}, {}}}));
         run = runBatch({QStringLiteral("--print-table"), book}, dir.path());
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("1 一班、2 二班")) && run.err.contains(QStringLiteral("--sheet")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("1 一班、2 二班"))
+                     && run.err.contains(QStringLiteral("--sheet")),
+                 qPrintable(run.err));
         QProcess table;
-        table.start(QStringLiteral(QUILLMERE_BATCH), {QStringLiteral("--print-table"), QStringLiteral("--sheet"), QStringLiteral("二班"), book});
+        table.start(QStringLiteral(QUILLMERE_BATCH),
+                    {QStringLiteral("--print-table"), QStringLiteral("--sheet"), QStringLiteral("二班"),
+                     book});
         QVERIFY(table.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(table.readAllStandardOutput()), QStringLiteral("姓名\n乙\n"));
     }
@@ -512,8 +571,9 @@ private slots:
         QVERIFY2(unwrapped.contains(QStringLiteral("5按比例裁剪布满照片区"))
                      && unwrapped.contains(QStringLiteral("6自动旋转后按比例缩放且居中")),
                  qPrintable(text));
-        for (const char *option : {"--group", "--paper", "--landscape", "--margins", "--grid", "--fit",
-                                   "--format", "--optimise", "--photo-area", "--body-font", "--job", "--save-job"})
+        for (const char *option :
+             {"--group", "--paper", "--landscape", "--margins", "--grid", "--fit", "--format", "--optimise",
+              "--photo-area", "--body-font", "--job", "--save-job"})
             QVERIFY2(text.contains(QLatin1String(option)), option);
     }
 };

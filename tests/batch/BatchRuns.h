@@ -40,8 +40,9 @@ struct Fixture {
                 image.fill(first ? Qt::red : Qt::blue);
                 image.save(path);
             }
-            lines << QStringLiteral("%1\t%2\t%3\t学生%1").arg(i + 1).arg(path,
-                                                                 first ? QStringLiteral("一班") : QStringLiteral("二班"));
+            lines << QStringLiteral("%1\t%2\t%3\t学生%1")
+                         .arg(i + 1)
+                         .arg(path, first ? QStringLiteral("一班") : QStringLiteral("二班"));
         }
         list = dir.filePath(QStringLiteral("清单.txt"));
         QFile file(list);
@@ -59,7 +60,8 @@ struct Run {
 };
 
 // Runs the command with these arguments, in `workingFolder` when one is given, and waits for it.
-inline Run runBatch(const QStringList &arguments, const QString &out, const QString &workingFolder = QString())
+inline Run runBatch(const QStringList &arguments, const QString &out,
+                    const QString &workingFolder = QString())
 {
     QProcess process;
     if (!workingFolder.isEmpty())
@@ -84,8 +86,8 @@ inline QString jobsWaitingAt(const QString &printer)
     QString waiting;
     for (int i = 0; i < 50; ++i) {
         QProcess lpstat;
-        lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("not-completed"),
-                                                 QStringLiteral("-o"), printer});
+        lpstat.start(QStringLiteral("lpstat"),
+                     {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o"), printer});
         lpstat.waitForFinished(10000);
         waiting = QString::fromUtf8(lpstat.readAllStandardOutput()).trimmed();
         if (waiting.isEmpty())
@@ -100,9 +102,14 @@ inline QString jobsWaitingAt(const QString &printer)
 // arguments follow. Needs root; the folders it uses must be open to everyone.
 inline QStringList withoutProc()
 {
-    return {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
-            QStringLiteral("private"), QStringLiteral("bash"), QStringLiteral("-c"),
-            QStringLiteral("umount -l /proc && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\""),
+    return {QStringLiteral("unshare"),
+            QStringLiteral("--mount"),
+            QStringLiteral("--propagation"),
+            QStringLiteral("private"),
+            QStringLiteral("bash"),
+            QStringLiteral("-c"),
+            QStringLiteral(
+                "umount -l /proc && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" \"$@\""),
             QStringLiteral(QUILLMERE_BATCH)};
 }
 

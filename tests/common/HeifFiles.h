@@ -16,11 +16,11 @@ namespace HeifFiles {
 
 struct Options {
     bool avif = false;
-    bool lossless = false; // RGB kept exactly (4:4:4, no YCbCr), for colour measurements
-    int orientation = 1;   // as EXIF numbers it; libheif writes the boxes that show it so
-    int exifOrientation = 0; // an EXIF block with this orientation; 0: none
-    QImage thumbnail;        // stored as the file's thumbnail at half its size
-    QByteArray icc;          // a colr box of type prof
+    bool lossless = false;            // RGB kept exactly (4:4:4, no YCbCr), for colour measurements
+    int orientation = 1;              // as EXIF numbers it; libheif writes the boxes that show it so
+    int exifOrientation = 0;          // an EXIF block with this orientation; 0: none
+    QImage thumbnail;                 // stored as the file's thumbnail at half its size
+    QByteArray icc;                   // a colr box of type prof
     std::optional<int> nclxPrimaries; // a colr box of type nclx, sRGB's curve
     int nclxTransfer = 13;
 };
@@ -89,7 +89,8 @@ inline QByteArray encode(const QImage &picture, const Options &options = {})
     encoding->save_two_colr_boxes_when_ICC_and_nclx_available = 1;
     // Without a description of its own, a picture is written with none (as from a camera app
     // that writes none): libheif writes an nclx box only when asked to.
-    encoding->macOS_compatibility_workaround_no_nclx_profile = options.nclxPrimaries || options.lossless ? 0 : 1;
+    encoding->macOS_compatibility_workaround_no_nclx_profile = options.nclxPrimaries || options.lossless ? 0
+                                                                                                         : 1;
 
     heif_image *image = heifImage(picture);
     heif_image_set_nclx_color_profile(image, nclx); // the colr box is written from the picture's

@@ -3,7 +3,6 @@
 #include "common/ControlTable.h"
 #include "common/ScriptedFontChooser.h"
 #include "common/ScriptedPrompter.h"
-
 #include "core/AppState.h"
 #include "desktop/MainWindow.h"
 

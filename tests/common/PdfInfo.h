@@ -39,7 +39,10 @@ struct PdfInfo {
 // The text of a PDF as poppler's pdftotext reads it, line by line (empty lines and page breaks
 // left out): in the order the pages draw it, or, as laid out, as a reader shows the page (it
 // marks runs of right-to-left text with embedding marks, left out here).
-enum class PdfTextOrder { Drawn, LaidOut };
+enum class PdfTextOrder {
+    Drawn,
+    LaidOut
+};
 inline QStringList pdfTextLines(const QString &file, PdfTextOrder order = PdfTextOrder::Drawn)
 {
     QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")};

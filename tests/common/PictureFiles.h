@@ -11,11 +11,11 @@
 #include <QList>
 #include <QSize>
 
+#include <jpeglib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
-
-#include <jpeglib.h>
 
 // Picture files written byte by byte, for the pixel formats and header variants that Qt's own
 // writers never produce: PNG of every bit depth and colour type, BMP of 1 to 24 bits stored
@@ -54,8 +54,8 @@ inline QByteArray png(QSize size, int bitDepth, int colourType, const Samples &s
 {
     QByteArray header;
     QDataStream out(&header, QIODevice::WriteOnly);
-    out << quint32(size.width()) << quint32(size.height()) << quint8(bitDepth)
-        << quint8(colourType) << quint8(0) << quint8(0) << quint8(0);
+    out << quint32(size.width()) << quint32(size.height()) << quint8(bitDepth) << quint8(colourType)
+        << quint8(0) << quint8(0) << quint8(0);
 
     QByteArray raw;
     for (int y = 0; y < size.height(); ++y) {

@@ -152,11 +152,18 @@ inline QByteArray tiffBytes(QSize size, quint32 stripOffset = 0)
     bytes.resize(int(dataAt), '\0');
     putLittleEndian(bytes, 4, 8);
     putLittleEndian(bytes, 8, entries, 2);
-    const struct { quint16 tag, type; quint32 value; } entry[entries] = {
-        {256, 3, quint32(size.width())},  {257, 3, quint32(size.height())},
-        {258, 3, 8},                      {259, 3, 1}, // no compression
-        {262, 3, 1},                      {273, 4, stripOffset ? stripOffset : dataAt},
-        {277, 3, 1},                      {278, 3, quint32(size.height())},
+    const struct {
+        quint16 tag, type;
+        quint32 value;
+    } entry[entries] = {
+        {256, 3, quint32(size.width())},
+        {257, 3, quint32(size.height())},
+        {258, 3, 8},
+        {259, 3, 1}, // no compression
+        {262, 3, 1},
+        {273, 4, stripOffset ? stripOffset : dataAt},
+        {277, 3, 1},
+        {278, 3, quint32(size.height())},
         {279, 4, pixels},
     };
     for (int i = 0; i < entries; ++i) {
@@ -275,7 +282,8 @@ inline QList<Row> make(const QString &folder)
     add("半张.webp", webp.left(webp.size() * 2 / 3), damaged);
     add("宽高六万.heic", withHugeIspe(heic), tooLarge);
     // A profile no program can use is no reason to hold a print up: it prints as without one.
-    add("配置文件损坏.jpg", withProfile(photo, QByteArray("acsp, but not a profile").repeated(20)), QString());
+    add("配置文件损坏.jpg", withProfile(photo, QByteArray("acsp, but not a profile").repeated(20)),
+        QString());
     return rows;
 }
 

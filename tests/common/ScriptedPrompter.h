@@ -17,13 +17,13 @@ public:
 
     QList<int> answers; // taken in order; when used up, every box times out
     QList<Call> calls;
-    QStringList files;  // chosen files, in order; when used up, the dialog is cancelled
+    QStringList files; // chosen files, in order; when used up, the dialog is cancelled
     QStringList fileTitles;
     QStringList folders; // chosen folders, in order; when used up, the chooser is cancelled
     QStringList folderTitles;
-    QStringList savedFiles; // names chosen to save to, in order; when used up, cancelled
-    QStringList saveStarts; // where each save chooser opened
-    QList<int> choices; // chosen list items, in order; when used up, the question is cancelled
+    QStringList savedFiles;   // names chosen to save to, in order; when used up, cancelled
+    QStringList saveStarts;   // where each save chooser opened
+    QList<int> choices;       // chosen list items, in order; when used up, the question is cancelled
     QList<QStringList> lists; // the lists offered
 
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,

@@ -1,7 +1,6 @@
 // The main of every test program: one application for all test classes of the folder.
 // "-class Name" runs one class; every other argument goes to Qt Test.
 #include "TestRegistry.h"
-
 #include "core/FontSubstitutions.h"
 
 #include <QTest>

@@ -3,24 +3,24 @@
 #include "PdfInfo.h"
 
 #include <QDateTime>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QRandomGenerator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
-
-#include <algorithm>
-#include <functional>
 
 #include <pwd.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 // The private CUPS server that ./test starts: its PDF queue's name ("" when there is none), and
 // what it made of the jobs sent to it.
@@ -61,7 +61,8 @@ inline bool isDocument(const QString &line, const QString &title)
 
 // The page log of `server` once `done` holds of it (jobs finish a moment after they are sent), or
 // as it is after 30 s.
-inline QStringList waitForPageLogOf(const QString &server, const std::function<bool(const QStringList &)> &done)
+inline QStringList waitForPageLogOf(const QString &server,
+                                    const std::function<bool(const QStringList &)> &done)
 {
     QElapsedTimer waited;
     waited.start();
@@ -122,7 +123,8 @@ inline bool sendMarker(const QString &queue, const QString &title,
 inline QStringList waitForDocument(const QString &title)
 {
     return waitForPageLogOf(serverFolder(), [&](const QStringList &log) {
-        return std::any_of(log.begin(), log.end(), [&](const QString &line) { return isDocument(line, title); });
+        return std::any_of(log.begin(), log.end(),
+                           [&](const QString &line) { return isDocument(line, title); });
     });
 }
 
@@ -196,11 +198,13 @@ inline Printed waitForJob(int printerJob, const QString &title, const QDateTime 
 // "PDF"; maxJobs is CUPS's MaxJobs, maxJobsPerUser its MaxJobsPerUser (0: no limit).
 class Server {
 public:
-    explicit Server(int maxJobs, int maxJobsPerUser = 0) : m_folder(QStringLiteral("/tmp/quillmere-server-XXXXXX"))
+    explicit Server(int maxJobs, int maxJobsPerUser = 0)
+        : m_folder(QStringLiteral("/tmp/quillmere-server-XXXXXX"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS"), QString::number(maxJobs));
-        environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS_PER_USER"), QString::number(maxJobsPerUser));
+        environment.insert(QStringLiteral("QUILLMERE_TEST_PRINTER_MAX_JOBS_PER_USER"),
+                           QString::number(maxJobsPerUser));
         QProcess start;
         start.setProcessEnvironment(environment);
         start.start(script(), {QStringLiteral("start"), m_folder.path()});

@@ -15,6 +15,7 @@ public:
     static bool add(const char *name, Factory factory);
 };
 
-#define QUILLMERE_TEST(Class)                                                                    \
-    static const bool Class##Registered =                                                        \
-        TestRegistry::add(#Class, [] { return std::unique_ptr<QObject>(new Class); });
+#define QUILLMERE_TEST(Class)                                                                                \
+    static const bool Class##Registered = TestRegistry::add(#Class, [] {                                     \
+        return std::unique_ptr<QObject>(new Class);                                                          \
+    });

@@ -26,7 +26,9 @@ inline bool writeZip(const QString &path, const Members &members)
         return false;
     for (const auto &[name, bytes] : members) {
         zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        const zip_int64_t index = source
+            ? zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8)
+            : -1;
         if (index < 0) {
             zip_source_free(source);
             zip_discard(archive);
@@ -58,8 +60,8 @@ inline QString escaped(const QString &text)
 struct Sheet {
     QString name;
     QList<QStringList> rows;
-    QString afterData;   // mergeCells, drawing, …: put after sheetData
-    Members relations;   // written to the sheet's .rels: (id, target)
+    QString afterData; // mergeCells, drawing, …: put after sheetData
+    Members relations; // written to the sheet's .rels: (id, target)
 };
 
 inline QString columnName(int column)
@@ -72,11 +74,14 @@ inline QString columnName(int column)
 
 inline QByteArray relationships(const Members &relations, const QString &type = QStringLiteral("image"))
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+    QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
     for (const auto &[id, target] : relations)
-        xml += QStringLiteral("<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/%2\" Target=\"%3\"/>")
-                   .arg(id, type, QString::fromUtf8(target));
+        xml +=
+            QStringLiteral(
+                "<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/%2\" Target=\"%3\"/>")
+                .arg(id, type, QString::fromUtf8(target));
     return (xml + QStringLiteral("</Relationships>")).toUtf8();
 }
 
@@ -86,19 +91,24 @@ inline Members xlsxMembers(const QList<Sheet> &sheets, const Members &extra = {}
 {
     QStringList strings;
     Members members;
-    QString workbook = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                                      "<workbookPr/><sheets>");
+    QString workbook = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<workbookPr/><sheets>");
     Members workbookRelations;
     for (int s = 0; s < sheets.size(); ++s) {
         const Sheet &sheet = sheets.at(s);
         const QString id = QStringLiteral("rId%1").arg(s + 1);
-        workbook += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"%3\"/>").arg(escaped(sheet.name)).arg(s + 1).arg(id);
+        workbook += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"%3\"/>")
+                        .arg(escaped(sheet.name))
+                        .arg(s + 1)
+                        .arg(id);
         workbookRelations.append({id, QStringLiteral("worksheets/sheet%1.xml").arg(s + 1).toUtf8()});
-        QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>");
+        QString xml = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>");
         for (int r = 0; r < sheet.rows.size(); ++r) {
             xml += QStringLiteral("<row r=\"%1\">").arg(r + 1);
             for (int c = 0; c < sheet.rows.at(r).size(); ++c) {
@@ -114,15 +124,19 @@ inline Members xlsxMembers(const QList<Sheet> &sheets, const Members &extra = {}
                 else if (cell.startsWith(u"#z:"))
                     xml += QStringLiteral("<c r=\"%1\" s=\"2\"><v>%2</v></c>").arg(ref, rest);
                 else if (cell.startsWith(u"#f:"))
-                    xml += QStringLiteral("<c r=\"%1\"><f>%2</f><v>%3</v></c>").arg(ref, escaped(rest.section(u'=', 0, 0)), rest.section(u'=', 1));
+                    xml += QStringLiteral("<c r=\"%1\"><f>%2</f><v>%3</v></c>")
+                               .arg(ref, escaped(rest.section(u'=', 0, 0)), rest.section(u'=', 1));
                 else if (cell.startsWith(u"#s:"))
-                    xml += QStringLiteral("<c r=\"%1\" t=\"str\"><f>%2</f><v>%3</v></c>").arg(ref, escaped(rest.mid(1)), escaped(rest));
+                    xml += QStringLiteral("<c r=\"%1\" t=\"str\"><f>%2</f><v>%3</v></c>")
+                               .arg(ref, escaped(rest.mid(1)), escaped(rest));
                 else if (cell.startsWith(u"#vm:"))
                     xml += QStringLiteral("<c r=\"%1\" t=\"e\" vm=\"%2\"><v>#VALUE!</v></c>").arg(ref, rest);
                 else if (cell.startsWith(u"#t:"))
-                    xml += QStringLiteral("<c r=\"%1\" t=\"%2\"><v>%3</v></c>").arg(ref, rest.section(u':', 0, 0), escaped(rest.section(u':', 1)));
+                    xml += QStringLiteral("<c r=\"%1\" t=\"%2\"><v>%3</v></c>")
+                               .arg(ref, rest.section(u':', 0, 0), escaped(rest.section(u':', 1)));
                 else if (cell.startsWith(u"#i:"))
-                    xml += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(ref, escaped(rest));
+                    xml += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>")
+                               .arg(ref, escaped(rest));
                 else {
                     qsizetype index = strings.indexOf(cell);
                     if (index < 0) {
@@ -168,7 +182,8 @@ inline Members xlsxMembers(const QList<Sheet> &sheets, const Members &extra = {}
     Members all{{QStringLiteral("[Content_Types].xml"), contentTypes},
                 {QStringLiteral("_rels/.rels"), packageRelations},
                 {QStringLiteral("xl/workbook.xml"), workbook.toUtf8()},
-                {QStringLiteral("xl/_rels/workbook.xml.rels"), relationships(workbookRelations, QStringLiteral("worksheet"))},
+                {QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 relationships(workbookRelations, QStringLiteral("worksheet"))},
                 {QStringLiteral("xl/sharedStrings.xml"), sst.toUtf8()},
                 {QStringLiteral("xl/styles.xml"), styles}};
     return all + members + extra;
@@ -185,27 +200,32 @@ inline bool writeWpsRoster(const QString &path, const QStringList &names, const 
                            const QString &suffix = QStringLiteral("png"))
 {
     Sheet sheet{QStringLiteral("名单"), {{"序号", "姓名", "照片"}}, {}, {}};
-    QString images = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<etc:cellImages "
-                                    "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-                                    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                                    "xmlns:etc=\"http://www.wps.cn/officeDocument/2017/etCustomData\">");
+    QString images = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<etc:cellImages "
+        "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:etc=\"http://www.wps.cn/officeDocument/2017/etCustomData\">");
     Members relations;
     Members media;
     for (int i = 0; i < names.size(); ++i) {
-        sheet.rows.append({QString::number(i + 1), names.at(i),
-                           QStringLiteral("#s:=_xlfn.DISPIMG(\"ID_%1\",1)").arg(i)});
-        images += QStringLiteral("<etc:cellImage><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%1\" name=\"ID_%1\"/><xdr:cNvPicPr/>"
-                                 "</xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId%1\"/></xdr:blipFill></xdr:pic></etc:cellImage>")
-                      .arg(i);
+        sheet.rows.append(
+            {QString::number(i + 1), names.at(i), QStringLiteral("#s:=_xlfn.DISPIMG(\"ID_%1\",1)").arg(i)});
+        images +=
+            QStringLiteral(
+                "<etc:cellImage><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%1\" name=\"ID_%1\"/><xdr:cNvPicPr/>"
+                "</xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId%1\"/></xdr:blipFill></xdr:pic></etc:cellImage>")
+                .arg(i);
         const QString member = QStringLiteral("media/image%1.%2").arg(i).arg(suffix);
         relations.append({QStringLiteral("rId%1").arg(i), member.toUtf8()});
         media.append({QStringLiteral("xl/") + member, pictures.at(i)});
     }
     images += QStringLiteral("</etc:cellImages>");
     return writeXlsx(path, {sheet},
-                     media + Members{{QStringLiteral("xl/cellimages.xml"), images.toUtf8()},
-                                     {QStringLiteral("xl/_rels/cellimages.xml.rels"), relationships(relations)}});
+                     media
+                         + Members{{QStringLiteral("xl/cellimages.xml"), images.toUtf8()},
+                                   {QStringLiteral("xl/_rels/cellimages.xml.rels"),
+                                    relationships(relations)}});
 }
 
 // An .ods of one table, its rows given as table:table-row elements' content (cells in ODF).
@@ -227,20 +247,22 @@ inline QByteArray odsContent(const QStringList &tables)
 
 inline bool writeOds(const QString &path, const QStringList &tables, const Members &extra = {})
 {
-    Members members{{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
-                    {QStringLiteral("META-INF/manifest.xml"),
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
-                     "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
-                     "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
-                     "</manifest:manifest>"},
-                    {QStringLiteral("content.xml"), odsContent(tables)}};
+    Members members{
+        {QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+        {QStringLiteral("META-INF/manifest.xml"),
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+         "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+         "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+         "</manifest:manifest>"},
+        {QStringLiteral("content.xml"), odsContent(tables)}};
     return writeZip(path, members + extra);
 }
 
 // An ODF table cell holding text.
 inline QString odsText(const QString &text, const QString &attributes = QString())
 {
-    return QStringLiteral("<table:table-cell office:value-type=\"string\"%1><text:p>%2</text:p></table:table-cell>")
+    return QStringLiteral(
+               "<table:table-cell office:value-type=\"string\"%1><text:p>%2</text:p></table:table-cell>")
         .arg(attributes, escaped(text));
 }
 

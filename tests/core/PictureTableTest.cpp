@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "core/PictureTable.h"
+
+#include "common/TestRegistry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -38,8 +38,9 @@ private slots:
         fill(table, {QStringLiteral("旧")}, {{QStringLiteral("x")}});
         table.resetStandardColumns();
         QCOMPARE(table.rowCount(), 0);
-        QCOMPARE(titles(table), (QStringList{QStringLiteral("序号"), QStringLiteral("图片名全称"),
-                                             QStringLiteral("图片类别"), QStringLiteral("图片说明")}));
+        QCOMPARE(titles(table),
+                 (QStringList{QStringLiteral("序号"), QStringLiteral("图片名全称"),
+                              QStringLiteral("图片类别"), QStringLiteral("图片说明")}));
         const int widths[] = {60, 220, 90, 100};
         for (int column = 0; column < 4; ++column)
             QCOMPARE(table.columnWidth(column), widths[column]);
@@ -62,8 +63,8 @@ private slots:
         table.setCellText(1, 1, QStringLiteral("张三"));
         QCOMPARE(table.cellText(1, 1), QStringLiteral("张三"));
         QCOMPARE(table.cellText(0, 0), QString());
-        QCOMPARE(table.cellText(1, 2), QString());  // beyond the last column
-        QCOMPARE(table.cellText(2, 0), QString());  // beyond the last row
+        QCOMPARE(table.cellText(1, 2), QString()); // beyond the last column
+        QCOMPARE(table.cellText(2, 0), QString()); // beyond the last row
         QCOMPARE(table.cellText(-1, 0), QString());
         table.setCellText(5, 5, QStringLiteral("lost")); // outside: ignored
         table.addColumn(QStringLiteral("C"));

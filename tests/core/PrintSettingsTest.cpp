@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "core/PrintSettings.h"
+
+#include "common/TestRegistry.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -14,11 +14,11 @@ private slots:
         const PrintSettings s;
         QVERIFY(s.systemDefaultPrinter.isEmpty());
         QVERIFY(s.printerName.isEmpty());
-        const int numbers[] = {s.orientation, s.paperWidth, s.paperHeight, s.copies, s.fitMode,
-                               s.marginTop, s.marginBottom, s.marginLeft, s.marginRight,
-                               s.headerOffset, s.footerOffset, s.headerAlign, s.footerAlign,
-                               s.rows, s.columns, s.rowSpacing, s.columnSpacing, s.captionAlign,
-                               s.confirmed, s.toImageFiles, s.imageFormat, s.optimisation};
+        const int numbers[] = {s.orientation,  s.paperWidth,    s.paperHeight,  s.copies,      s.fitMode,
+                               s.marginTop,    s.marginBottom,  s.marginLeft,   s.marginRight, s.headerOffset,
+                               s.footerOffset, s.headerAlign,   s.footerAlign,  s.rows,        s.columns,
+                               s.rowSpacing,   s.columnSpacing, s.captionAlign, s.confirmed,   s.toImageFiles,
+                               s.imageFormat,  s.optimisation};
         for (int n : numbers)
             QCOMPARE(n, 0);
         const FontSpec songti9{0, 0, 0, 0, 0, 9, QStringLiteral("宋体")};
@@ -42,8 +42,8 @@ private slots:
         QCOMPARE(defaultCardTemplate(0, 510, 44), CardTemplate{}); // a cell of no size
         const PrintSettings d = PrintSettings::windowDefaults();
         QCOMPARE(QList<int>({d.paperWidth, d.paperHeight, d.marginTop, d.marginBottom, d.marginLeft,
-                             d.marginRight, d.headerOffset, d.footerOffset, d.rows, d.columns,
-                             d.rowSpacing, d.columnSpacing, d.imageFormat, d.optimisation}),
+                             d.marginRight, d.headerOffset, d.footerOffset, d.rows, d.columns, d.rowSpacing,
+                             d.columnSpacing, d.imageFormat, d.optimisation}),
                  QList<int>({2100, 2970, 200, 180, 50, 150, 110, 140, 5, 5, 10, 10, 2, 3}));
     }
 
@@ -100,13 +100,15 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("used");
-        QTest::newRow("empty") << "" << "宋体";
-        QTest::newRow("Chinese name") << "楷体" << "楷体";
+        QTest::newRow("empty") << ""
+                               << "宋体";
+        QTest::newRow("Chinese name") << "楷体"
+                                      << "楷体";
         QTest::newRow("31 ASCII bytes") << QString(31, QLatin1Char('a')) << QString(31, QLatin1Char('a'));
         QTest::newRow("32 ASCII bytes") << QString(32, QLatin1Char('a')) << "宋体";
         // Chinese characters take two bytes each in GBK: 15 of them and one letter make 31.
-        QTest::newRow("31 GBK bytes") << QString(15, QChar(u'楷')) + QLatin1Char('a')
-                                      << QString(15, QChar(u'楷')) + QLatin1Char('a');
+        QTest::newRow("31 GBK bytes")
+            << QString(15, QChar(u'楷')) + QLatin1Char('a') << QString(15, QChar(u'楷')) + QLatin1Char('a');
         QTest::newRow("32 GBK bytes in 16 characters") << QString(16, QChar(u'楷')) << "宋体";
     }
     void effectiveName()
@@ -123,9 +125,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("family");
-        QTest::newRow("宋体") << "宋体" << "Noto Serif CJK SC";
-        QTest::newRow("楷体") << "楷体" << "AR PL UKai CN";
-        QTest::newRow("黑体") << "黑体" << "Noto Sans CJK SC";
+        QTest::newRow("宋体") << "宋体"
+                              << "Noto Serif CJK SC";
+        QTest::newRow("楷体") << "楷体"
+                              << "AR PL UKai CN";
+        QTest::newRow("黑体") << "黑体"
+                              << "Noto Sans CJK SC";
     }
     void chineseFaceNamesFindInstalledFonts()
     {

@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "core/SettingsTable.h"
+
+#include "common/TestRegistry.h"
 
 #include <QSet>
 #include <QTest>
@@ -49,18 +49,32 @@ private slots:
         QTest::addColumn<bool>("within");
         QTest::addColumn<QString>("range");
         const QString margins = QStringLiteral("应在 -1200 到 1200 毫米之间");
-        QTest::newRow("margin in millimetres") << "marginTop" << "20.55" << 205 << true << margins;
-        QTest::newRow("negative margin at the bound") << "marginLeft" << "-1200" << -12000 << true << margins;
-        QTest::newRow("margin beyond") << "marginLeft" << "-1200.1" << -12001 << false << margins;
-        QTest::newRow("paper of no size is A4") << "paperWidth" << "0" << 0 << true << "应在 0 到 1200 毫米之间";
-        QTest::newRow("paper negative") << "paperWidth" << "-5" << -50 << false << "应在 0 到 1200 毫米之间";
-        QTest::newRow("spacing in tenths") << "rowSpacing" << "-100000" << -100000 << true << "应在 -100000 到 100000（0.1毫米）之间";
-        QTest::newRow("spacing beyond") << "columnSpacing" << "100001" << 100001 << false << "应在 -100000 到 100000（0.1毫米）之间";
-        QTest::newRow("rows below 0 are 0") << "rows" << "-5" << 0 << true << "最多是 1000";
-        QTest::newRow("rows beyond") << "rows" << "1001" << 1001 << false << "最多是 1000";
-        QTest::newRow("copies as typed") << "copies" << "3份" << 3 << true << "最多是 999";
-        QTest::newRow("copies of a word") << "copies" << "abc" << 0 << true << "最多是 999";
-        QTest::newRow("copies beyond an int") << "copies" << "99999999999" << 2147483647 << false << "最多是 999";
+        QTest::newRow("margin in millimetres") << "marginTop"
+                                               << "20.55" << 205 << true << margins;
+        QTest::newRow("negative margin at the bound") << "marginLeft"
+                                                      << "-1200" << -12000 << true << margins;
+        QTest::newRow("margin beyond") << "marginLeft"
+                                       << "-1200.1" << -12001 << false << margins;
+        QTest::newRow("paper of no size is A4") << "paperWidth"
+                                                << "0" << 0 << true << "应在 0 到 1200 毫米之间";
+        QTest::newRow("paper negative") << "paperWidth"
+                                        << "-5" << -50 << false << "应在 0 到 1200 毫米之间";
+        QTest::newRow("spacing in tenths")
+            << "rowSpacing"
+            << "-100000" << -100000 << true << "应在 -100000 到 100000（0.1毫米）之间";
+        QTest::newRow("spacing beyond")
+            << "columnSpacing"
+            << "100001" << 100001 << false << "应在 -100000 到 100000（0.1毫米）之间";
+        QTest::newRow("rows below 0 are 0") << "rows"
+                                            << "-5" << 0 << true << "最多是 1000";
+        QTest::newRow("rows beyond") << "rows"
+                                     << "1001" << 1001 << false << "最多是 1000";
+        QTest::newRow("copies as typed") << "copies"
+                                         << "3份" << 3 << true << "最多是 999";
+        QTest::newRow("copies of a word") << "copies"
+                                          << "abc" << 0 << true << "最多是 999";
+        QTest::newRow("copies beyond an int") << "copies"
+                                              << "99999999999" << 2147483647 << false << "最多是 999";
     }
     void typedValues()
     {
@@ -85,13 +99,24 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("outOfRange"); // the role's key, or empty
-        QTest::newRow("as they start") << "2" << "4" << "";
-        QTest::newRow("typed loosely") << " ２列" << "4, 5,,0" << "";
-        QTest::newRow("no caption") << "2" << "" << "";
+        QTest::newRow("as they start") << "2"
+                                       << "4"
+                                       << "";
+        QTest::newRow("typed loosely") << " ２列"
+                                       << "4, 5,,0"
+                                       << "";
+        QTest::newRow("no caption") << "2"
+                                    << ""
+                                    << "";
         for (const char *typed : {"abc", "0", "-1", "-99999999999", "10001", ""})
-            QTest::addRow("location %s", typed) << QString::fromUtf8(typed) << "4" << "location";
-        QTest::newRow("a caption column below 0") << "2" << "4,-1" << "caption";
-        QTest::newRow("a caption column beyond") << "2" << "10001" << "caption";
+            QTest::addRow("location %s", typed) << QString::fromUtf8(typed) << "4"
+                                                << "location";
+        QTest::newRow("a caption column below 0") << "2"
+                                                  << "4,-1"
+                                                  << "caption";
+        QTest::newRow("a caption column beyond") << "2"
+                                                 << "10001"
+                                                 << "caption";
         QTest::newRow("100 caption columns") << "2" << QStringLiteral("4,").repeated(100) << "";
         QTest::newRow("101 caption columns") << "2" << QStringLiteral("4,").repeated(101) << "caption";
     }

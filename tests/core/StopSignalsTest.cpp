@@ -1,14 +1,15 @@
-#include "common/TestRegistry.h"
-
 #include "core/StopSignals.h"
+
+#include "common/TestRegistry.h"
 
 #include <QScopeGuard>
 #include <QTest>
 
-#include <csignal>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 // The signals that end a run. (A second signal ends the process: the batch command's tests see
 // that from outside.)
@@ -20,7 +21,7 @@ private slots:
     // with it, the first is noted and the descriptor becomes readable.
     void caughtOnlyWithTheirDescriptor()
     {
-        struct sigaction earlier[3] {};
+        struct sigaction earlier[3]{};
         const int stopping[3] = {SIGINT, SIGTERM, SIGHUP};
         for (int i = 0; i < 3; ++i)
             QCOMPARE(::sigaction(stopping[i], nullptr, &earlier[i]), 0);

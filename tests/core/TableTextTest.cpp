@@ -1,7 +1,7 @@
-#include "common/TestRegistry.h"
-
-#include "core/GbkText.h"
 #include "core/TableText.h"
+
+#include "common/TestRegistry.h"
+#include "core/GbkText.h"
 
 #include <QStringEncoder>
 #include <QTest>
@@ -22,9 +22,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Rows>("rows");
-        const Rows standard{standardTitles,
-                            {"1", "/p/a.jpg", "甲", "张三"},
-                            {"2", "/p/b.jpg", "乙", "李四"}};
+        const Rows standard{standardTitles, {"1", "/p/a.jpg", "甲", "张三"}, {"2", "/p/b.jpg", "乙", "李四"}};
         QTest::newRow("spreadsheet copy, CR LF")
             << "序号\t图片名全称\t图片类别\t图片说明\r\n1\t/p/a.jpg\t甲\t张三\r\n"
                "2\t/p/b.jpg\t乙\t李四\r\n"
@@ -50,16 +48,15 @@ private slots:
                     {"/p/My Pictures/a.jpg", "张三,李四", "甲"},
                     {"/p/b.jpg", "他说\"好\"", "两\r\n行"},
                     {"", "", ""}};
-        QTest::newRow("comma-separated, unquoted cells trimmed")
-            << "a, b c ,d" << Rows{{"a", "b c", "d"}};
+        QTest::newRow("comma-separated, unquoted cells trimmed") << "a, b c ,d" << Rows{{"a", "b c", "d"}};
         QTest::newRow("cells beyond the titles dropped")
             << "a\tb\n1\t2\t3\t4\n5,6\t7" << Rows{{"a", "b"}, {"1", "2"}, {"5,6", "7"}};
         QTest::newRow("short lines padded")
             << "a\tb\tc\n1\n\t2" << Rows{{"a", "b", "c"}, {"1", "", ""}, {"", "2", ""}};
-        QTest::newRow("empty line in the middle")
-            << "a\tb\n\n1\t2\n" << Rows{{"a", "b"}, {"", ""}, {"1", "2"}};
-        QTest::newRow("tab before CR LF is one more empty cell")
-            << "a\tb\t\r\n1\t2\t\r\n" << Rows{{"a", "b", ""}, {"1", "2", ""}};
+        QTest::newRow("empty line in the middle") << "a\tb\n\n1\t2\n"
+                                                  << Rows{{"a", "b"}, {"", ""}, {"1", "2"}};
+        QTest::newRow("tab before CR LF is one more empty cell") << "a\tb\t\r\n1\t2\t\r\n"
+                                                                 << Rows{{"a", "b", ""}, {"1", "2", ""}};
         QTest::newRow("titles only") << "a\tb" << Rows{{"a", "b"}};
         QTest::newRow("empty text") << "" << Rows{{""}};
         QTest::newRow("one line end") << "\r\n" << Rows{{""}};
@@ -103,14 +100,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<Rows>("rows");
-        QTest::newRow("standard columns")
-            << standardTitles
-            << Rows{{"1", "/home/u/My Pictures/a.jpg", "同学", "张三,李四"},
-                    {"2", "/p/b.jpg", "", "\"引号\""},
-                    {"3", "", "", ""}};
+        QTest::newRow("standard columns") << standardTitles
+                                          << Rows{{"1", "/home/u/My Pictures/a.jpg", "同学", "张三,李四"},
+                                                  {"2", "/p/b.jpg", "", "\"引号\""},
+                                                  {"3", "", "", ""}};
         QTest::newRow("empty last title") << QStringList{"a", ""} << Rows{{"1", ""}, {"", "2"}};
-        QTest::newRow("one column")
-            << QStringList{"路径"} << Rows{{"/p/a,b.jpg"}, {"\"q\""}, {"/home/u/My Pictures/c.jpg"}};
+        QTest::newRow("one column") << QStringList{"路径"}
+                                    << Rows{{"/p/a,b.jpg"}, {"\"q\""}, {"/home/u/My Pictures/c.jpg"}};
     }
     void exportImportsBack()
     {

@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "core/TypedNumber.h"
+
+#include "common/TestRegistry.h"
 
 #include <QTest>
 

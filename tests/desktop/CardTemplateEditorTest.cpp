@@ -1,8 +1,8 @@
+#include "desktop/settings/CardTemplateEditor.h"
+
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
 #include "core/PrintSettings.h"
-#include "desktop/settings/CardTemplateEditor.h"
 #include "render/CardPictureLoader.h"
 #include "render/PreviewCache.h"
 
@@ -21,9 +21,10 @@ void sendMouse(QWidget *target, QEvent::Type type, QPoint global, Qt::MouseButto
                Qt::KeyboardModifiers modifiers)
 {
     const QPointF local = target->mapFromGlobal(QPointF(global));
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, modifiers);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                                     : Qt::MouseButtons(button);
+    QMouseEvent event(type, local, QPointF(global), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      modifiers);
     QApplication::sendEvent(target, &event);
 }
 
@@ -103,8 +104,9 @@ private slots:
         QCOMPARE(text()->geometry(), QRect(0, 182, 145, 17));
         QVERIFY(editor->isVisible());
         // The boxes show the areas' sizes from before the layout.
-        QCOMPARE(boxTexts(), (QStringList{QStringLiteral("120"), QStringLiteral("156"),
-                                          QStringLiteral("104"), QStringLiteral("24")}));
+        QCOMPARE(boxTexts(),
+                 (QStringList{QStringLiteral("120"), QStringLiteral("156"), QStringLiteral("104"),
+                              QStringLiteral("24")}));
         // The caption was drawn at the cell's scale and replaced the hint; no picture, so the
         // photo area keeps its hint.
         QVERIFY(text()->hint().isEmpty());
@@ -144,9 +146,12 @@ private slots:
         QTest::addColumn<int>("strip");
         QTest::addColumn<QSize>("card");
         const QString twoLines = QStringLiteral("张三\r\n一年级一班");
-        QTest::newRow("landscape, two lines") << 1 << 5 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
-        QTest::newRow("no rows: 5 x 5") << 1 << 0 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
-        QTest::newRow("three columns") << 0 << 5 << 3 << QStringLiteral("张三") << QSize(626, 510) << 44 << QSize(168, 136);
+        QTest::newRow("landscape, two lines")
+            << 1 << 5 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
+        QTest::newRow("no rows: 5 x 5")
+            << 1 << 0 << 5 << twoLines << QSize(546, 336) << 85 << QSize(168, 103);
+        QTest::newRow("three columns")
+            << 0 << 5 << 3 << QStringLiteral("张三") << QSize(626, 510) << 44 << QSize(168, 136);
         QTest::newRow("no caption") << 0 << 5 << 5 << QString() << QSize(372, 510) << 3 << QSize(145, 200);
     }
     void defaultCardFollowsTheGrid()
@@ -189,8 +194,8 @@ private slots:
         QCOMPARE(photo()->pos(), QPoint(24 - 84, 13));
         QCOMPARE(cardTemplate.photoArea.left, float(-60 / 168.0)); // half out to the left
         QCOMPARE(cardTemplate.photoArea.top, float(13 / 200.0));
-        QCOMPARE(cardTemplate.textArea, (CardRect{float(32 / 168.0), float(165 / 200.0),
-                                                   float(104 / 168.0), float(24 / 200.0)}));
+        QCOMPARE(cardTemplate.textArea,
+                 (CardRect{float(32 / 168.0), float(165 / 200.0), float(104 / 168.0), float(24 / 200.0)}));
         QVERIFY(boxTexts().join(QString()).isEmpty());
     }
 
@@ -210,8 +215,8 @@ private slots:
         QCOMPARE(photo()->geometry(), QRect(24, 8, 50, 60));
         QCOMPARE(boxes[0]->text(), QStringLiteral("50"));
         QCOMPARE(boxes[1]->text(), QStringLiteral("60"));
-        QCOMPARE(cardTemplate.photoArea, (CardRect{float(24 / 168.0), float(8 / 200.0),
-                                                    float(50 / 168.0), float(60 / 200.0)}));
+        QCOMPARE(cardTemplate.photoArea,
+                 (CardRect{float(24 / 168.0), float(8 / 200.0), float(50 / 168.0), float(60 / 200.0)}));
     }
 
     void draggingTheCardLeavesTheTemplate()

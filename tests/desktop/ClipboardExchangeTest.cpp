@@ -2,7 +2,6 @@
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 #include "common/WorkbookFiles.h"
-
 #include "core/AppState.h"
 #include "core/GbkText.h"
 #include "core/PictureTable.h"
@@ -20,9 +19,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -89,10 +88,9 @@ private slots:
     void importFromSpreadsheet()
     {
         QFETCH(QString, trigger);
-        const QString copied = QStringLiteral(
-            "序号\t图片名全称\t图片类别\t图片说明\r\n"
-            "1\t/home/u/My Pictures/a.jpg\t一班\t张三,李四\r\n"
-            "2\t/home/u/b.jpg\t\t王五\r\n");
+        const QString copied = QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\r\n"
+                                              "1\t/home/u/My Pictures/a.jpg\t一班\t张三,李四\r\n"
+                                              "2\t/home/u/b.jpg\t\t王五\r\n");
         QGuiApplication::clipboard()->setText(copied);
         prompter.answers = {TimedBoxResult::Ok};
         if (trigger == QLatin1String("button"))
@@ -136,8 +134,8 @@ private slots:
     void exportThenImportGivesTheSameTable()
     {
         PictureTable &table = *window->table();
-        table.appendRows({{"1", "/照片/My Pictures/甲 1.jpg", "一班", "张三,李四"},
-                          {"2", "/照片/乙.jpg", "", "王五"}});
+        table.appendRows(
+            {{"1", "/照片/My Pictures/甲 1.jpg", "一班", "张三,李四"}, {"2", "/照片/乙.jpg", "", "王五"}});
         menu(QStringLiteral("复制表格"));
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("序号\t图片名全称\t图片类别\t图片说明\n"
@@ -145,7 +143,8 @@ private slots:
                                 "2\t/照片/乙.jpg\t\t王五"));
         QCOMPARE(prompter.calls.size(), 1);
         QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("处理成功，请继续。"));
-        QCOMPARE(prompter.calls.at(0).message, QStringLiteral("信息已经复制到剪贴板，请在电子表格中进一步处理。"));
+        QCOMPARE(prompter.calls.at(0).message,
+                 QStringLiteral("信息已经复制到剪贴板，请在电子表格中进一步处理。"));
         QCOMPARE(prompter.calls.at(0).timeoutMs, 3000);
         QCOMPARE(prompter.calls.at(0).style, 64);
 
@@ -178,7 +177,8 @@ private slots:
         prompter.files = {path};
         prompter.answers = {TimedBoxResult::Ok};
         QVERIFY(click(u"按钮_从Tessaly结果中导入"));
-        QCOMPARE(prompter.fileTitles, QStringList{"打开由《Tessaly软件》生成的文本列表|文本文件（*.txt） (*.txt)"});
+        QCOMPARE(prompter.fileTitles,
+                 QStringList{"打开由《Tessaly软件》生成的文本列表|文本文件（*.txt） (*.txt)"});
         QCOMPARE(titlesOf(*window->table()), (QStringList{"序号", "图片名全称", "图片类别"}));
         QCOMPARE(window->table()->cellText(0, 2), QStringLiteral("二班"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("用户自己复制的"));
@@ -212,8 +212,10 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, fromFolder);
         QTemporaryDir dir;
-        QVERIFY(TestFiles::writePicture(dir.filePath(QStringLiteral("照片/甲.png")), QSize(300, 400), Qt::red));
-        const QString text = QStringLiteral("序号\t说明\t位置\n1\t照片/乙.png\t照片/甲.png\n2\t\t%1\n3\t丁\t\n")
+        QVERIFY(
+            TestFiles::writePicture(dir.filePath(QStringLiteral("照片/甲.png")), QSize(300, 400), Qt::red));
+        const QString text = QStringLiteral(
+                                 "序号\t说明\t位置\n1\t照片/乙.png\t照片/甲.png\n2\t\t%1\n3\t丁\t\n")
                                  .arg(dir.filePath(QStringLiteral("照片/甲.png")));
         const bool workbook = how == QLatin1String("workbook") || how == QLatin1String("drop");
         const QString list = dir.filePath(workbook ? QStringLiteral("名单.tsv") : QStringLiteral("名单.txt"));
@@ -285,7 +287,8 @@ private slots:
         if (how == QLatin1String("menu")) {
             prompter.files = {book};
             menu(QStringLiteral("打开表格文件…"));
-            QVERIFY(prompter.fileTitles.value(0).contains(QStringLiteral("*.xlsx *.xlsm *.ods *.xls *.csv *.tsv")));
+            QVERIFY(prompter.fileTitles.value(0).contains(
+                QStringLiteral("*.xlsx *.xlsm *.ods *.xls *.csv *.tsv")));
         } else if (how == QLatin1String("paths")) {
             window->openPaths({book});
         } else {
@@ -310,8 +313,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString book = dir.filePath(QStringLiteral("两个班.xlsx"));
-        QVERIFY(WorkbookFiles::writeXlsx(book, {{QStringLiteral("一班"), {{"姓名"}, {"甲"}}, {}, {}},
-                                                {QStringLiteral("二班"), {{"姓名"}, {"乙"}, {"丙"}}, {}, {}}}));
+        QVERIFY(WorkbookFiles::writeXlsx(book,
+                                         {{QStringLiteral("一班"), {{"姓名"}, {"甲"}}, {}, {}},
+                                          {QStringLiteral("二班"), {{"姓名"}, {"乙"}, {"丙"}}, {}, {}}}));
         prompter.files = {book, book};
         prompter.choices = {1};
         menu(QStringLiteral("打开表格文件…"));

@@ -1,7 +1,7 @@
+#include "desktop/widgets/FolderTree.h"
+
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
-#include "desktop/widgets/FolderTree.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,8 +53,7 @@ private:
             QTreeWidgetItem *found = nullptr;
             for (int i = 0; i < count && !found; ++i) {
                 QTreeWidgetItem *candidate = item ? item->child(i) : tree->topLevelItem(i);
-                if (candidate->text(0) == text
-                    || candidate->text(0).startsWith(text + QLatin1Char('(')))
+                if (candidate->text(0) == text || candidate->text(0).startsWith(text + QLatin1Char('(')))
                     found = candidate;
             }
             if (!found) {
@@ -64,8 +63,7 @@ private:
             item = found;
         }
         tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          tree->visualItemRect(item).center());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
         return item->isSelected();
     }
 
@@ -73,13 +71,19 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(TestFiles::make(root(), {
-            QStringLiteral("desk/x/"), QStringLiteral("desk/.hidden/"), QStringLiteral("desk/y10/"),
-            QStringLiteral("desk/y9/"), QStringLiteral("desk/note.txt"),
-            QStringLiteral("docs/d1/"),
-            QStringLiteral("vol/a/b/c/"), QStringLiteral("vol/Z/"), QStringLiteral("vol/a.jpg"),
-            QStringLiteral("usb/"),
-        }));
+        QVERIFY(TestFiles::make(root(),
+                                {
+                                    QStringLiteral("desk/x/"),
+                                    QStringLiteral("desk/.hidden/"),
+                                    QStringLiteral("desk/y10/"),
+                                    QStringLiteral("desk/y9/"),
+                                    QStringLiteral("desk/note.txt"),
+                                    QStringLiteral("docs/d1/"),
+                                    QStringLiteral("vol/a/b/c/"),
+                                    QStringLiteral("vol/Z/"),
+                                    QStringLiteral("vol/a.jpg"),
+                                    QStringLiteral("usb/"),
+                                }));
     }
 
     void init()
@@ -87,7 +91,8 @@ private slots:
         tree = std::make_unique<FolderTree>();
         tree->resize(300, 600);
         using K = Volume::Kind;
-        tree->fill({root() + QStringLiteral("/desk"), root() + QStringLiteral("/docs/"),
+        tree->fill({root() + QStringLiteral("/desk"),
+                    root() + QStringLiteral("/docs/"),
                     {{QStringLiteral("盘"), root() + QStringLiteral("/vol"), K::Fixed},
                      {QStringLiteral("U"), root() + QStringLiteral("/usb"), K::Removable},
                      {QStringLiteral("光"), root() + QStringLiteral("/none1"), K::Optical},
@@ -102,7 +107,8 @@ private slots:
     void freshTree()
     {
         QCOMPARE(tree->topLevelItemCount(), 8);
-        const QStringList texts{QStringLiteral("桌面"), QStringLiteral("我的文档"),
+        const QStringList texts{QStringLiteral("桌面"),
+                                QStringLiteral("我的文档"),
                                 QStringLiteral("盘(") + root() + QStringLiteral("/vol)"),
                                 QStringLiteral("U(") + root() + QStringLiteral("/usb)"),
                                 QStringLiteral("光(") + root() + QStringLiteral("/none1)"),
@@ -132,15 +138,14 @@ private slots:
             << QStringList{QStringLiteral("桌面")} << QStringLiteral("/desk/")
             << QStringLiteral(".hidden,x,y9,y10");
         QTest::newRow("documents given with its separator")
-            << QStringList{QStringLiteral("我的文档")} << QStringLiteral("/docs/")
-            << QStringLiteral("d1");
+            << QStringList{QStringLiteral("我的文档")} << QStringLiteral("/docs/") << QStringLiteral("d1");
         QTest::newRow("volume") << QStringList{QStringLiteral("盘")} << QStringLiteral("/vol/")
                                 << QStringLiteral("a,Z");
-        QTest::newRow("third level")
-            << QStringList{QStringLiteral("盘"), QStringLiteral("a"), QStringLiteral("b")}
-            << QStringLiteral("/vol/a/b/") << QStringLiteral("c");
-        QTest::newRow("empty volume") << QStringList{QStringLiteral("U")}
-                                      << QStringLiteral("/usb/") << QString();
+        QTest::newRow("third level") << QStringList{QStringLiteral("盘"), QStringLiteral("a"),
+                                                    QStringLiteral("b")}
+                                     << QStringLiteral("/vol/a/b/") << QStringLiteral("c");
+        QTest::newRow("empty volume")
+            << QStringList{QStringLiteral("U")} << QStringLiteral("/usb/") << QString();
         QTest::newRow("volume that is not there, no message")
             << QStringList{QStringLiteral("光")} << QStringLiteral("/none1/") << QString();
     }
@@ -186,9 +191,9 @@ private slots:
                            QStringLiteral("盘/Z"), QStringLiteral("盘/a")}
             << QStringLiteral("桌面 我的文档 盘[a[b],Z]") + rest;
         QTest::newRow("later branch loses its depth too")
-            << QStringList{QStringLiteral("盘"), QStringLiteral("盘/a"), QStringLiteral("U"),
-                           QStringLiteral("我的文档"), QStringLiteral("我的文档/d1"),
-                           QStringLiteral("我的文档")}
+            << QStringList{QStringLiteral("盘"),          QStringLiteral("盘/a"),
+                           QStringLiteral("U"),           QStringLiteral("我的文档"),
+                           QStringLiteral("我的文档/d1"), QStringLiteral("我的文档")}
             << QStringLiteral("桌面 我的文档[d1] 盘 U 光 网 内存 ");
     }
     void removalOfOlderItems()
@@ -207,8 +212,7 @@ private slots:
         QVERIFY(select({QStringLiteral("桌面")}));
         QVERIFY(select({QStringLiteral("盘")}));
         QDir().rmdir(root() + QStringLiteral("/vol/b2"));
-        QCOMPARE(outline(*tree),
-                 QStringLiteral("桌面[.hidden,x,y9,y10] 我的文档 盘[a,b2,Z] U 光 网 内存 "));
+        QCOMPARE(outline(*tree), QStringLiteral("桌面[.hidden,x,y9,y10] 我的文档 盘[a,b2,Z] U 光 网 内存 "));
     }
 };
 

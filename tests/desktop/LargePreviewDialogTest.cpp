@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "desktop/settings/LargePreviewDialog.h"
+
+#include "common/TestRegistry.h"
 
 #include <QLabel>
 #include <QTest>

@@ -2,13 +2,12 @@
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
-
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/JobSettings.h"
 #include "desktop/MainWindow.h"
-#include "desktop/widgets/PictureListView.h"
 #include "desktop/settings/PrintSettingsWindow.h"
+#include "desktop/widgets/PictureListView.h"
 #include "jobs/SavedJob.h"
 
 #include <QApplication>
@@ -58,7 +57,8 @@ private:
         for (int i = 0; i < count; ++i) {
             const QString picture = folder() + QStringLiteral("/照片/学生%1.png").arg(i);
             TestFiles::writePicture(picture, {40 + i, 60}, QColor::fromHsv(i * 40 % 360, 200, 220));
-            rows << QStringList{QString::number(i + 1), picture, i < count / 2 ? QStringLiteral("一班") : QStringLiteral("二班"),
+            rows << QStringList{QString::number(i + 1), picture,
+                                i < count / 2 ? QStringLiteral("一班") : QStringLiteral("二班"),
                                 QStringLiteral("学生%1").arg(i)};
         }
         window->table()->appendRows(rows);
@@ -104,10 +104,7 @@ private:
         QTest::keyClick(window->listView(), key, Qt::ControlModifier);
     }
 
-    void click(const char16_t *name)
-    {
-        QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
-    }
+    void click(const char16_t *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
@@ -199,7 +196,9 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(),
+                                          window->columnRoles(), QString(), QString())
+                     .save(jobPath()),
                  QString());
         restart();
         QVERIFY(window->openJobFile(jobPath()));
@@ -210,23 +209,27 @@ private slots:
             auto *settings = qobject_cast<PrintSettingsWindow *>(QApplication::activeModalWidget());
             if (!settings)
                 return;
-            for (const char16_t *name : {u"编辑框_行数", u"编辑框_列数", u"编辑框_上边距", u"编辑框_打印份数",
-                                         u"组合框_图片格式", u"组合框_照片打印方式", u"组合框_正文对齐方式",
-                                         u"组合框_打印机列表"}) {
+            for (const char16_t *name :
+                 {u"编辑框_行数", u"编辑框_列数", u"编辑框_上边距", u"编辑框_打印份数", u"组合框_图片格式",
+                  u"组合框_照片打印方式", u"组合框_正文对齐方式", u"组合框_打印机列表"}) {
                 QWidget *box = settings->findChild<QWidget *>(QString::fromUtf16(name));
                 QString text = textOf(box);
                 if (auto *list = qobject_cast<QComboBox *>(box))
                     text = list->currentText();
                 shown << text;
             }
-            shown << QString::number(settings->findChild<QRadioButton *>(QStringLiteral("单选框_横向打印"))->isChecked());
-            shown << QString::number(settings->findChild<QCheckBox *>(QStringLiteral("选择框_打印到图片文件"))->isChecked());
-            QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("按钮_确定")), Qt::LeftButton);
+            shown << QString::number(
+                settings->findChild<QRadioButton *>(QStringLiteral("单选框_横向打印"))->isChecked());
+            shown << QString::number(
+                settings->findChild<QCheckBox *>(QStringLiteral("选择框_打印到图片文件"))->isChecked());
+            QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("按钮_确定")),
+                              Qt::LeftButton);
         });
         click(u"按钮_打印预览");
         QCOMPARE(prompter.calls.value(0).caption, rolesCaption);
-        QCOMPARE(shown, (QStringList{"2", "3", "12.5", "3", "png格式", "5：按比例裁剪布满照片区", "2：右对齐",
-                                     "PDF 文件", "1", "1"}));
+        QCOMPARE(shown,
+                 (QStringList{"2", "3", "12.5", "3", "png格式", "5：按比例裁剪布满照片区", "2：右对齐",
+                              "PDF 文件", "1", "1"}));
         PrintSettings kept = opened;
         kept.systemDefaultPrinter = state->settings.systemDefaultPrinter; // the window asks the system
         QCOMPARE(state->settings, kept);
@@ -288,7 +291,8 @@ private slots:
 
         QTimer::singleShot(0, this, [] {
             if (auto *settings = qobject_cast<PrintSettingsWindow *>(QApplication::activeModalWidget()))
-                QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("按钮_确定")), Qt::LeftButton);
+                QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("按钮_确定")),
+                                  Qt::LeftButton);
         });
         click(u"按钮_打印预览");
         PrintSettings confirmed = state->settings;
@@ -307,7 +311,9 @@ private slots:
     {
         fill(2);
         confirmSettings();
-        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), QString(), QString()).save(jobPath()),
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(),
+                                          window->columnRoles(), QString(), QString())
+                     .save(jobPath()),
                  QString());
         window->table()->deleteRow(0);
         state->settings.rows = 7;
@@ -321,7 +327,8 @@ private slots:
         QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("打开作业"));
         QCOMPARE(prompter.calls.at(0).style, BoxStyle::OkCancel | BoxStyle::IconQuestion);
         QCOMPARE(prompter.calls.at(0).message,
-                 QStringLiteral("打开作业“%1”会替换现在的图片清单（1 行）和打印设置，要继续吗？").arg(jobPath()));
+                 QStringLiteral("打开作业“%1”会替换现在的图片清单（1 行）和打印设置，要继续吗？")
+                     .arg(jobPath()));
         QCOMPARE(window->table()->rowCount(), 1);
         QCOMPARE(state->settings, kept);
 
@@ -339,7 +346,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("wrong");
-        QTest::newRow("fit mode 99") << "坏.qmjob" << QByteArray("\"fitMode\": 99") << "“settings.fitMode”（照片打印方式）应是 0 到 6 之间的整数";
+        QTest::newRow("fit mode 99") << "坏.qmjob" << QByteArray("\"fitMode\": 99")
+                                     << "“settings.fitMode”（照片打印方式）应是 0 到 6 之间的整数";
         QTest::newRow("not JSON") << "表格.qmjob" << QByteArray("序号\t图片名全称") << "不是完整的 JSON";
         QTest::newRow("a folder") << "文件夹.qmjob" << QByteArray() << "这是一个文件夹";
     }
@@ -355,7 +363,9 @@ private slots:
         if (text.isEmpty()) {
             QVERIFY(QDir().mkpath(path));
         } else {
-            QByteArray json = JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), {}, {}).toJson(folder());
+            QByteArray json = JobSettings::fromProgram(*state, window->desktopState(), *window->table(),
+                                                       window->columnRoles(), {}, {})
+                                  .toJson(folder());
             if (text.startsWith("\"fitMode\""))
                 json.replace("\"fitMode\": 5", text);
             else
@@ -387,7 +397,10 @@ private slots:
     void commandLineAndDrops()
     {
         fill(3);
-        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(), window->columnRoles(), {}, {}).save(jobPath()), QString());
+        QCOMPARE(JobSettings::fromProgram(*state, window->desktopState(), *window->table(),
+                                          window->columnRoles(), {}, {})
+                     .save(jobPath()),
+                 QString());
         restart();
         window->openPaths({jobPath()});
         QCOMPARE(window->table()->rowCount(), 3);
@@ -398,7 +411,8 @@ private slots:
         window->openPaths({jobPath(), folder() + QStringLiteral("/照片")});
         QCOMPARE(window->table()->rowCount(), 3);
         QCOMPARE(prompter.calls.size(), 1);
-        QVERIFY2(prompter.calls.at(0).message.contains(folder() + QStringLiteral("/照片（作业文件只能单独打开）")),
+        QVERIFY2(prompter.calls.at(0).message.contains(folder()
+                                                       + QStringLiteral("/照片（作业文件只能单独打开）")),
                  qPrintable(prompter.calls.at(0).message));
 
         restart();
@@ -423,11 +437,21 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("told"); // empty when the job is saved
-        QTest::newRow("location of a word") << "编辑框_图片位置列" << "abc"
-                                            << "作业没有保存：“图片位置列”应是 1 到 10000 之间的列号，这里是“abc”，请改一下。";
-        QTest::newRow("category 0") << "编辑框_图片分类列" << "0" << "作业没有保存：“图片分类列”应是 1 到 10000 之间的列号，这里是“0”，请改一下。";
-        QTest::newRow("caption below 0") << "编辑框_图片说明列" << "4,-1" << "作业没有保存：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个，这里是“4,-1”，请改一下。";
-        QTest::newRow("location typed loosely") << "编辑框_图片位置列" << " 2列" << "";
+        QTest::newRow("location of a word")
+            << "编辑框_图片位置列"
+            << "abc"
+            << "作业没有保存：“图片位置列”应是 1 到 10000 之间的列号，这里是“abc”，请改一下。";
+        QTest::newRow("category 0")
+            << "编辑框_图片分类列"
+            << "0"
+            << "作业没有保存：“图片分类列”应是 1 到 10000 之间的列号，这里是“0”，请改一下。";
+        QTest::newRow("caption below 0")
+            << "编辑框_图片说明列"
+            << "4,-1"
+            << "作业没有保存：“图片说明列”应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个，这里是“4,-1”，请改一下。";
+        QTest::newRow("location typed loosely") << "编辑框_图片位置列"
+                                                << " 2列"
+                                                << "";
     }
     void rolesOutOfRangeAreNotSaved()
     {
@@ -466,7 +490,8 @@ private slots:
         pressKey(Qt::Key_S);
         QCOMPARE(prompter.calls.size(), 1);
         QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("作业没有保存"));
-        QVERIFY(prompter.calls.at(0).message.startsWith(QStringLiteral("作业没有保存到“%1.qmjob”：").arg(nowhere)));
+        QVERIFY(prompter.calls.at(0).message.startsWith(
+            QStringLiteral("作业没有保存到“%1.qmjob”：").arg(nowhere)));
         QCOMPARE(window->statusText(), prompter.calls.at(0).message);
 
         state->busy = true;

@@ -1,34 +1,33 @@
 #include "common/MainWindowFixture.h"
-#include "common/TestFiles.h"
-#include "common/TestPrinter.h"
 #include "common/ProblemPictures.h"
 #include "common/ProgressWindowLookup.h"
+#include "common/TestFiles.h"
+#include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
-
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "core/TableText.h"
-#include "desktop/widgets/FolderTree.h"
 #include "desktop/MainWindow.h"
 #include "desktop/progress/ProgressWindow.h"
+#include "desktop/widgets/FolderTree.h"
 
 #include <QApplication>
-#include <QImageReader>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QCheckBox>
-#include <QProgressBar>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QScopeGuard>
-#include <QLabel>
 
 #include <cups/cups.h>
 
@@ -62,10 +61,7 @@ private:
         window->table()->appendRows(rows);
     }
 
-    QStringList written() const
-    {
-        return QDir(out()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList written() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
 
     int boxes(const QString &caption) const
     {
@@ -113,7 +109,9 @@ private slots:
         auto *list = check->findChild<QTreeWidget *>(QStringLiteral("列表框_检查结果"));
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             rows << list->topLevelItem(i)->text(0) + QLatin1Char(' ') + list->topLevelItem(i)->text(2);
-        QCOMPARE(rows, (QStringList{QStringLiteral("1 分辨率不足：约 40 dpi"), QStringLiteral("2 分辨率不足：约 40 dpi")}));
+        QCOMPARE(rows,
+                 (QStringList{QStringLiteral("1 分辨率不足：约 40 dpi"),
+                              QStringLiteral("2 分辨率不足：约 40 dpi")}));
         QVERIFY(check->findChild<QPushButton *>(QStringLiteral("按钮_关闭")));
         QVERIFY(!check->findChild<QPushButton *>(QStringLiteral("按钮_仍然打印")));
     }
@@ -130,8 +128,7 @@ private slots:
         QCOMPARE(boxes(rolesCaption), 1);
         QVERIFY(prompter.calls.at(0).message.startsWith(QStringLiteral("〖图片的分类〗在第 3 列；")));
         QCOMPARE(boxes(nextJobCaption), 3);
-        QCOMPARE(prompter.folderTitles.value(0),
-                 QStringLiteral("请选择要保存的文件夹，文件名电脑自动起："));
+        QCOMPARE(prompter.folderTitles.value(0), QStringLiteral("请选择要保存的文件夹，文件名电脑自动起："));
         QCOMPARE(state->currentJob.paths.size(), 1);
         QCOMPARE(state->currentJob.header, QStringLiteral("A班"));
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
@@ -151,7 +148,8 @@ private slots:
                 if (!settings || settings->objectName() != QStringLiteral("打印机设置窗口"))
                     return;
                 settings->findChild<QCheckBox *>(QStringLiteral("选择框_打印到图片文件"))->setChecked(true);
-                QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("按钮_确定")), Qt::LeftButton);
+                QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("按钮_确定")),
+                                  Qt::LeftButton);
             });
             timer.start(10);
         };
@@ -163,7 +161,8 @@ private slots:
             QTimer confirm;
             confirmSettings(confirm);
             if (previewFirst)
-                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("按钮_打印预览")), Qt::LeftButton);
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("按钮_打印预览")),
+                                  Qt::LeftButton);
             prompter.folders = {out()};
             clickPrint();
             QCOMPARE(written().size(), 1);
@@ -179,7 +178,8 @@ private slots:
     {
         const QString photo = dir.filePath(QStringLiteral("大.jpg"));
         QVERIFY(ProblemPictures::write(photo, ProblemPictures::jpegBytes({9000, 8000})));
-        window->table()->appendRows({{QStringLiteral("1"), photo, QStringLiteral("A"), QStringLiteral("大")}});
+        window->table()->appendRows(
+            {{QStringLiteral("1"), photo, QStringLiteral("A"), QStringLiteral("大")}});
         state->settings.printerName.clear();
         const int limit = QImageReader::allocationLimit();
         QImageReader::setAllocationLimit(200); // 9000 × 8000 at four bytes is 275 MB
@@ -195,9 +195,11 @@ private slots:
                 modal->findChild<QComboBox *>(QStringLiteral("组合框_照片打印方式"))->setCurrentIndex(2);
                 modal->findChild<QComboBox *>(QStringLiteral("组合框_图片优化比率"))->setCurrentIndex(0);
                 modal->findChild<QCheckBox *>(QStringLiteral("选择框_打印到图片文件"))->setChecked(true);
-                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("按钮_确定")), Qt::LeftButton);
+                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("按钮_确定")),
+                                  Qt::LeftButton);
             } else if (modal->objectName() == QStringLiteral("打印前检查图片窗口")) {
-                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("按钮_取消")), Qt::LeftButton);
+                QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("按钮_取消")),
+                                  Qt::LeftButton);
             }
         });
         answer.start(10);
@@ -278,7 +280,7 @@ private slots:
     void checkBeforePrinting()
     {
         const QList<ProblemPictures::Row> rows = ProblemPictures::make(dir.filePath(QStringLiteral("检查")));
-        state->settings.photoArea = {0, 0, 1, 0.8f}; // pictures are drawn, so read
+        state->settings.photoArea = {0, 0, 1, 0.8f};        // pictures are drawn, so read
         state->settings.rows = state->settings.columns = 6; // every row on one page, one job
         window->table()->importBlock(TableText::parse(ProblemPictures::tableText(rows)));
         QStringList expected;
@@ -309,7 +311,8 @@ private slots:
                 QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where.center());
                 selected = window->table()->selectedRow();
                 const char16_t *button = printAnyway ? u"按钮_仍然打印" : u"按钮_取消";
-                QTest::mouseClick(check->findChild<QPushButton *>(QString::fromUtf16(button)), Qt::LeftButton);
+                QTest::mouseClick(check->findChild<QPushButton *>(QString::fromUtf16(button)),
+                                  Qt::LeftButton);
             });
             answer.start(10);
             prompter.calls.clear();
@@ -338,9 +341,10 @@ private slots:
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<int>("written");
         QTest::newRow("every job put out") << QList<int>{TimedBoxResult::Ok} << 2;
-        QTest::newRow("cancelled after the failure") << QList<int>{TimedBoxResult::Ok, TimedBoxResult::TimedOut,
-                                                                   TimedBoxResult::TimedOut, TimedBoxResult::Cancel}
-                                                     << 1;
+        QTest::newRow("cancelled after the failure")
+            << QList<int>{TimedBoxResult::Ok, TimedBoxResult::TimedOut, TimedBoxResult::TimedOut,
+                          TimedBoxResult::Cancel}
+            << 1;
     }
     void failedJobIsToldAtTheEnd()
     {
@@ -354,7 +358,8 @@ private slots:
         clickPrint();
         QCOMPARE(this->written().size(), written);
         QCOMPARE(window->statusText(),
-                 QStringLiteral("打印结束，但有作业没有完成：1 页没有写入（无法在文件夹“%1”中创建文件：不是文件夹）")
+                 QStringLiteral(
+                     "打印结束，但有作业没有完成：1 页没有写入（无法在文件夹“%1”中创建文件：不是文件夹）")
                      .arg(notAFolder));
     }
 
@@ -421,7 +426,8 @@ private slots:
                 clickPrint();
             }
         });
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("按钮_文件夹搜索")), Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("按钮_文件夹搜索")),
+                          Qt::LeftButton);
         disconnect(once);
         QVERIFY(clicked);
         QCOMPARE(prompter.calls.size(), 1);
@@ -498,7 +504,8 @@ private slots:
         QCOMPARE(log.size(), before + 3);
         QList<int> sheets;
         for (const QString &line : log.mid(before)) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" total (\\d+) ")).match(line);
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" total (\\d+) "))
+                                                  .match(line);
             sheets << m.captured(1).toInt();
             QVERIFY2(line.contains(QStringLiteral("_宽高：2100×2970，方向：0-")), qPrintable(line));
         }
@@ -520,9 +527,12 @@ private slots:
         QTimer canceller;
         connect(&canceller, &QTimer::timeout, this, [&] {
             ProgressWindow *progress = progressWindow();
-            auto *cancel = progress ? progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印")) : nullptr;
+            auto *cancel = progress ? progress->findChild<QPushButton *>(QStringLiteral("按钮_取消打印"))
+                                    : nullptr;
             if (document.isNull() && cancel && cancel->isVisible() && progress->bar()->value() >= 25) {
-                document = progress->findChild<QLabel *>(QStringLiteral("标签_打印文档"))->text().section(QStringLiteral("  第 "), 0, 0);
+                document = progress->findChild<QLabel *>(QStringLiteral("标签_打印文档"))
+                               ->text()
+                               .section(QStringLiteral("  第 "), 0, 0);
                 QTest::mouseClick(cancel, Qt::LeftButton);
             }
         });
@@ -534,7 +544,8 @@ private slots:
         const QString marker = TestPrinter::markerTitle();
         QVERIFY(TestPrinter::sendMarker(TestPrinter::name(), marker));
         const QStringList log = TestPrinter::waitForDocument(marker).mid(before);
-        QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &line) { return TestPrinter::isDocument(line, marker); }),
+        QVERIFY2(std::any_of(log.begin(), log.end(),
+                             [&](const QString &line) { return TestPrinter::isDocument(line, marker); }),
                  "the marker did not come out");
         for (const QString &line : log)
             QVERIFY2(!TestPrinter::isDocument(line, document), qPrintable(line));

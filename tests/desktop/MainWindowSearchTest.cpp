@@ -1,12 +1,11 @@
 #include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
 #include "core/AppState.h"
 #include "core/GbkText.h"
 #include "core/PictureTable.h"
-#include "desktop/widgets/FolderTree.h"
 #include "desktop/MainWindow.h"
+#include "desktop/widgets/FolderTree.h"
 #include "desktop/widgets/PictureListView.h"
 
 #include <QAbstractButton>
@@ -23,8 +22,7 @@
 
 namespace {
 
-const QString completed =
-    QStringLiteral("搜索完成，可以进一步的工作。欢迎访问Dorvane的网站www.dorvane.com");
+const QString completed = QStringLiteral("搜索完成，可以进一步的工作。欢迎访问Dorvane的网站www.dorvane.com");
 const QString stopped = QStringLiteral("搜索强制停止。欢迎访问Dorvane的网站www.dorvane.com");
 const QString refused = QStringLiteral("正在搜索，请等这次搜索完成或按“停止”后再试。");
 const QString dropDone = QStringLiteral("搜索完成，可以进行下一步操作。");
@@ -88,17 +86,23 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(TestFiles::make(root(), {
-            QStringLiteral("photos/b.gif"), QStringLiteral("photos/a.jpg"),
-            QStringLiteral("photos/c.txt"), QStringLiteral("photos/sub1/x.jpg"),
-            QStringLiteral("photos/sub2/y.jpg"), QStringLiteral("photos/sub3/z.jpg"),
-            QStringLiteral("other/o.bmp"), QStringLiteral("other/readme.doc"),
-            QStringLiteral("notes.txt"),
-        }));
+        QVERIFY(TestFiles::make(root(),
+                                {
+                                    QStringLiteral("photos/b.gif"),
+                                    QStringLiteral("photos/a.jpg"),
+                                    QStringLiteral("photos/c.txt"),
+                                    QStringLiteral("photos/sub1/x.jpg"),
+                                    QStringLiteral("photos/sub2/y.jpg"),
+                                    QStringLiteral("photos/sub3/z.jpg"),
+                                    QStringLiteral("other/o.bmp"),
+                                    QStringLiteral("other/readme.doc"),
+                                    QStringLiteral("notes.txt"),
+                                }));
         // A legacy list file: GBK, CR LF, columns of its own.
         QFile list(root() + QStringLiteral("/名单.TXT"));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write(GbkText::encode(QStringLiteral("学号\t照片\t班级\t姓名\r\n7\t/p/张三.jpg\t一班\t张三\r\n")));
+        list.write(
+            GbkText::encode(QStringLiteral("学号\t照片\t班级\t姓名\r\n7\t/p/张三.jpg\t一班\t张三\r\n")));
     }
 
     void init()
@@ -117,10 +121,11 @@ private slots:
         const QStringList own{QStringLiteral("1|photos/a.jpg|photos|a"),
                               QStringLiteral("2|photos/b.gif|photos|b")};
         QTest::newRow("the folder alone") << false << own;
-        QTest::newRow("with its subfolders")
-            << true << own + QStringList{QStringLiteral("3|photos/sub1/x.jpg|sub1|x"),
-                                         QStringLiteral("4|photos/sub2/y.jpg|sub2|y"),
-                                         QStringLiteral("5|photos/sub3/z.jpg|sub3|z")};
+        QTest::newRow("with its subfolders") << true
+                                             << own
+                + QStringList{QStringLiteral("3|photos/sub1/x.jpg|sub1|x"),
+                              QStringLiteral("4|photos/sub2/y.jpg|sub2|y"),
+                              QStringLiteral("5|photos/sub3/z.jpg|sub3|z")};
     }
     void searchTheFolderChosenInTheTree()
     {
@@ -168,25 +173,25 @@ private slots:
         Qt::CursorShape cursor = Qt::ArrowCursor;
         QString statusAfter;
         Qt::DropAction dropped = Qt::CopyAction;
-        const auto connection = connect(window->table(), &QAbstractItemModel::rowsInserted,
-                                        window.get(), [&] {
-            if (acted)
-                return;
-            acted = true;
-            searchRunning = state->searching;
-            cursor = QGuiApplication::overrideCursor()->shape();
-            if (action == QLatin1String("stop"))
-                QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹停止搜索"), Qt::LeftButton);
-            else if (action == QLatin1String("search"))
-                QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹搜索"), Qt::LeftButton);
-            else if (action == QLatin1String("drop"))
-                dropped = dropOn(window.get(), {root() + QStringLiteral("/other/o.bmp")});
-            else if (action == QLatin1String("delete row"))
-                deleteFirstRow();
-            else
-                window->close();
-            statusAfter = window->statusText();
-        });
+        const auto connection =
+            connect(window->table(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+                if (acted)
+                    return;
+                acted = true;
+                searchRunning = state->searching;
+                cursor = QGuiApplication::overrideCursor()->shape();
+                if (action == QLatin1String("stop"))
+                    QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹停止搜索"), Qt::LeftButton);
+                else if (action == QLatin1String("search"))
+                    QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹搜索"), Qt::LeftButton);
+                else if (action == QLatin1String("drop"))
+                    dropped = dropOn(window.get(), {root() + QStringLiteral("/other/o.bmp")});
+                else if (action == QLatin1String("delete row"))
+                    deleteFirstRow();
+                else
+                    window->close();
+                statusAfter = window->statusText();
+            });
         QTest::mouseClick(control<QAbstractButton>(u"按钮_文件夹搜索"), Qt::LeftButton);
         disconnect(connection);
 
@@ -213,27 +218,26 @@ private slots:
         QTest::addColumn<QStringList>("items"); // under the temporary folder unless absolute
         QTest::addColumn<bool>("includeSubfolders");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("one picture")
-            << "window" << QStringList{QStringLiteral("photos/b.gif")} << false
-            << QStringList{QStringLiteral("1|photos/b.gif|photos|b")};
+        QTest::newRow("one picture") << "window" << QStringList{QStringLiteral("photos/b.gif")} << false
+                                     << QStringList{QStringLiteral("1|photos/b.gif|photos|b")};
         QTest::newRow("a folder, then two pictures")
-            << "list" << QStringList{QStringLiteral("photos"), QStringLiteral("other/o.bmp"),
-                                     QStringLiteral("photos/a.jpg")}
+            << "list"
+            << QStringList{QStringLiteral("photos"), QStringLiteral("other/o.bmp"),
+                           QStringLiteral("photos/a.jpg")}
             << false
             << QStringList{QStringLiteral("1|photos/a.jpg|photos|a"),
-                           QStringLiteral("2|photos/b.gif|photos|b"),
-                           QStringLiteral("3|other/o.bmp|other|o"),
+                           QStringLiteral("2|photos/b.gif|photos|b"), QStringLiteral("3|other/o.bmp|other|o"),
                            QStringLiteral("4|photos/a.jpg|photos|a")};
         QTest::newRow("pictures, then a folder with its subfolders")
             << "edit box" << QStringList{QStringLiteral("other/o.bmp"), QStringLiteral("photos/sub1/")}
             << true
             << QStringList{QStringLiteral("1|other/o.bmp|other|o"),
                            QStringLiteral("2|photos/sub1/x.jpg|sub1|x")};
-        QTest::newRow("only a text file") << "window" << QStringList{QStringLiteral("notes.txt")}
-                                          << false << QStringList();
+        QTest::newRow("only a text file")
+            << "window" << QStringList{QStringLiteral("notes.txt")} << false << QStringList();
         QTest::newRow("a text file clears, the picture after it stays")
-            << "list" << QStringList{QStringLiteral("photos/c.txt"), QStringLiteral("photos/a.jpg")}
-            << false << QStringList{QStringLiteral("1|photos/a.jpg|photos|a")};
+            << "list" << QStringList{QStringLiteral("photos/c.txt"), QStringLiteral("photos/a.jpg")} << false
+            << QStringList{QStringLiteral("1|photos/a.jpg|photos|a")};
         QTest::newRow("a picture in the root folder has no category")
             << "window" << QStringList{QStringLiteral("/无此图.JPG")} << false
             << QStringList{QStringLiteral("1|/无此图.JPG||无此图")};
@@ -278,35 +282,32 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QStringList>("notOpened"); // named in the one warning, if any
         const QString listRow = QStringLiteral("7|/p/张三.jpg|一班|张三");
-        QTest::newRow("a folder")
-            << QStringList{"photos/"} << false
-            << QStringList{"1|photos/a.jpg|photos|a", "2|photos/b.gif|photos|b"} << completed
-            << QStringList();
+        QTest::newRow("a folder") << QStringList{"photos/"} << false
+                                  << QStringList{"1|photos/a.jpg|photos|a", "2|photos/b.gif|photos|b"}
+                                  << completed << QStringList();
         QTest::newRow("a folder, subfolders ticked")
             << QStringList{"photos"} << true
-            << QStringList{"1|photos/a.jpg|photos|a", "2|photos/b.gif|photos|b",
-                           "3|photos/sub1/x.jpg|sub1|x", "4|photos/sub2/y.jpg|sub2|y",
-                           "5|photos/sub3/z.jpg|sub3|z"}
+            << QStringList{"1|photos/a.jpg|photos|a", "2|photos/b.gif|photos|b", "3|photos/sub1/x.jpg|sub1|x",
+                           "4|photos/sub2/y.jpg|sub2|y", "5|photos/sub3/z.jpg|sub3|z"}
             << completed << QStringList();
         QTest::newRow("a picture") << QStringList{"photos/sub1/../b.gif"} << false
-                                   << QStringList{"1|photos/b.gif|photos|b"} << dropDone
-                                   << QStringList();
+                                   << QStringList{"1|photos/b.gif|photos|b"} << dropDone << QStringList();
         QTest::newRow("folders and pictures")
             << QStringList{"other", "photos/a.jpg", "photos/sub2"} << false
-            << QStringList{"1|other/o.bmp|other|o", "2|photos/a.jpg|photos|a",
-                           "3|photos/sub2/y.jpg|sub2|y"}
+            << QStringList{"1|other/o.bmp|other|o", "2|photos/a.jpg|photos|a", "3|photos/sub2/y.jpg|sub2|y"}
             << dropDone << QStringList();
-        QTest::newRow("a list file") << QStringList{"名单.TXT"} << false << QStringList{listRow}
-                                     << QString() << QStringList();
+        QTest::newRow("a list file") << QStringList{"名单.TXT"} << false << QStringList{listRow} << QString()
+                                     << QStringList();
         QTest::newRow("what cannot be opened is named")
             << QStringList{"nowhere.jpg", "photos/a.jpg", "other/readme.doc", "名单.TXT"} << false
             << QStringList{"1|photos/a.jpg|photos|a"} << dropDone
-            << QStringList{"nowhere.jpg（找不到）", "other/readme.doc（不是文件夹、图片", "名单.TXT（文本清单只能单独打开）"};
+            << QStringList{"nowhere.jpg（找不到）", "other/readme.doc（不是文件夹、图片",
+                           "名单.TXT（文本清单只能单独打开）"};
         QTest::newRow("a list file opens alone")
-            << QStringList{"名单.TXT", "photos", "notes.txt"} << false << QStringList{listRow}
-            << QString() << QStringList{"photos（文本清单只能单独打开）", "notes.txt（文本清单只能单独打开）"};
-        QTest::newRow("nothing to open") << QStringList{"nowhere"} << false << QStringList()
-                                         << QString() << QStringList{"nowhere（找不到）"};
+            << QStringList{"名单.TXT", "photos", "notes.txt"} << false << QStringList{listRow} << QString()
+            << QStringList{"photos（文本清单只能单独打开）", "notes.txt（文本清单只能单独打开）"};
+        QTest::newRow("nothing to open") << QStringList{"nowhere"} << false << QStringList() << QString()
+                                         << QStringList{"nowhere（找不到）"};
     }
     void openPathsFromTheCommandLine()
     {

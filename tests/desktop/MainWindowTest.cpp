@@ -2,7 +2,6 @@
 #include "common/MainWindowFixture.h"
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
-
 #include "core/PictureTable.h"
 #include "desktop/widgets/PictureListView.h"
 #include "desktop/widgets/TabControl.h"
@@ -95,15 +94,16 @@ private slots:
         QVERIFY(tree->isVisible());
 
         // The clipboard tab shows its own controls in place of the folder tab's.
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
-                          tabs->tabBar()->tabRect(1).center());
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
         QCOMPARE(tabs->currentIndex(), 1);
         QVERIFY(!tree->isVisible());
         QVERIFY(control<QWidget>(u"按钮_导出到剪贴板")->isVisible());
-        QVERIFY(control<QLabel>(u"标签_剪贴板")->text().startsWith(
-            QStringLiteral("1.你可以在其它excel表中把数据复制到剪贴板中")));
-        QVERIFY(control<QLabel>(u"标签_剪贴板")->text().endsWith(
-            QStringLiteral("也可以复制粘贴到excel中处理后再导入此处。")));
+        QVERIFY(control<QLabel>(u"标签_剪贴板")
+                    ->text()
+                    .startsWith(QStringLiteral("1.你可以在其它excel表中把数据复制到剪贴板中")));
+        QVERIFY(control<QLabel>(u"标签_剪贴板")
+                    ->text()
+                    .endsWith(QStringLiteral("也可以复制粘贴到excel中处理后再导入此处。")));
     }
 
     // The labels' text stands clear of the buttons and boxes placed in and beside it: the
@@ -118,7 +118,8 @@ private slots:
             const QList<QRect> bands = label->lineBands();
             QVERIFY(bands.size() > 1);
             const QRect area = label->geometry();
-            for (QWidget *sibling : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            for (QWidget *sibling :
+                 label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (!qobject_cast<QAbstractButton *>(sibling) && !qobject_cast<QLineEdit *>(sibling))
                     continue;
                 const QRect control = sibling->geometry();
@@ -129,8 +130,10 @@ private slots:
                     if (inColumn)
                         band.setWidth(area.width());
                     QVERIFY2(!band.intersects(control),
-                             qPrintable(QStringLiteral("%1: the line at %2 runs into %3").arg(
-                                 label->objectName()).arg(band.top()).arg(sibling->objectName())));
+                             qPrintable(QStringLiteral("%1: the line at %2 runs into %3")
+                                            .arg(label->objectName())
+                                            .arg(band.top())
+                                            .arg(sibling->objectName())));
                 }
             }
         }
@@ -149,8 +152,10 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const QSize size = window->size();
-        const QString message = QStringLiteral("无法打开作业文件“%1”：不是完整的 JSON 文本（第 1 个字节附近有误），文件可能不完整或已损坏。")
-                                    .arg(QStringLiteral("/home/老师/文档/二〇二六届/毕业班/照片/").repeated(4));
+        const QString message =
+            QStringLiteral(
+                "无法打开作业文件“%1”：不是完整的 JSON 文本（第 1 个字节附近有误），文件可能不完整或已损坏。")
+                .arg(QStringLiteral("/home/老师/文档/二〇二六届/毕业班/照片/").repeated(4));
         window->setStatusText(message);
         QApplication::processEvents();
         QCOMPARE(window->size(), size);
@@ -164,7 +169,8 @@ private slots:
         QCOMPARE(control<QWidget>(u"编辑框_图片说明列")->toolTip(),
                  QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
         QCOMPARE(control<QWidget>(u"超级列表框_显示")->toolTip(),
-                 QStringLiteral("尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，可以专门搜索。双击预览图片。"));
+                 QStringLiteral(
+                     "尝试单击鼠标右键，可以弹出相关列。拖动文件或文件夹进来，可以专门搜索。双击预览图片。"));
         QCOMPARE(control<QWidget>(u"按钮_从剪贴板导入")->toolTip(),
                  QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
         QCOMPARE(control<QWidget>(u"按钮_导出到剪贴板")->toolTip(),
@@ -190,10 +196,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("full-width commas") << "2，3，4" << "2,3,4";
-        QTest::newRow("ASCII commas unchanged") << "2,3" << "2,3";
-        QTest::newRow("mixed") << "4，5,6" << "4,5,6";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("full-width commas") << "2，3，4"
+                                           << "2,3,4";
+        QTest::newRow("ASCII commas unchanged") << "2,3"
+                                                << "2,3";
+        QTest::newRow("mixed") << "4，5,6"
+                               << "4,5,6";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void captionColumnCommasNormalisedOnLeaving()
     {
@@ -238,11 +248,11 @@ private slots:
         QStringList items;
         for (QAction *action : menu->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(items, (QStringList{QStringLiteral("删除当前行"), QStringLiteral("删除空白列"),
-                                     QStringLiteral("-"), QStringLiteral("粘贴到表格"),
-                                     QStringLiteral("复制表格"), QStringLiteral("-"),
-                                     QStringLiteral("保存作业…"), QStringLiteral("打开作业…"),
-                                     QStringLiteral("打开表格文件…")}));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("删除当前行"), QStringLiteral("删除空白列"), QStringLiteral("-"),
+                              QStringLiteral("粘贴到表格"), QStringLiteral("复制表格"), QStringLiteral("-"),
+                              QStringLiteral("保存作业…"), QStringLiteral("打开作业…"),
+                              QStringLiteral("打开表格文件…")}));
         QCOMPARE(menuItem(menu, QStringLiteral("保存作业…"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(menuItem(menu, QStringLiteral("打开作业…"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 

@@ -1,7 +1,7 @@
+#include "desktop/OpenedPaths.h"
+
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
-#include "desktop/OpenedPaths.h"
 #include "readers/folders/FolderSearch.h"
 
 #include <QDir>
@@ -32,11 +32,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(TestFiles::make(root(), {
-            QStringLiteral("photos/a.jpg"), QStringLiteral("photos/sub/"), QStringLiteral("b.HEIC"),
-            QStringLiteral("名单.TXT"), QStringLiteral("表.xlsx"), QStringLiteral("班级.qmjob"),
-            QStringLiteral("readme.doc"), QStringLiteral("list.txt/"),
-        }));
+        QVERIFY(TestFiles::make(root(),
+                                {
+                                    QStringLiteral("photos/a.jpg"),
+                                    QStringLiteral("photos/sub/"),
+                                    QStringLiteral("b.HEIC"),
+                                    QStringLiteral("名单.TXT"),
+                                    QStringLiteral("表.xlsx"),
+                                    QStringLiteral("班级.qmjob"),
+                                    QStringLiteral("readme.doc"),
+                                    QStringLiteral("list.txt/"),
+                                }));
     }
 
     void triage_data()
@@ -69,12 +75,14 @@ private slots:
         QTest::newRow("missing and unknown paths are skipped")
             << QStringList{"nowhere.jpg", "readme.doc", "photos/a.jpg"} << O::AddItems
             << QStringList{"photos/a.jpg"}
-            << QStringList{"nowhere.jpg（找不到）",
-                           QStringLiteral("readme.doc（不是文件夹、图片（%1）、文本清单（txt）、表格文件（xlsx ods xls csv）"
-                                          "或作业文件（qmjob））")
-                               .arg(FolderSearch::pictureExtensionsText())};
-        QTest::newRow("nothing that opens") << QStringList{"nowhere"} << O::Nothing << QStringList()
-                                            << QStringList{"nowhere（找不到）"};
+            << QStringList{
+                   "nowhere.jpg（找不到）",
+                   QStringLiteral(
+                       "readme.doc（不是文件夹、图片（%1）、文本清单（txt）、表格文件（xlsx ods xls csv）"
+                       "或作业文件（qmjob））")
+                       .arg(FolderSearch::pictureExtensionsText())};
+        QTest::newRow("nothing that opens")
+            << QStringList{"nowhere"} << O::Nothing << QStringList() << QStringList{"nowhere（找不到）"};
     }
     void triage()
     {
@@ -108,9 +116,11 @@ private slots:
         const QStringList paths = OpenedPaths::dropped(&data);
         QCOMPARE(paths, under({QStringLiteral("表.xlsx"), QStringLiteral("photos")}));
         QVERIFY(OpenedPaths::dropOpensAsGiven(paths));
-        QVERIFY(OpenedPaths::dropOpensAsGiven(under({QStringLiteral("photos"), QStringLiteral("班级.qmjob")})));
+        QVERIFY(
+            OpenedPaths::dropOpensAsGiven(under({QStringLiteral("photos"), QStringLiteral("班级.qmjob")})));
         // A list file, pictures and folders are added as dropped; a job file must be one.
-        QVERIFY(!OpenedPaths::dropOpensAsGiven(under({QStringLiteral("名单.TXT"), QStringLiteral("photos/a.jpg")})));
+        QVERIFY(!OpenedPaths::dropOpensAsGiven(
+            under({QStringLiteral("名单.TXT"), QStringLiteral("photos/a.jpg")})));
         QVERIFY(!OpenedPaths::dropOpensAsGiven(under({QStringLiteral("gone.qmjob")})));
 
         QMimeData text;

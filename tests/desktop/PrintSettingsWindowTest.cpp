@@ -1,28 +1,28 @@
+#include "desktop/settings/PrintSettingsWindow.h"
+
 #include "common/ControlTable.h"
 #include "common/ScriptedFontChooser.h"
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
 #include "common/WidgetText.h"
-
-#include "layout/DefaultCard.h"
-#include "render/CaptionMeasure.h"
-#include "layout/ExactCard.h"
-#include "layout/PageLayout.h"
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/DesktopState.h"
-#include "desktop/settings/CardTemplateEditor.h"
-#include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/MainWindow.h"
-#include "desktop/settings/PrintSettingsWindow.h"
+#include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/progress/ProgressWindow.h"
-#include "render/PreviewCache.h"
+#include "desktop/settings/CardTemplateEditor.h"
 #include "desktop/widgets/TightLabel.h"
+#include "layout/DefaultCard.h"
+#include "layout/ExactCard.h"
+#include "layout/PageLayout.h"
+#include "render/CaptionMeasure.h"
+#include "render/PreviewCache.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -110,7 +110,8 @@ private slots:
     {
         open();
         QCOMPARE(window->size(), QSize(853, 427));
-        QCOMPARE(window->windowTitle(), QStringLiteral("打印机设置窗口。Dorvane出品，必属精品！www.dorvane.com"));
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("打印机设置窗口。Dorvane出品，必属精品！www.dorvane.com"));
         QVERIFY(window->isModal());
     }
 
@@ -196,8 +197,8 @@ private slots:
         open();
         for (const char16_t *name : {u"滑块条_行", u"滑块条_列"}) {
             auto *bar = control<QSlider>(name);
-            QCOMPARE(QList<int>({bar->minimum(), bar->maximum(), bar->value(), bar->singleStep(),
-                                 bar->pageStep()}),
+            QCOMPARE(QList<int>(
+                         {bar->minimum(), bar->maximum(), bar->value(), bar->singleStep(), bar->pageStep()}),
                      QList<int>({1, 61, 20, 1, 1}));
         }
         QVERIFY(control<QRadioButton>(u"单选框_纵向打印")->isChecked());
@@ -217,8 +218,8 @@ private slots:
     void enterPressesNoButton_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char16_t *name : {u"编辑框_页眉距顶端", u"编辑框_宽度", u"编辑框_行数", u"编辑框_打印份数",
-                                     u"编辑框_图片宽"})
+        for (const char16_t *name :
+             {u"编辑框_页眉距顶端", u"编辑框_宽度", u"编辑框_行数", u"编辑框_打印份数", u"编辑框_图片宽"})
             QTest::newRow(QString::fromUtf16(name).toUtf8().constData()) << QString::fromUtf16(name);
     }
     void enterPressesNoButton()
@@ -450,10 +451,12 @@ private slots:
         leave(box(u"编辑框_右边距"));
         QCOMPARE(prompter.calls.size(), 2);
         QCOMPARE(prompter.calls.at(0).caption, QStringLiteral("修正上边距"));
-        QCOMPARE(prompter.calls.at(0).message, QStringLiteral("部分打印机偏离上端约3毫米左右，因此要减小一下上边距"));
+        QCOMPARE(prompter.calls.at(0).message,
+                 QStringLiteral("部分打印机偏离上端约3毫米左右，因此要减小一下上边距"));
         QCOMPARE(prompter.calls.at(0).style, BoxStyle::OkOnly | BoxStyle::IconWarning);
         QCOMPARE(prompter.calls.at(1).caption, QStringLiteral("修正左边距"));
-        QCOMPARE(prompter.calls.at(1).message, QStringLiteral("部分打印机偏离左端约9毫米左右，因此要减小一下左边距"));
+        QCOMPARE(prompter.calls.at(1).message,
+                 QStringLiteral("部分打印机偏离左端约9毫米左右，因此要减小一下左边距"));
         // Another window taking the focus (the warning box itself, another program) is no leaving.
         leave(box(u"编辑框_上边距"), Qt::ActiveWindowFocusReason);
         QCOMPARE(prompter.calls.size(), 2);
@@ -534,11 +537,11 @@ private slots:
         QTest::addColumn<QString>("face");
         QTest::addColumn<QString>("printed");
         QTest::newRow("body 宋体") << QStringLiteral("按钮_字体") << 0 << QStringLiteral("宋体")
-                                 << QStringLiteral("Noto Serif CJK SC");
+                                   << QStringLiteral("Noto Serif CJK SC");
         QTest::newRow("header 楷体") << QStringLiteral("按钮_页眉字体") << 1 << QStringLiteral("楷体")
-                                   << QStringLiteral("AR PL UKai CN");
+                                     << QStringLiteral("AR PL UKai CN");
         QTest::newRow("footer 黑体") << QStringLiteral("按钮_页脚字体") << 2 << QStringLiteral("黑体")
-                                   << QStringLiteral("Noto Sans CJK SC");
+                                     << QStringLiteral("Noto Sans CJK SC");
     }
     void fontDialogOpensOnThePrintedFace()
     {
@@ -664,8 +667,8 @@ private slots:
 
         // Without a job the current job stays; closed by the title bar, nothing confirmed.
         QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-        const PrintSettings closed = PrintSettingsWindow::openPrintSettings(*state, *desktop, prompter,
-                                                                            fonts, *progress, std::nullopt);
+        const PrintSettings closed = PrintSettingsWindow::openPrintSettings(*state, *desktop, prompter, fonts,
+                                                                            *progress, std::nullopt);
         QCOMPARE(state->currentJob, job);
         QCOMPARE(closed.confirmed, 0);
     }
@@ -716,17 +719,17 @@ private slots:
             const char *name;
             bool negativeTold;
         } boxes[] = {
-            {"编辑框_宽度", true}, {"编辑框_高度", true}, {"编辑框_上边距", false}, {"编辑框_下边距", false},
-            {"编辑框_左边距", false}, {"编辑框_右边距", false}, {"编辑框_页眉距顶端", false},
-            {"编辑框_页脚距底端", false}, {"编辑框_行数", false}, {"编辑框_列数", false},
-            {"编辑框_行间距", false}, {"编辑框_列间距", false}, {"编辑框_打印份数", false},
-            {"编辑框_每张打印份数", false},
-            {"编辑框_图片宽", false}, {"编辑框_图片高", false}, {"编辑框_文字区宽", false},
-            {"编辑框_文字区高", false},
+            {"编辑框_宽度", true},        {"编辑框_高度", true},          {"编辑框_上边距", false},
+            {"编辑框_下边距", false},     {"编辑框_左边距", false},       {"编辑框_右边距", false},
+            {"编辑框_页眉距顶端", false}, {"编辑框_页脚距底端", false},   {"编辑框_行数", false},
+            {"编辑框_列数", false},       {"编辑框_行间距", false},       {"编辑框_列间距", false},
+            {"编辑框_打印份数", false},   {"编辑框_每张打印份数", false}, {"编辑框_图片宽", false},
+            {"编辑框_图片高", false},     {"编辑框_文字区宽", false},     {"编辑框_文字区高", false},
         };
         for (const auto &b : boxes) {
             const QString name = QString::fromUtf8(b.name);
-            const bool cardBox = name.contains(QStringLiteral("图片")) || name.contains(QStringLiteral("文字区"));
+            const bool cardBox = name.contains(QStringLiteral("图片"))
+                || name.contains(QStringLiteral("文字区"));
             const bool count = name.contains(QStringLiteral("行数")) || name.contains(QStringLiteral("列数"))
                 || name.contains(QStringLiteral("份数"));
             const auto row = [&](const char *text, bool told) {
@@ -848,7 +851,8 @@ private slots:
         TestFiles::writePicture(path, QSize(120, 90), Qt::green);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
         file.close();
         box(u"编辑框_左边距")->setText(QStringLiteral("6"));
         click(u"按钮_打印预览");
@@ -882,11 +886,14 @@ private slots:
     void prepareSettingsJobFromTheMainWindow()
     {
         MainWindow main(*state, &prompter, &fonts);
-        main.table()->importBlock({{QStringLiteral("序号"), QStringLiteral("图片名全称"), QStringLiteral("图片类别"),
-                                    QStringLiteral("图片说明")},
-                                   {QStringLiteral("1"), QStringLiteral("/a/1.jpg"), QStringLiteral("一班"), QStringLiteral("张三")},
-                                   {QStringLiteral("2"), QStringLiteral("/a/2.jpg"), QStringLiteral("一班"), QStringLiteral("李四")},
-                                   {QStringLiteral("3"), QStringLiteral("/a/3.jpg"), QStringLiteral("二班"), QStringLiteral("王五")}});
+        main.table()->importBlock({{QStringLiteral("序号"), QStringLiteral("图片名全称"),
+                                    QStringLiteral("图片类别"), QStringLiteral("图片说明")},
+                                   {QStringLiteral("1"), QStringLiteral("/a/1.jpg"), QStringLiteral("一班"),
+                                    QStringLiteral("张三")},
+                                   {QStringLiteral("2"), QStringLiteral("/a/2.jpg"), QStringLiteral("一班"),
+                                    QStringLiteral("李四")},
+                                   {QStringLiteral("3"), QStringLiteral("/a/3.jpg"), QStringLiteral("二班"),
+                                    QStringLiteral("王五")}});
         auto *button = main.findChild<QPushButton *>(QStringLiteral("按钮_打印预览"));
         bool opened = false;
         prompter.answers = {TimedBoxResult::Ok};
@@ -903,7 +910,8 @@ private slots:
         QVERIFY(prompter.calls.at(0).message.startsWith(QStringLiteral("所有图片不分类打印。")));
         QCOMPARE(state->currentJob.paths.size(), 100);
         QCOMPARE(state->currentJob.paths.mid(0, 4),
-                 (QStringList{QStringLiteral("/a/1.jpg"), QStringLiteral("/a/2.jpg"), QStringLiteral("/a/3.jpg"), QString()}));
+                 (QStringList{QStringLiteral("/a/1.jpg"), QStringLiteral("/a/2.jpg"),
+                              QStringLiteral("/a/3.jpg"), QString()}));
         QCOMPARE(state->currentJob.captions.at(2), QStringLiteral("王五"));
 
         // Cancel in the question: the status text is cleared, no window, the job stays.
@@ -929,14 +937,15 @@ private slots:
     // stands; "按行列排版" gives the grid back as it was typed.
     void photoSizeTakesTheGrid_data()
     {
-        QTest::addColumn<int>("size");        // item of the list
+        QTest::addColumn<int>("size"); // item of the list
         QTest::addColumn<bool>("landscape");
-        QTest::addColumn<QString>("caption"); // of the first card, one line of 4.1 mm
+        QTest::addColumn<QString>("caption");   // of the first card, one line of 4.1 mm
         QTest::addColumn<QStringList>("shown"); // width, height, rows, columns
         // 1900 × 2590 inside: 7 × 250 + 60 ≤ 1900, 7 × 350 + 60 ≤ 2590.
         QTest::newRow("一寸") << 1 << false << QString() << QStringList{"25", "35", "7", "7"};
         // With its caption strip (4.4 mm) a card is 39.4 mm high: 6 × 394 + 50 ≤ 2590.
-        QTest::newRow("一寸 with a caption") << 1 << false << QStringLiteral("张三") << QStringList{"25", "35", "6", "7"};
+        QTest::newRow("一寸 with a caption")
+            << 1 << false << QStringLiteral("张三") << QStringList{"25", "35", "6", "7"};
         // 2770 × 1720: 10 × 250 + 90 ≤ 2770, 4 × 350 + 30 ≤ 1720.
         QTest::newRow("一寸 landscape") << 1 << true << QString() << QStringList{"25", "35", "4", "10"};
         // 3 × 550 + 20 ≤ 1900, 3 × 840 + 20 ≤ 2590.
@@ -959,16 +968,18 @@ private slots:
         auto *sizes = control<QComboBox>(u"组合框_照片尺寸");
         sizes->setCurrentIndex(size);
         emit sizes->activated(size);
-        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_照片高")->text(), box(u"编辑框_行数")->text(),
-                              box(u"编辑框_列数")->text()}),
+        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_照片高")->text(),
+                              box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}),
                  shown);
-        for (const char16_t *locked : {u"编辑框_行数", u"编辑框_列数", u"滑块条_行", u"滑块条_列", u"编辑框_照片宽"})
+        for (const char16_t *locked :
+             {u"编辑框_行数", u"编辑框_列数", u"滑块条_行", u"滑块条_列", u"编辑框_照片宽"})
             QVERIFY(!control<QWidget>(locked)->isEnabled());
         QVERIFY(prompter.calls.isEmpty());
 
         sizes->setCurrentIndex(0);
         emit sizes->activated(0);
-        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}),
+        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_行数")->text(),
+                              box(u"编辑框_列数")->text()}),
                  (QStringList{"", "3", "5"}));
         QVERIFY(box(u"编辑框_行数")->isEnabled());
         click(u"按钮_确定");
@@ -992,8 +1003,10 @@ private slots:
         };
         choose(6); // 五寸: 89 mm across, 80 mm inside the margins
         QCOMPARE(prompter.calls.size(), 1);
-        QCOMPARE(prompter.calls.at(0).message,
-                 QStringLiteral("照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。"));
+        QCOMPARE(
+            prompter.calls.at(0).message,
+            QStringLiteral(
+                "照片尺寸 89 × 127 毫米的卡片在纸张的边距以内一张也放不下：请换大一点的纸，或减小边距和间距。"));
         QCOMPARE(sizes->currentIndex(), 0);
         QVERIFY(box(u"编辑框_照片宽")->text().isEmpty());
         QVERIFY(box(u"编辑框_行数")->isEnabled());
@@ -1002,7 +1015,8 @@ private slots:
         choose(6);
         QCOMPARE(prompter.calls.size(), 2);
         QCOMPARE(sizes->currentIndex(), 1);
-        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}),
+        QCOMPARE((QStringList{box(u"编辑框_照片宽")->text(), box(u"编辑框_行数")->text(),
+                              box(u"编辑框_列数")->text()}),
                  (QStringList{"25", "3", "3"}));
 
         choose(7); // 自定义, from the size chosen
@@ -1018,7 +1032,8 @@ private slots:
         box(u"编辑框_照片高")->setText(QStringLiteral("50.3"));
         leave(box(u"编辑框_照片高"));
         QCOMPARE(prompter.calls.size(), 3);
-        QCOMPARE((QStringList{box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}), (QStringList{"2", "1"}));
+        QCOMPARE((QStringList{box(u"编辑框_行数")->text(), box(u"编辑框_列数")->text()}),
+                 (QStringList{"2", "1"}));
 
         control<QCheckBox>(u"选择框_裁切线")->setChecked(true);
         box(u"编辑框_每张打印份数")->setText(QStringLiteral("8"));
@@ -1027,7 +1042,8 @@ private slots:
         state->cardTemplate = {{0.1f, 0.1f, 0.5f, 0.5f}, {0.1f, 0.7f, 0.5f, 0.2f}};
         click(u"按钮_确定");
         const PrintSettings &s = state->settings;
-        QCOMPARE(QList<int>({s.confirmed, s.photoWidth, s.photoHeight, s.rows, s.columns, s.cutMarks, s.copiesEach}),
+        QCOMPARE(QList<int>(
+                     {s.confirmed, s.photoWidth, s.photoHeight, s.rows, s.columns, s.cutMarks, s.copiesEach}),
                  QList<int>({1, 405, 503, 2, 1, 1, 8}));
         QCOMPARE(state->cardTemplate, exactCardTemplate(503, 0));
 

@@ -1,7 +1,7 @@
-#include "common/TestRegistry.h"
-
-#include "desktop/DesktopState.h"
 #include "desktop/progress/ProgressWindow.h"
+
+#include "common/TestRegistry.h"
+#include "desktop/DesktopState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,9 +54,9 @@ private slots:
         QTest::mouseClick(progress.window()->findChild<QPushButton *>(QStringLiteral("按钮_隐藏")),
                           Qt::LeftButton);
         QVERIFY(desktop.previewStopRequested);
-        QVERIFY(progress.window());           // hidden, not closed
+        QVERIFY(progress.window()); // hidden, not closed
         QVERIFY(!progress.window()->isVisible());
-        progress.show();                      // a run finding it hidden shows it again
+        progress.show(); // a run finding it hidden shows it again
         QVERIFY(progress.window()->isVisible());
     }
 

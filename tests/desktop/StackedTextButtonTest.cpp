@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "desktop/widgets/StackedTextButton.h"
+
+#include "common/TestRegistry.h"
 
 #include <QImage>
 #include <QTest>

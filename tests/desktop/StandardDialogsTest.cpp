@@ -1,5 +1,4 @@
 #include "common/TestRegistry.h"
-
 #include "desktop/adapters/DialogPrompter.h"
 #include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/adapters/QtTranslations.h"
@@ -56,7 +55,8 @@ QStringList textsOf(QDialog *dialog)
 
 bool isChinese(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
 } // namespace

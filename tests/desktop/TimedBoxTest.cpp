@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "desktop/widgets/TimedBox.h"
+
+#include "common/TestRegistry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,8 +44,8 @@ private slots:
             buttons = int(box->buttons().size());
         });
         const int result = showTimedBox(QStringLiteral("提示2秒后默认继续工作。"),
-                                         QStringLiteral("将要进行新的打印作业，要继续吗？"), 300,
-                                         BoxStyle::OkCancel | BoxStyle::IconQuestion);
+                                        QStringLiteral("将要进行新的打印作业，要继续吗？"), 300,
+                                        BoxStyle::OkCancel | BoxStyle::IconQuestion);
         QCOMPARE(result, TimedBoxResult::TimedOut);
         QVERIFY(*shown);
         QCOMPARE(caption, QStringLiteral("提示2秒后默认继续工作。"));

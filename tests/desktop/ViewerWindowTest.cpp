@@ -1,12 +1,12 @@
+#include "desktop/ViewerWindow.h"
+
 #include "common/MainWindowFixture.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/MainWindow.h"
 #include "desktop/widgets/PictureListView.h"
-#include "desktop/ViewerWindow.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 #include <sys/stat.h>
+
+#include <memory>
 
 namespace {
 
@@ -29,10 +29,10 @@ QByteArray jpegTurnedClockwise(const QImage &stored)
     buffer.open(QIODevice::WriteOnly);
     stored.save(&buffer, "JPEG", 95);
     const QByteArray exif = QByteArray("Exif\0\0", 6)
-                            + QByteArray::fromHex("4d4d002a00000008" // TIFF header, IFD at 8
-                                                  "0001"             // one entry
-                                                  "011200030000000100060000" // Orientation = 6
-                                                  "00000000");       // no next IFD
+        + QByteArray::fromHex("4d4d002a00000008"         // TIFF header, IFD at 8
+                              "0001"                     // one entry
+                              "011200030000000100060000" // Orientation = 6
+                              "00000000");               // no next IFD
     QByteArray app1 = QByteArray::fromHex("ffe1");
     const int length = int(exif.size()) + 2;
     app1.append(char(length >> 8)).append(char(length & 0xff)).append(exif);
@@ -104,9 +104,8 @@ class ViewerWindowTest : public QObject, private MainWindowFixture {
 private:
     // One picture per row, each its own colour and format.
     const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta};
-    const QStringList files{QStringLiteral("r.png"), QStringLiteral("g.bmp"),
-                            QStringLiteral("b.gif"), QStringLiteral("y.tif"),
-                            QStringLiteral("m.jpg")};
+    const QStringList files{QStringLiteral("r.png"), QStringLiteral("g.bmp"), QStringLiteral("b.gif"),
+                            QStringLiteral("y.tif"), QStringLiteral("m.jpg")};
 
     QString path(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
     PictureTable *table() const { return window->table(); }
@@ -115,8 +114,7 @@ private:
     {
         QList<QStringList> rows;
         for (int i = 0; i < files.size(); ++i)
-            rows.append({QString::number(i + 1), path(files.at(i)), QStringLiteral("p"),
-                         files.at(i)});
+            rows.append({QString::number(i + 1), path(files.at(i)), QStringLiteral("p"), files.at(i)});
         table()->appendRows(rows);
     }
 
@@ -144,8 +142,7 @@ private slots:
             else
                 QVERIFY(TestFiles::writePicture(path(files.at(i)), QSize(40, 30), colours.at(i)));
         }
-        QVERIFY(TestFiles::make(dir.path(), {QStringLiteral("folder.jpg/"),
-                                             QStringLiteral("text.jpg")}));
+        QVERIFY(TestFiles::make(dir.path(), {QStringLiteral("folder.jpg/"), QStringLiteral("text.jpg")}));
         QVERIFY(mkfifo(path(QStringLiteral("fifo.jpg")).toLocal8Bit().constData(), 0600) == 0);
     }
 
@@ -252,11 +249,9 @@ private slots:
         QTest::newRow("exact") << QStringList{QStringLiteral("序号"), QStringLiteral("图片名全称")}
                                << QColor(Qt::green);
         QTest::newRow("more around it")
-            << QStringList{QStringLiteral("序号"), QStringLiteral("【图片名全称】2")}
-            << QColor(Qt::green);
+            << QStringList{QStringLiteral("序号"), QStringLiteral("【图片名全称】2")} << QColor(Qt::green);
         QTest::newRow("first of two")
-            << QStringList{QStringLiteral("图片名全称甲"), QStringLiteral("图片名全称乙")}
-            << QColor(Qt::red);
+            << QStringList{QStringLiteral("图片名全称甲"), QStringLiteral("图片名全称乙")} << QColor(Qt::red);
         QTest::newRow("titles from a spreadsheet without it")
             << QStringList{QStringLiteral("照片"), QStringLiteral("图片名"), QStringLiteral("全称")}
             << QColor();
@@ -268,8 +263,9 @@ private slots:
         QList<PictureTable::Column> columns;
         for (const QString &title : titles)
             columns.append({title, 80, Qt::AlignLeft});
-        table()->setTable(columns, {{path(QStringLiteral("r.png")), path(QStringLiteral("g.bmp")),
-                                     path(QStringLiteral("b.gif"))}});
+        table()->setTable(columns,
+                          {{path(QStringLiteral("r.png")), path(QStringLiteral("g.bmp")),
+                            path(QStringLiteral("b.gif"))}});
         ViewerWindow *viewer = openAt(0);
         QCOMPARE(table()->selectedRow(), 0);
         if (!shown.isValid()) {
@@ -354,7 +350,7 @@ private slots:
         table()->appendRows({{QStringLiteral("1"), file}});
         ViewerWindow *viewer = openAt(0);
         const QImage picture = viewer->picture();
-        QCOMPARE(picture.size(), QSize(20, 40)); // standing
+        QCOMPARE(picture.size(), QSize(20, 40));                      // standing
         QVERIFY(TestFiles::near(picture.pixelColor(10, 5), Qt::red)); // the left side now on top
         QVERIFY(TestFiles::near(picture.pixelColor(10, 35), Qt::blue));
     }

@@ -1,9 +1,8 @@
+#include "common/ProgressWindowLookup.h"
 #include "common/ScriptedPrompter.h"
 #include "common/TestFiles.h"
-#include "common/ProgressWindowLookup.h"
 #include "common/TestRegistry.h"
 #include "common/Traced.h"
-
 #include "core/AppState.h"
 #include "core/PictureTable.h"
 #include "desktop/DesktopState.h"
@@ -44,13 +43,18 @@ xcb_connection_t *connection()
 QByteArray windowProperty(WId window, const char *name)
 {
     xcb_connection_t *c = connection();
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c,
+                                                          xcb_intern_atom(c, 0, uint16_t(std::strlen(name)),
+                                                                          name),
+                                                          nullptr);
     if (!atom)
         return QByteArray();
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(window), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-        nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c,
+                                                             xcb_get_property(c, 0, xcb_window_t(window),
+                                                                              atom->atom,
+                                                                              XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                                                              1024),
+                                                             nullptr);
     std::free(atom);
     if (!reply)
         return QByteArray();
@@ -107,7 +111,8 @@ private slots:
     void screenReaderReadsDuringARun()
     {
         if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
-            QSKIP("no screen reader asked for: run under dbus-run-session with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+            QSKIP(
+                "no screen reader asked for: run under dbus-run-session with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
         // Qt joins the accessibility bus once the session has started it.
         QCOMPARE(QProcess::execute(QStringLiteral(QUILLMERE_READ_STATUS_BAR)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 30000);
@@ -128,7 +133,8 @@ private slots:
         MainWindow window(state, &prompter);
         QList<QStringList> rows;
         for (int i = 0; i < 2000; ++i)
-            rows << QStringList{QString::number(i + 1), picture, QStringLiteral("甲"), QStringLiteral("张三")};
+            rows << QStringList{QString::number(i + 1), picture, QStringLiteral("甲"),
+                                QStringLiteral("张三")};
         window.table()->appendRows(rows);
         window.findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
         window.show();
@@ -144,7 +150,8 @@ private slots:
             ProgressWindow *progress = progressWindow();
             if (!started && progress && progress->bar()->value() >= 4) {
                 started = true;
-                reader.start(QStringLiteral(QUILLMERE_READ_STATUS_BAR), {QCoreApplication::applicationName()});
+                reader.start(QStringLiteral(QUILLMERE_READ_STATUS_BAR),
+                             {QCoreApplication::applicationName()});
                 QVERIFY(reader.waitForStarted());
             } else if (started && pageAtStart == 0 && reader.canReadLine()) {
                 // The reader has started up (a while under load) and now begins to ask.
@@ -170,7 +177,10 @@ private slots:
         QVERIFY2(requests >= 20, qPrintable(read.join(u' ')));
         // Far fewer pages went by than the reader made requests.
         QVERIFY2(pageAtEnd - pageAtStart < requests / 4,
-                 qPrintable(QStringLiteral("%1 requests over pages %2 to %3").arg(requests).arg(pageAtStart).arg(pageAtEnd)));
+                 qPrintable(QStringLiteral("%1 requests over pages %2 to %3")
+                                .arg(requests)
+                                .arg(pageAtStart)
+                                .arg(pageAtEnd)));
         QVERIFY(state.quitting);
         QVERIFY(QDir(out).entryList(QDir::Files).size() < 500);
     }
@@ -198,8 +208,9 @@ private slots:
         QProcess program;
         leaveLeaksUnchecked(program);
         program.start(QStringLiteral("strace"),
-                      {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-P"), folder,
-                       QStringLiteral("-e"), QStringLiteral("trace=openat"), QStringLiteral("-e"),
+                      {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                       QStringLiteral("-P"), folder, QStringLiteral("-e"), QStringLiteral("trace=openat"),
+                       QStringLiteral("-e"),
                        QStringLiteral("inject=openat:signal=%1:when=1..%2").arg(signal).arg(times),
                        QStringLiteral(QUILLMERE_DESKTOP), folder});
         QVERIFY(program.waitForFinished(60000));

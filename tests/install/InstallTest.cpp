@@ -116,7 +116,8 @@ private slots:
     {
         const QString path = installed(QStringLiteral("share/applications/quillmere.desktop"));
         const Ran ran = run(QStringLiteral("desktop-file-validate"), {path});
-        QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err + QStringLiteral("(desktop-file-utils installed?)")));
+        QVERIFY2(ran.exitCode == 0,
+                 qPrintable(ran.out + ran.err + QStringLiteral("(desktop-file-utils installed?)")));
         QVERIFY2(!ran.out.contains(QLatin1String("error")), qPrintable(ran.out));
 
         const QString entry = readText(path);
@@ -124,19 +125,23 @@ private slots:
         QCOMPARE(exec, (QStringList{QStringLiteral("quillmere"), QStringLiteral("%F")}));
         QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + exec.constFirst())).isExecutable());
         const QString icon = entryValue(entry, QStringLiteral("Icon"));
-        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icon))));
+        QVERIFY(QFileInfo::exists(
+            installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icon))));
         for (const char *key : {"Name", "Comment", "GenericName"}) {
             QVERIFY2(!entryValue(entry, QLatin1String(key)).isEmpty(), key);
             const QString chinese = entryValue(entry, QLatin1String(key) + QStringLiteral("[zh_CN]"));
             QVERIFY2(chinese.contains(QStringLiteral("图片")), key);
         }
-        const QStringList categories = entryValue(entry, QStringLiteral("Categories")).split(QLatin1Char(';'));
+        const QStringList categories = entryValue(entry, QStringLiteral("Categories"))
+                                           .split(QLatin1Char(';'));
         QVERIFY(categories.contains(QStringLiteral("Graphics")));
         QVERIFY(categories.contains(QStringLiteral("Printing")));
         const QStringList types = entryValue(entry, QStringLiteral("MimeType")).split(QLatin1Char(';'));
         // Workbooks open with it from a file manager too.
-        for (const char *type : {"application/x-quillmere-job", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
-                                 "application/vnd.oasis.opendocument.spreadsheet", "application/vnd.ms-excel", "text/csv"})
+        for (const char *type :
+             {"application/x-quillmere-job",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+              "application/vnd.oasis.opendocument.spreadsheet", "application/vnd.ms-excel", "text/csv"})
             QVERIFY2(types.contains(QLatin1String(type)), type);
     }
 
@@ -148,7 +153,8 @@ private slots:
         QProcessEnvironment searched; // the prefix where file managers look, as /usr is
         searched.insert(QStringLiteral("XDG_DATA_DIRS"), installed(QStringLiteral("share")));
         const Ran ran = run(QStringLiteral("update-mime-database"), {mime}, searched);
-        QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err + QStringLiteral("(shared-mime-info installed?)")));
+        QVERIFY2(ran.exitCode == 0,
+                 qPrintable(ran.out + ran.err + QStringLiteral("(shared-mime-info installed?)")));
         QVERIFY2(ran.err.isEmpty(), qPrintable(ran.err));
         const QString type = readText(mime + QStringLiteral("/application/x-quillmere-job.xml"));
         QVERIFY2(type.contains(QStringLiteral("Quillmere 打印作业")), qPrintable(type));
@@ -170,13 +176,14 @@ private slots:
     void manualPage()
     {
         const Ran unpacked = run(QStringLiteral("gzip"),
-                                 {QStringLiteral("-dc"), installed(QStringLiteral("share/man/man1/quillmere-batch.1.gz"))});
+                                 {QStringLiteral("-dc"),
+                                  installed(QStringLiteral("share/man/man1/quillmere-batch.1.gz"))});
         QCOMPARE(unpacked.exitCode, 0);
         const QString page = unpacked.out;
         QVERIFY(page.contains(QLatin1String(".TH QUILLMERE-BATCH \"1\"")));
         QVERIFY(page.contains(QStringLiteral("quillmere-batch \\- 按图片清单把图片排版成页")));
-        for (const char *option : {"\\-\\-folder", "\\-\\-grid", "\\-\\-version", "\\-\\-job",
-                                   "\\-\\-save\\-job"})
+        for (const char *option :
+             {"\\-\\-folder", "\\-\\-grid", "\\-\\-version", "\\-\\-job", "\\-\\-save\\-job"})
             QVERIFY2(page.contains(QLatin1String(option)), option);
     }
 
@@ -185,7 +192,8 @@ private slots:
     void metainfo()
     {
         const QString path = installed(QStringLiteral("share/metainfo/com.dorvane.quillmere.metainfo.xml"));
-        const Ran ran = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), path});
+        const Ran ran = run(QStringLiteral("appstreamcli"),
+                            {QStringLiteral("validate"), QStringLiteral("--no-net"), path});
         QVERIFY2(ran.exitCode == 0, qPrintable(ran.out + ran.err + QStringLiteral("(appstream installed?)")));
 
         QFile file(path);
@@ -206,15 +214,18 @@ private slots:
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QCOMPARE(launchables.size(), 1);
-        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/applications/") + launchables.constFirst())));
+        QVERIFY(
+            QFileInfo::exists(installed(QStringLiteral("share/applications/") + launchables.constFirst())));
         QCOMPARE(icons.size(), 1);
-        QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icons.constFirst()))));
+        QVERIFY(QFileInfo::exists(
+            installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(icons.constFirst()))));
         QCOMPARE(licences, QStringList{QStringLiteral("GPL-3.0-or-later")});
         QVERIFY(!screenshots.isEmpty());
         for (const QString &url : std::as_const(screenshots)) {
             QVERIFY2(url.startsWith(QLatin1String("https://")), qPrintable(url));
             const QString name = url.section(QLatin1Char('/'), -1);
-            QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMERE_SOURCE_DIR "/docs/") + name), qPrintable(url));
+            QVERIFY2(QFileInfo::exists(QStringLiteral(QUILLMERE_SOURCE_DIR "/docs/") + name),
+                     qPrintable(url));
         }
     }
 
@@ -223,7 +234,8 @@ private slots:
     void licence()
     {
         const QString text = readText(QStringLiteral(QUILLMERE_SOURCE_DIR "/LICENSE"));
-        QVERIFY(text.contains(QLatin1String("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007")));
+        QVERIFY(text.contains(
+            QLatin1String("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007")));
         QCOMPARE(text, readText(QStringLiteral("/usr/share/common-licenses/GPL-3")));
         const QString copyright = readText(installed(QStringLiteral("share/doc/quillmere/copyright")));
         QVERIFY(copyright.contains(QLatin1String("SPDX-License-Identifier: GPL-3.0-or-later")));

@@ -1,9 +1,9 @@
-#include "common/TestRegistry.h"
+#include "jobs/JobCutter.h"
 
+#include "common/TestRegistry.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/PrintSettings.h"
-#include "jobs/JobCutter.h"
 
 #include <QTest>
 
@@ -15,8 +15,11 @@ namespace {
 // running number in the first column as a folder search puts it.
 void fill(PictureTable &table, const QList<QStringList> &rows)
 {
-    table.setTable({{QStringLiteral("序号")}, {QStringLiteral("图片名全称")},
-                    {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}, {QStringLiteral("备注")}},
+    table.setTable({{QStringLiteral("序号")},
+                    {QStringLiteral("图片名全称")},
+                    {QStringLiteral("图片类别")},
+                    {QStringLiteral("图片说明")},
+                    {QStringLiteral("备注")}},
                    {});
     QList<QStringList> numbered;
     for (int i = 0; i < rows.size(); ++i)
@@ -79,18 +82,23 @@ private slots:
         QFETCH(bool, skipZero);
         QFETCH(QString, caption);
         PictureTable table;
-        fill(table, {{QStringLiteral("/a.jpg"), QStringLiteral("一班"), QStringLiteral("张三"),
-                      QStringLiteral("班长")}});
+        fill(table,
+             {{QStringLiteral("/a.jpg"), QStringLiteral("一班"), QStringLiteral("张三"),
+               QStringLiteral("班长")}});
         QCOMPARE(JobCutter::buildCaption(table, 0, JobCutter::captionColumnList(columns), skipZero), caption);
     }
 
     void byCategory()
     {
         PictureTable table;
-        fill(table, {{"/a1.jpg", "A", "a1"}, {"/a2.jpg", "A", "a2"}, {"/b1.jpg", "B", "b1"},
-                     {"/a3.jpg", "A", "a3"}, {"/a4.jpg", "a", "a4"}});
-        const QList<PrintJob> jobs = cutAll(table, TableCutter::Mode::ByCategory,
-                                            QStringLiteral("&f班 &F"), QStringLiteral("第&p页"));
+        fill(table,
+             {{"/a1.jpg", "A", "a1"},
+              {"/a2.jpg", "A", "a2"},
+              {"/b1.jpg", "B", "b1"},
+              {"/a3.jpg", "A", "a3"},
+              {"/a4.jpg", "a", "a4"}});
+        const QList<PrintJob> jobs = cutAll(table, TableCutter::Mode::ByCategory, QStringLiteral("&f班 &F"),
+                                            QStringLiteral("第&p页"));
         QCOMPARE(jobs.size(), 4); // A A | B | A | a: runs in table order, letter case counts
         QCOMPARE(jobs.at(0).paths, (QStringList{"/a1.jpg", "/a2.jpg"}));
         QCOMPARE(jobs.at(0).captions, (QStringList{"a1", "a2"}));
@@ -112,16 +120,15 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QStringList>("headers");
         QTest::addColumn<QList<int>>("cards");
-        QTest::newRow("26 rows on 5 x 5") << 26 << 5 << 5 << QStringList{"1/2 甲", "2/2 乙"}
-                                          << QList<int>{25, 1};
+        QTest::newRow("26 rows on 5 x 5")
+            << 26 << 5 << 5 << QStringList{"1/2 甲", "2/2 乙"} << QList<int>{25, 1};
         QTest::newRow("exactly one page") << 4 << 2 << 2 << QStringList{"1/1 甲"} << QList<int>{4};
-        QTest::newRow("zero grid is 5 x 5") << 30 << 0 << 3 << QStringList{"1/2 甲", "2/2 乙"}
-                                            << QList<int>{25, 5};
-        QTest::newRow("negative grid is 5 x 5") << 3 << -1 << -1 << QStringList{"1/1 甲"}
-                                                << QList<int>{3};
+        QTest::newRow("zero grid is 5 x 5")
+            << 30 << 0 << 3 << QStringList{"1/2 甲", "2/2 乙"} << QList<int>{25, 5};
+        QTest::newRow("negative grid is 5 x 5") << 3 << -1 << -1 << QStringList{"1/1 甲"} << QList<int>{3};
         // 46341 × 46341 overflowed to a negative page of cards: empty jobs without end.
-        QTest::newRow("46341 x 46341 is one page") << 3 << 46341 << 46341 << QStringList{"1/1 甲"}
-                                                   << QList<int>{3};
+        QTest::newRow("46341 x 46341 is one page")
+            << 3 << 46341 << 46341 << QStringList{"1/1 甲"} << QList<int>{3};
     }
     void byPage()
     {
@@ -134,11 +141,13 @@ private slots:
         QList<QStringList> data;
         for (int i = 0; i < rowCount; ++i) // the first row differs from the rest of its page
             data.append({QStringLiteral("/p%1.jpg").arg(i),
-                         i == 0 ? "首" : i < 25 ? "甲" : "乙", QStringLiteral("c%1").arg(i)});
+                         i == 0       ? "首"
+                             : i < 25 ? "甲"
+                                      : "乙",
+                         QStringLiteral("c%1").arg(i)});
         fill(table, data);
-        const QList<PrintJob> jobs = cutAll(table, TableCutter::Mode::ByPage,
-                                            QStringLiteral("&P/&a &F"), QStringLiteral("&p"), rows,
-                                            columns);
+        const QList<PrintJob> jobs = cutAll(table, TableCutter::Mode::ByPage, QStringLiteral("&P/&a &F"),
+                                            QStringLiteral("&p"), rows, columns);
         QStringList actualHeaders;
         QList<int> actualCards;
         for (const PrintJob &job : jobs) {
@@ -180,8 +189,7 @@ private slots:
         QCOMPARE(job.captions.at(3), QString());
         QCOMPARE(job.header, QStringLiteral("一班班"));
         QCOMPARE(job.footer, QStringLiteral("&p"));
-        QCOMPARE(JobCutter::settingsJob(PictureTable{}, roles, {}, {}).paths,
-                 QStringList(100, QString()));
+        QCOMPARE(JobCutter::settingsJob(PictureTable{}, roles, {}, {}).paths, QStringList(100, QString()));
     }
 
     // Each row prints its cards one after the other: as many as 每张打印份数 says, or its cell of a
@@ -194,18 +202,18 @@ private slots:
         QTest::addColumn<int>("copiesEach");
         QTest::addColumn<QStringList>("counts"); // the 份数 column; none when empty
         QTest::addColumn<QStringList>("jobs");   // header: cards
-        QTest::newRow("three of each, 4 to a page") << true << 3 << QStringList{}
-                                                     << QStringList{"1/3 乙: a a a b", "2/3 甲: b b c c", "3/3 甲: c"};
-        QTest::newRow("the column's counts") << true << 3 << QStringList{"2", "", "5"}
-                                             << QStringList{"1/2 甲: a a b c", "2/2 甲: c c c c"};
-        QTest::newRow("0 leaves a row out, a word is one") << true << 1 << QStringList{"0", "两份", "３"}
-                                                           << QStringList{"1/1 甲: b c c c"};
-        QTest::newRow("a bad count is one") << true << 1 << QStringList{"150", "-1", "2.5"}
-                                            << QStringList{"1/1 甲: a b c"};
-        QTest::newRow("three of each, by category") << false << 3 << QStringList{}
-                                                    << QStringList{"甲: a a a", "乙: b b b", "甲: c c c"};
-        QTest::newRow("a row of none joins its neighbours") << false << 1 << QStringList{"1", "0", "2"}
-                                                            << QStringList{"甲: a c c"};
+        QTest::newRow("three of each, 4 to a page")
+            << true << 3 << QStringList{} << QStringList{"1/3 乙: a a a b", "2/3 甲: b b c c", "3/3 甲: c"};
+        QTest::newRow("the column's counts")
+            << true << 3 << QStringList{"2", "", "5"} << QStringList{"1/2 甲: a a b c", "2/2 甲: c c c c"};
+        QTest::newRow("0 leaves a row out, a word is one")
+            << true << 1 << QStringList{"0", "两份", "３"} << QStringList{"1/1 甲: b c c c"};
+        QTest::newRow("a bad count is one")
+            << true << 1 << QStringList{"150", "-1", "2.5"} << QStringList{"1/1 甲: a b c"};
+        QTest::newRow("three of each, by category")
+            << false << 3 << QStringList{} << QStringList{"甲: a a a", "乙: b b b", "甲: c c c"};
+        QTest::newRow("a row of none joins its neighbours")
+            << false << 1 << QStringList{"1", "0", "2"} << QStringList{"甲: a c c"};
         QTest::newRow("nothing to print") << false << 1 << QStringList{"0", "0", "0"} << QStringList{};
     }
     void copiesOfEachRow()
@@ -215,8 +223,10 @@ private slots:
         QFETCH(QStringList, counts);
         QFETCH(QStringList, jobs);
         PictureTable table;
-        QList<PictureTable::Column> columns{{QStringLiteral("序号")}, {QStringLiteral("图片名全称")},
-                                            {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
+        QList<PictureTable::Column> columns{{QStringLiteral("序号")},
+                                            {QStringLiteral("图片名全称")},
+                                            {QStringLiteral("图片类别")},
+                                            {QStringLiteral("图片说明")}};
         if (!counts.isEmpty())
             columns.append({QStringLiteral("份数")});
         QList<QStringList> rows{{"1", "a", "甲", "a"}, {"2", "b", "乙", "b"}, {"3", "c", "甲", "c"}};
@@ -226,10 +236,12 @@ private slots:
         PrintSettings s = PrintSettings::windowDefaults();
         s.rows = s.columns = 2;
         s.copiesEach = copiesEach;
-        TableCutter cutter(table, ColumnRoles{}, byPage ? TableCutter::Mode::ByPage : TableCutter::Mode::ByCategory, s);
+        TableCutter cutter(table, ColumnRoles{},
+                           byPage ? TableCutter::Mode::ByPage : TableCutter::Mode::ByCategory, s);
         QStringList cut;
         while (!cutter.atEnd()) {
-            const PrintJob job = cutter.next(byPage ? QStringLiteral("&p/&a &f") : QStringLiteral("&f"), QString());
+            const PrintJob job = cutter.next(byPage ? QStringLiteral("&p/&a &f") : QStringLiteral("&f"),
+                                             QString());
             QCOMPARE(job.captions, job.paths);
             cut << job.header + QStringLiteral(": ") + job.paths.join(QLatin1Char(' '));
         }
@@ -245,7 +257,8 @@ private slots:
         fill(table, {{"/a.jpg", "一班", "张三"}, {"/b.jpg", "一班", "李四"}});
         PrintJob job = JobCutter::settingsJob(table, ColumnRoles{}, QString(), QString());
         QCOMPARE(job.copies.mid(0, 3), (QList<int>{-1, -1, -1}));
-        QCOMPARE(cardsOfRows(job, 2).paths.mid(0, 5), (QStringList{"/a.jpg", "/a.jpg", "/b.jpg", "/b.jpg", ""}));
+        QCOMPARE(cardsOfRows(job, 2).paths.mid(0, 5),
+                 (QStringList{"/a.jpg", "/a.jpg", "/b.jpg", "/b.jpg", ""}));
         table.setTable(table.columns() << PictureTable::Column{QStringLiteral("份数")},
                        {{"1", "/a.jpg", "一班", "张三", "", "3"}, {"2", "/b.jpg", "一班", "李四", "", "0"}});
         job = JobCutter::settingsJob(table, ColumnRoles{}, QString(), QString());

@@ -1,19 +1,19 @@
+#include "jobs/PictureCheck.h"
+
 #include "common/ProblemPictures.h"
 #include "common/TestFiles.h"
 #include "common/TestPrinter.h"
 #include "common/TestRegistry.h"
-
-#include "layout/ExactCard.h"
-#include "render/PrinterSurface.h"
 #include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "core/TableText.h"
-#include "output/files/ImageExport.h"
-#include "jobs/PictureCheck.h"
-#include "output/print/PrinterRun.h"
+#include "layout/ExactCard.h"
 #include "output/RunGeometry.h"
+#include "output/files/ImageExport.h"
+#include "output/print/PrinterRun.h"
+#include "render/PrinterSurface.h"
 
 #include <QImageReader>
 #include <QPdfWriter>
@@ -107,10 +107,12 @@ private slots:
             QSet<QString> lines;
             for (const PictureProblem &problem : list)
                 if (!problem.warning) // a picture decoded only by the run may be warned of first
-                    lines.insert(QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason));
+                    lines.insert(
+                        QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason));
             return lines;
         };
-        const QSet<QString> before = told(checkPictures(table, ColumnRoles{}, s, target, {}, CheckDepth::Headers));
+        const QSet<QString> before = told(
+            checkPictures(table, ColumnRoles{}, s, target, {}, CheckDepth::Headers));
         const QSet<QString> after = told(checkUnreadable(table, ColumnRoles{}, s, target, unreadable));
         QVERIFY(before.size() < told(problems).size()); // some damage only decoding shows
         QCOMPARE(before + after, told(problems));
@@ -134,7 +136,8 @@ private slots:
         QVERIFY(checkPictures(table, ColumnRoles{}, s, OutputTarget::imageFiles()).isEmpty());
         s.fitMode = 2;
         s.optimisation = 0;
-        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s, OutputTarget::imageFiles());
+        const QList<PictureProblem> problems = checkPictures(table, ColumnRoles{}, s,
+                                                             OutputTarget::imageFiles());
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.first().reason, QStringLiteral("图片太大，读不进来"));
     }
@@ -156,10 +159,14 @@ private slots:
         ColumnRoles roles;
         roles.captionColumns = QStringLiteral("3,4");
         QStringList found;
-        for (const PictureProblem &problem : checkPictures(table, roles, PrintSettings::windowDefaults(), OutputTarget::imageFiles()))
+        for (const PictureProblem &problem :
+             checkPictures(table, roles, PrintSettings::windowDefaults(), OutputTarget::imageFiles()))
             found << QStringLiteral("%1 %2 %3").arg(problem.row).arg(problem.path, problem.reason);
-        QCOMPARE(found, (QStringList{QStringLiteral("2 %1 说明文字中的“𰁁”没有字体能显示").arg(path),
-                                     QStringLiteral("3 %1 说明文字中的“𰁁、𰁂”没有字体能显示").arg(path)}));
+        QCOMPARE(found,
+                 (QStringList{QStringLiteral("2 %1 说明文字中的“𰁁”没有字体能显示")
+                                  .arg(path),
+                              QStringLiteral("3 %1 说明文字中的“𰁁、𰁂”没有字体能显示")
+                                  .arg(path)}));
     }
 
     // A printed document decodes its pictures at its own dots, at most 300 to the inch, where the
@@ -185,7 +192,9 @@ private slots:
         const RunGeometry files = RunGeometry::of(OutputTarget::imageFiles(), s);
         QCOMPARE(files.pictures.picturePixelsPerUnit, 1.0);
         QCOMPARE(files.pictures.devicePixelsPerUnit, 1.0);
-        const RunGeometry unknown = RunGeometry::of(OutputTarget::printerNamed(QStringLiteral("没有这台打印机")), s);
+        const RunGeometry unknown = RunGeometry::of(OutputTarget::printerNamed(
+                                                        QStringLiteral("没有这台打印机")),
+                                                    s);
         QCOMPARE(unknown.pictures.picturePixelsPerUnit, 1.0);
         QCOMPARE(unknown.layout.kind, RunKind::Printer);
     }
@@ -224,7 +233,8 @@ private slots:
         QTest::newRow("150 dpi") << QSize(150, 150) << 1 << "";
         QTest::newRow("151 dpi") << QSize(151, 151) << 1 << "";
         QTest::newRow("cropped to 149 of 300") << QSize(300, 149) << 5 << "分辨率不足：约 149 dpi";
-        QTest::newRow("151 down, stretched from 100 across") << QSize(100, 151) << 1 << "分辨率不足：约 100 dpi";
+        QTest::newRow("151 down, stretched from 100 across")
+            << QSize(100, 151) << 1 << "分辨率不足：约 100 dpi";
     }
     void tooFewPixels()
     {
@@ -268,10 +278,12 @@ private slots:
                                                           "4\t%2\t一班\t赵六\t\n")
                                                .arg(good, gone)));
         QStringList found;
-        for (const PictureProblem &problem : checkPictures(table, ColumnRoles{}, drawingPictures(), OutputTarget::imageFiles()))
+        for (const PictureProblem &problem :
+             checkPictures(table, ColumnRoles{}, drawingPictures(), OutputTarget::imageFiles()))
             found << QStringLiteral("%1 %2").arg(problem.row).arg(problem.reason);
-        QCOMPARE(found, (QStringList{QStringLiteral("2 “份数”一栏的“100”不是 0 到 99 之间的整数，只打印 1 张"),
-                                     QStringLiteral("4 找不到这个文件")}));
+        QCOMPARE(found,
+                 (QStringList{QStringLiteral("2 “份数”一栏的“100”不是 0 到 99 之间的整数，只打印 1 张"),
+                              QStringLiteral("4 找不到这个文件")}));
     }
 };
 

@@ -1,11 +1,11 @@
+#include "jobs/SavedJob.h"
+
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
 #include "core/PictureTable.h"
 #include "core/TypedNumber.h"
 #include "jobs/PictureCheck.h"
 #include "output/RunGeometry.h"
-#include "jobs/SavedJob.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,10 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -108,23 +108,26 @@ bool withinBounds(const SavedJob &job)
     const auto in = [](int value, int low, int high) { return value >= low && value <= high; };
     const auto fraction = [](float value) { return std::abs(value) <= float(CardFraction); };
     bool ok = in(s.copies, 0, Copies) && in(s.orientation, 0, 1) && in(s.paperWidth, 0, PaperSide)
-              && in(s.paperHeight, 0, PaperSide) && in(s.fitMode, 0, FitModes - 1)
-              && in(s.rows, 0, Count) && in(s.columns, 0, Count) && in(s.rowSpacing, -Spacing, Spacing)
-              && in(s.columnSpacing, -Spacing, Spacing) && in(s.imageFormat, 1, 5)
-              && in(s.optimisation, 0, 5) && in(s.headerAlign, 0, 2) && in(s.captionAlign, 0, 2)
-              && in(s.photoWidth, 0, PaperSide) && in(s.photoHeight, 0, PaperSide) && in(s.cutMarks, 0, 1)
-              && in(s.copiesEach, 0, CopiesEach);
-    for (int length : {s.marginTop, s.marginBottom, s.marginLeft, s.marginRight, s.headerOffset, s.footerOffset})
+        && in(s.paperHeight, 0, PaperSide) && in(s.fitMode, 0, FitModes - 1) && in(s.rows, 0, Count)
+        && in(s.columns, 0, Count) && in(s.rowSpacing, -Spacing, Spacing)
+        && in(s.columnSpacing, -Spacing, Spacing) && in(s.imageFormat, 1, 5) && in(s.optimisation, 0, 5)
+        && in(s.headerAlign, 0, 2) && in(s.captionAlign, 0, 2) && in(s.photoWidth, 0, PaperSide)
+        && in(s.photoHeight, 0, PaperSide) && in(s.cutMarks, 0, 1) && in(s.copiesEach, 0, CopiesEach);
+    for (int length :
+         {s.marginTop, s.marginBottom, s.marginLeft, s.marginRight, s.headerOffset, s.footerOffset})
         ok = ok && in(length, -Length, Length);
     for (const FontSpec *font : {&s.bodyFont, &s.headerFont, &s.footerFont})
         ok = ok && in(font->size, 1, FontSize);
     for (const CardRect *area : {&s.photoArea, &s.textArea})
-        ok = ok && fraction(area->left) && fraction(area->top) && fraction(area->width) && fraction(area->height);
+        ok = ok && fraction(area->left) && fraction(area->top) && fraction(area->width)
+            && fraction(area->height);
     for (const QStringList &row : job.rows)
         ok = ok && row.size() == job.columns.size();
     // The roles name columns as the print group reads them: 1 to 10000, the caption's entries 0
     // to 10000 and at most 100 of them.
-    const auto column = [](const QString &typed, int low) { return TypedNumber::readInt(typed) >= low && TypedNumber::readInt(typed) <= 10000; };
+    const auto column = [](const QString &typed, int low) {
+        return TypedNumber::readInt(typed) >= low && TypedNumber::readInt(typed) <= 10000;
+    };
     ok = ok && column(job.roles.locationColumn, 1) && column(job.roles.categoryColumn, 1);
     const QStringList entries = job.roles.captionColumns.split(QLatin1Char(','));
     ok = ok && entries.size() <= 101; // a trailing comma makes one empty entry more
@@ -145,9 +148,12 @@ private:
     QByteArray baseText() const
     {
         SavedJob job;
-        job.columns = {{QStringLiteral("序号"), 60, Qt::AlignRight}, {QStringLiteral("图片名全称"), 220, Qt::AlignLeft},
-                       {QStringLiteral("图片类别"), 90, Qt::AlignLeft}, {QStringLiteral("图片说明"), 100, Qt::AlignLeft}};
-        job.rows = {{QStringLiteral("1"), dir.filePath(QStringLiteral("照片/a.png")), QStringLiteral("一班"), QStringLiteral("a")}};
+        job.columns = {{QStringLiteral("序号"), 60, Qt::AlignRight},
+                       {QStringLiteral("图片名全称"), 220, Qt::AlignLeft},
+                       {QStringLiteral("图片类别"), 90, Qt::AlignLeft},
+                       {QStringLiteral("图片说明"), 100, Qt::AlignLeft}};
+        job.rows = {{QStringLiteral("1"), dir.filePath(QStringLiteral("照片/a.png")), QStringLiteral("一班"),
+                     QStringLiteral("a")}};
         job.settings = PrintSettings::windowDefaults();
         job.settings.confirmed = 0;
         job.settings.photoArea = {0, 0, 1, 0.9f};
@@ -181,7 +187,8 @@ private slots:
 
         const QByteArray text = readAll(path);
         QVERIFY(text.startsWith("{\n    \"format\": \"quillmere-job\",\n    \"version\": \"1.0\",\n"));
-        QVERIFY(text.contains("[\"1\",\"照片/王小明.jpg\",\"一班\",\"王小明\"]")); // UTF-8, relative, a row a line
+        QVERIFY(text.contains(
+            "[\"1\",\"照片/王小明.jpg\",\"一班\",\"王小明\"]")); // UTF-8, relative, a row a line
         QVERIFY(text.contains("\"imageFormat\": \"png\""));
         QVERIFY(text.contains("\"top\": -0.25"));
     }
@@ -215,15 +222,22 @@ private slots:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("kept");
         const QString job = dir.filePath(QStringLiteral("班级"));
-        QTest::newRow("below the folder") << job + "/照片/一班/a.jpg" << "照片/一班/a.jpg";
-        QTest::newRow("in the folder") << job + "/a.jpg" << "a.jpg";
-        QTest::newRow("not clean") << job + "/x/../照片//b.jpg" << "照片/b.jpg";
-        QTest::newRow("elsewhere") << "/srv/照片/c.jpg" << "/srv/照片/c.jpg";
+        QTest::newRow("below the folder") << job + "/照片/一班/a.jpg"
+                                          << "照片/一班/a.jpg";
+        QTest::newRow("in the folder") << job + "/a.jpg"
+                                       << "a.jpg";
+        QTest::newRow("not clean") << job + "/x/../照片//b.jpg"
+                                   << "照片/b.jpg";
+        QTest::newRow("elsewhere") << "/srv/照片/c.jpg"
+                                   << "/srv/照片/c.jpg";
         QTest::newRow("a folder named alike") << job + "二/d.jpg" << job + "二/d.jpg";
-        QTest::newRow("above") << dir.filePath(QStringLiteral("e.jpg")) << dir.filePath(QStringLiteral("e.jpg"));
-        QTest::newRow("relative to the working folder") << "班级/照片/f.jpg" << "照片/f.jpg";
+        QTest::newRow("above") << dir.filePath(QStringLiteral("e.jpg"))
+                               << dir.filePath(QStringLiteral("e.jpg"));
+        QTest::newRow("relative to the working folder") << "班级/照片/f.jpg"
+                                                        << "照片/f.jpg";
         QTest::newRow("relative, outside") << "f.jpg" << dir.filePath(QStringLiteral("f.jpg"));
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void picturePaths()
     {
@@ -255,11 +269,15 @@ private slots:
     {
         const QString original = dir.filePath(QStringLiteral("原来"));
         SavedJob job;
-        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}, {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
+        job.columns = {{QStringLiteral("序号")},
+                       {QStringLiteral("图片名全称")},
+                       {QStringLiteral("图片类别")},
+                       {QStringLiteral("图片说明")}};
         for (int i = 0; i < 5; ++i) {
             const QString picture = original + QStringLiteral("/照片/%1班/学生%2.png").arg(i % 2 + 1).arg(i);
             QVERIFY(TestFiles::writePicture(picture, {300, 400}, Qt::blue)); // enough pixels for its card
-            job.rows.append({QString::number(i + 1), picture, QStringLiteral("%1班").arg(i % 2 + 1), QString()});
+            job.rows.append(
+                {QString::number(i + 1), picture, QStringLiteral("%1班").arg(i % 2 + 1), QString()});
         }
         job.settings = PrintSettings::windowDefaults();
         job.settings.photoArea = {0, 0, 1, 1};
@@ -278,7 +296,8 @@ private slots:
         }
         PictureTable table;
         table.setTable(opened->columns, opened->rows);
-        QVERIFY(checkPictures(table, opened->roles, opened->settings, OutputTarget::of(opened->settings)).isEmpty());
+        QVERIFY(checkPictures(table, opened->roles, opened->settings, OutputTarget::of(opened->settings))
+                    .isEmpty());
     }
 
     // A job opens with every row as it was saved, also rows whose pictures will not print: a
@@ -290,7 +309,10 @@ private slots:
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/照片/一班")));
         QVERIFY(TestFiles::writePicture(folder + QStringLiteral("/照片/好.png"), {30, 40}, Qt::blue));
         SavedJob job;
-        job.columns = {{QStringLiteral("序号")}, {QStringLiteral("图片名全称")}, {QStringLiteral("图片类别")}, {QStringLiteral("图片说明")}};
+        job.columns = {{QStringLiteral("序号")},
+                       {QStringLiteral("图片名全称")},
+                       {QStringLiteral("图片类别")},
+                       {QStringLiteral("图片说明")}};
         job.rows = {{"1", folder + QStringLiteral("/照片/好.png"), "一班", "好"},
                     {"2", folder + QStringLiteral("/照片/一班"), "一班", "文件夹"},
                     {"3", folder + QStringLiteral("/照片/不在.png"), "一班", "不在"},
@@ -307,7 +329,8 @@ private slots:
         PictureTable table;
         table.setTable(opened->columns, opened->rows);
         QList<int> problemRows;
-        for (const PictureProblem &problem : checkPictures(table, opened->roles, opened->settings, OutputTarget::imageFiles()))
+        for (const PictureProblem &problem :
+             checkPictures(table, opened->roles, opened->settings, OutputTarget::imageFiles()))
             problemRows << problem.row;
         QCOMPARE(problemRows, (QList<int>{2, 3, 4}));
     }
@@ -359,21 +382,29 @@ private slots:
                 continue; // texts and names: not numbers, nothing to turn
             ++fields;
             const QString turned = bare.startsWith(QLatin1Char('-')) ? bare.mid(1) : QLatin1Char('-') + bare;
-            QStringList replacements{turned, QStringLiteral("abc"), QStringLiteral("-99999999999"),
-                                     QStringLiteral("99999999999999999999"), QStringLiteral("0"), QStringLiteral("-1"),
-                                     QStringLiteral("1e400"), QString()};
+            QStringList replacements{turned,
+                                     QStringLiteral("abc"),
+                                     QStringLiteral("-99999999999"),
+                                     QStringLiteral("99999999999999999999"),
+                                     QStringLiteral("0"),
+                                     QStringLiteral("-1"),
+                                     QStringLiteral("1e400"),
+                                     QString()};
             for (const QString &replacement : replacements) {
                 for (const bool asText : {quoted, !quoted}) {
-                    const QString written = asText ? QLatin1Char('"') + replacement + QLatin1Char('"') : replacement;
+                    const QString written = asText ? QLatin1Char('"') + replacement + QLatin1Char('"')
+                                                   : replacement;
                     QString mutated = text;
                     mutated.replace(m.capturedStart(2), m.capturedLength(2), written);
                     QString error;
-                    const std::optional<SavedJob> job = SavedJob::fromJson(mutated.toUtf8(), dir.path(), &error);
+                    const std::optional<SavedJob> job = SavedJob::fromJson(mutated.toUtf8(), dir.path(),
+                                                                           &error);
                     const QString what = QStringLiteral("%1 = %2").arg(key, written);
                     if (job)
                         QVERIFY2(withinBounds(*job), qPrintable(what));
                     else
-                        QVERIFY2(error.contains(QLatin1String("JSON")) || error.contains(QStringLiteral(".%1”").arg(key)),
+                        QVERIFY2(error.contains(QLatin1String("JSON"))
+                                     || error.contains(QStringLiteral(".%1”").arg(key)),
                                  qPrintable(what + QStringLiteral(": ") + error));
                 }
             }
@@ -386,21 +417,24 @@ private slots:
     void olderJobsOpenAsTheyPrinted()
     {
         QByteArray text = baseText();
-        text.replace("\"photoWidth\": 0", "\"photoWidth\": 250").replace("\"photoHeight\": 0", "\"photoHeight\": 350");
-        text.replace("\"cutMarks\": false", "\"cutMarks\": true").replace("\"copiesEach\": 1", "\"copiesEach\": 8");
+        text.replace("\"photoWidth\": 0", "\"photoWidth\": 250")
+            .replace("\"photoHeight\": 0", "\"photoHeight\": 350");
+        text.replace("\"cutMarks\": false", "\"cutMarks\": true")
+            .replace("\"copiesEach\": 1", "\"copiesEach\": 8");
         QString error;
         const std::optional<SavedJob> sized = SavedJob::fromJson(text, dir.path(), &error);
         QVERIFY2(sized, qPrintable(error));
-        QCOMPARE((QList<int>{sized->settings.photoWidth, sized->settings.photoHeight, sized->settings.cutMarks,
-                             sized->settings.copiesEach}),
+        QCOMPARE((QList<int>{sized->settings.photoWidth, sized->settings.photoHeight,
+                             sized->settings.cutMarks, sized->settings.copiesEach}),
                  (QList<int>{250, 350, 1, 8}));
-        static const QRegularExpression added(QStringLiteral(",?\\s*\"(photoWidth|photoHeight|cutMarks|copiesEach)\": [^,\\n]*"));
+        static const QRegularExpression added(
+            QStringLiteral(",?\\s*\"(photoWidth|photoHeight|cutMarks|copiesEach)\": [^,\\n]*"));
         const QByteArray older = QString::fromUtf8(text).remove(added).toUtf8();
         QVERIFY(!older.contains("copiesEach") && !older.contains("photoWidth"));
         const std::optional<SavedJob> opened = SavedJob::fromJson(older, dir.path(), &error);
         QVERIFY2(opened, qPrintable(error));
-        QCOMPARE((QList<int>{opened->settings.photoWidth, opened->settings.photoHeight, opened->settings.cutMarks,
-                             opened->settings.copiesEach}),
+        QCOMPARE((QList<int>{opened->settings.photoWidth, opened->settings.photoHeight,
+                             opened->settings.cutMarks, opened->settings.copiesEach}),
                  (QList<int>{0, 0, 0, 1}));
         QVERIFY(!opened->settings.exactPhotoSize());
     }
@@ -422,46 +456,86 @@ private slots:
         QTest::newRow("a list, not JSON") << QByteArray("序号\t图片名全称\n1\ta.jpg\n") << "不是完整的 JSON";
         QTest::newRow("cut off") << base.left(base.size() / 2) << "不是完整的 JSON";
         QTest::newRow("an array") << QByteArray("[1, 2]") << "最外层应是对象";
-        QTest::newRow("another format") << with("quillmere-job", "quillmere-list") << "不是 Quillmere 作业文件";
+        QTest::newRow("another format")
+            << with("quillmere-job", "quillmere-list") << "不是 Quillmere 作业文件";
         QTest::newRow("no format") << with("\"format\": \"quillmere-job\",", "") << "不是 Quillmere 作业文件";
         QTest::newRow("newer version") << with("\"1.0\"", "\"2.0\"") << "更新的 2.0 版";
         QTest::newRow("version as a number") << with("\"1.0\"", "1.0") << "“version”应是文字";
         QTest::newRow("version of no form") << with("\"1.0\"", "\"1\"") << "“version”应是“1.0”这样的版本号";
-        QTest::newRow("negative rows") << with("\"rows\": 5", "\"rows\": -1") << "“settings.rows”（每页行数）应是 0 到 1000 之间的整数，这里是 -1";
-        QTest::newRow("fit mode 99") << with("\"fitMode\": 0", "\"fitMode\": 99") << "“settings.fitMode”（照片打印方式）应是 0 到 6 之间的整数";
-        QTest::newRow("half a column") << with("\"columns\": 5", "\"columns\": 2.5") << "“settings.columns”（每页列数）应是 0 到 1000";
-        QTest::newRow("copies beyond an int") << with("\"copies\": 1", "\"copies\": 1e300") << "“settings.copies”（打印份数）应是 0 到 999";
-        QTest::newRow("paper too wide") << with("\"paperWidth\": 2100", "\"paperWidth\": 12001") << "“settings.paperWidth”（纸张宽度）应是 0 到 12000 之间的整数（0.1毫米），这里是 12001";
-        QTest::newRow("spacing as text") << with("\"rowSpacing\": 10", "\"rowSpacing\": \"10\"") << "“settings.rowSpacing”（图片行间距）应是 -100000 到 100000";
-        QTest::newRow("orientation 2") << with("\"orientation\": 0", "\"orientation\": 2") << "“settings.orientation”";
-        QTest::newRow("a flag as a number") << with("\"toImageFiles\": false", "\"toImageFiles\": 0") << "“settings.toImageFiles”（打印成图片）应是true 或 false";
-        QTest::newRow("unknown picture format") << with("\"imageFormat\": \"jpg\"", "\"imageFormat\": \"webp\"") << "“settings.imageFormat”（图片格式）应是 bmp、jpg、gif、tiff、png 之一";
-        QTest::newRow("font of no size") << with("\"size\": 9", "\"size\": 0") << "“settings.bodyFont.size”（正文字体的字号）应是 1 到 512";
-        QTest::newRow("card far off") << with("\"height\": 0.9", "\"height\": 1e30") << "“card.photoArea.height”（照片区）应是 -12000 到 12000 之间的数";
-        QTest::newRow("99 copies of each and more") << with("\"copiesEach\": 1", "\"copiesEach\": 100") << "“settings.copiesEach”（每张打印份数）应是 0 到 99 之间的整数，这里是 100";
-        QTest::newRow("a photo wider than paper") << with("\"photoWidth\": 0", "\"photoWidth\": 12001") << "“settings.photoWidth”（照片宽度）应是 0 到 12000 之间的整数（0.1毫米）";
-        QTest::newRow("cut marks as a number") << with("\"cutMarks\": false", "\"cutMarks\": 1") << "“settings.cutMarks”（裁切线）应是true 或 false";
+        QTest::newRow("negative rows") << with("\"rows\": 5", "\"rows\": -1")
+                                       << "“settings.rows”（每页行数）应是 0 到 1000 之间的整数，这里是 -1";
+        QTest::newRow("fit mode 99") << with("\"fitMode\": 0", "\"fitMode\": 99")
+                                     << "“settings.fitMode”（照片打印方式）应是 0 到 6 之间的整数";
+        QTest::newRow("half a column")
+            << with("\"columns\": 5", "\"columns\": 2.5") << "“settings.columns”（每页列数）应是 0 到 1000";
+        QTest::newRow("copies beyond an int")
+            << with("\"copies\": 1", "\"copies\": 1e300") << "“settings.copies”（打印份数）应是 0 到 999";
+        QTest::newRow("paper too wide")
+            << with("\"paperWidth\": 2100", "\"paperWidth\": 12001")
+            << "“settings.paperWidth”（纸张宽度）应是 0 到 12000 之间的整数（0.1毫米），这里是 12001";
+        QTest::newRow("spacing as text") << with("\"rowSpacing\": 10", "\"rowSpacing\": \"10\"")
+                                         << "“settings.rowSpacing”（图片行间距）应是 -100000 到 100000";
+        QTest::newRow("orientation 2")
+            << with("\"orientation\": 0", "\"orientation\": 2") << "“settings.orientation”";
+        QTest::newRow("a flag as a number") << with("\"toImageFiles\": false", "\"toImageFiles\": 0")
+                                            << "“settings.toImageFiles”（打印成图片）应是true 或 false";
+        QTest::newRow("unknown picture format")
+            << with("\"imageFormat\": \"jpg\"", "\"imageFormat\": \"webp\"")
+            << "“settings.imageFormat”（图片格式）应是 bmp、jpg、gif、tiff、png 之一";
+        QTest::newRow("font of no size") << with("\"size\": 9", "\"size\": 0")
+                                         << "“settings.bodyFont.size”（正文字体的字号）应是 1 到 512";
+        QTest::newRow("card far off") << with("\"height\": 0.9", "\"height\": 1e30")
+                                      << "“card.photoArea.height”（照片区）应是 -12000 到 12000 之间的数";
+        QTest::newRow("99 copies of each and more")
+            << with("\"copiesEach\": 1", "\"copiesEach\": 100")
+            << "“settings.copiesEach”（每张打印份数）应是 0 到 99 之间的整数，这里是 100";
+        QTest::newRow("a photo wider than paper")
+            << with("\"photoWidth\": 0", "\"photoWidth\": 12001")
+            << "“settings.photoWidth”（照片宽度）应是 0 到 12000 之间的整数（0.1毫米）";
+        QTest::newRow("cut marks as a number") << with("\"cutMarks\": false", "\"cutMarks\": 1")
+                                               << "“settings.cutMarks”（裁切线）应是true 或 false";
         QTest::newRow("no settings") << with("\"settings\":", "\"settingz\":") << "缺少“settings”";
         QTest::newRow("no roles") << with("\"category\": \"3\",", "") << "缺少“columnRoles.category”";
-        QTest::newRow("a column of no width") << with("\"width\":60", "\"width\":-1") << "“table.columns[1].width”";
-        QTest::newRow("unknown alignment") << with("\"align\":\"right\"", "\"align\":\"middle\"") << "“table.columns[1].align”应是 left、center、right 之一";
-        QTest::newRow("a row short of a cell") << with(",\"一班\",", ",") << "“table.rows[1]”应是 4 个格子的数组";
+        QTest::newRow("a column of no width")
+            << with("\"width\":60", "\"width\":-1") << "“table.columns[1].width”";
+        QTest::newRow("unknown alignment") << with("\"align\":\"right\"", "\"align\":\"middle\"")
+                                           << "“table.columns[1].align”应是 left、center、right 之一";
+        QTest::newRow("a row short of a cell")
+            << with(",\"一班\",", ",") << "“table.rows[1]”应是 4 个格子的数组";
         QTest::newRow("a cell not text") << with("\"一班\"", "1") << "“table.rows[1]”的第 3 格应是文字";
         for (const char *typed : {"abc", "0", "-1", "-99999999999", "10001", ""})
-            QTest::addRow("location role %s", typed) << with("\"location\": \"2\"", QByteArray("\"location\": \"") + typed + "\"")
-                                                     << QStringLiteral("“columnRoles.location”（图片位置列）应是 1 到 10000 之间的列号，这里是 \"%1\"").arg(QString::fromUtf8(typed));
-        QTest::newRow("category role a word") << with("\"category\": \"3\"", "\"category\": \"三\"") << "“columnRoles.category”（图片分类列）应是 1 到 10000 之间的列号";
-        QTest::newRow("a role as a number") << with("\"location\": \"2\"", "\"location\": 2") << "“columnRoles.location”（图片位置列）应是文字";
-        QTest::newRow("a caption column below 0") << with("\"caption\": \"4\"", "\"caption\": \"4,-1\"") << "“columnRoles.caption”（图片说明列）应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个";
-        QTest::newRow("50000 caption columns") << with("\"caption\": \"4\"", "\"caption\": \"" + QByteArray("4,").repeated(50000) + "4\"") << "“columnRoles.caption”（图片说明列）";
+            QTest::addRow("location role %s", typed)
+                << with("\"location\": \"2\"", QByteArray("\"location\": \"") + typed + "\"")
+                << QStringLiteral(
+                       "“columnRoles.location”（图片位置列）应是 1 到 10000 之间的列号，这里是 \"%1\"")
+                       .arg(QString::fromUtf8(typed));
+        QTest::newRow("category role a word")
+            << with("\"category\": \"3\"", "\"category\": \"三\"")
+            << "“columnRoles.category”（图片分类列）应是 1 到 10000 之间的列号";
+        QTest::newRow("a role as a number") << with("\"location\": \"2\"", "\"location\": 2")
+                                            << "“columnRoles.location”（图片位置列）应是文字";
+        QTest::newRow("a caption column below 0")
+            << with("\"caption\": \"4\"", "\"caption\": \"4,-1\"")
+            << "“columnRoles.caption”（图片说明列）应是 0 到 10000 之间的列号，用逗号分隔，最多 100 个";
+        QTest::newRow("50000 caption columns")
+            << with("\"caption\": \"4\"", "\"caption\": \"" + QByteArray("4,").repeated(50000) + "4\"")
+            << "“columnRoles.caption”（图片说明列）";
 
-        QTest::newRow("a later minor version with more") << with("\"1.0\"", "\"1.7\"").replace("\"settings\": {", "\"settings\": {\"watermark\": {\"text\": 1}, ").replace("\"format\"", "\"comment\": [1, 2], \"format\"") << Accepted;
+        QTest::newRow("a later minor version with more")
+            << with("\"1.0\"", "\"1.7\"")
+                   .replace("\"settings\": {", "\"settings\": {\"watermark\": {\"text\": 1}, ")
+                   .replace("\"format\"", "\"comment\": [1, 2], \"format\"")
+            << Accepted;
         QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + base << Accepted;
-        QTest::newRow("pretty or not") << QJsonDocument::fromJson(base).toJson(QJsonDocument::Compact) << Accepted;
+        QTest::newRow("pretty or not")
+            << QJsonDocument::fromJson(base).toJson(QJsonDocument::Compact) << Accepted;
         QTest::newRow("rows of 0") << with("\"rows\": 5", "\"rows\": 0") << Accepted;
         QTest::newRow("a missing picture") << with("\"照片/a.png\"", "\"照片/不在.png\"") << Accepted;
-        QTest::newRow("a role as typed") << with("\"location\": \"2\"", "\"location\": \" ２列\"") << Accepted;
-        QTest::newRow("100 caption columns, empty ones too") << with("\"caption\": \"4\"", "\"caption\": \"" + QByteArray("4,,").repeated(49) + "0,3,\"") << Accepted;
+        QTest::newRow("a role as typed")
+            << with("\"location\": \"2\"", "\"location\": \" ２列\"") << Accepted;
+        QTest::newRow("100 caption columns, empty ones too")
+            << with("\"caption\": \"4\"", "\"caption\": \"" + QByteArray("4,,").repeated(49) + "0,3,\"")
+            << Accepted;
     }
     void badFiles()
     {
@@ -492,10 +566,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("wrong");
-        QTest::newRow("nothing there") << "missing" << "找不到这个文件";
-        QTest::newRow("a folder") << "folder" << "这是一个文件夹，不是作业文件";
-        QTest::newRow("a pipe") << "pipe" << "不是普通文件";
-        QTest::newRow("4 GB") << "huge" << "文件太大（超过 256 MB），不是 Quillmere 作业文件";
+        QTest::newRow("nothing there") << "missing"
+                                       << "找不到这个文件";
+        QTest::newRow("a folder") << "folder"
+                                  << "这是一个文件夹，不是作业文件";
+        QTest::newRow("a pipe") << "pipe"
+                                << "不是普通文件";
+        QTest::newRow("4 GB") << "huge"
+                              << "文件太大（超过 256 MB），不是 Quillmere 作业文件";
     }
     void notAJobFile()
     {
@@ -523,7 +601,8 @@ private slots:
         const QByteArray base = baseText();
         QString error;
         for (qsizetype length = 0; length < base.lastIndexOf('}'); ++length) {
-            QVERIFY2(!SavedJob::fromJson(base.left(length), dir.path(), &error), qPrintable(QString::number(length)));
+            QVERIFY2(!SavedJob::fromJson(base.left(length), dir.path(), &error),
+                     qPrintable(QString::number(length)));
             QVERIFY(!error.isEmpty());
         }
         int read = 0, refused = 0;
@@ -535,7 +614,8 @@ private slots:
                 const std::optional<SavedJob> job = SavedJob::fromJson(mutated, dir.path(), &error);
                 if (job) {
                     ++read;
-                    QVERIFY2(withinBounds(*job), qPrintable(QStringLiteral("%1 at %2").arg(int(byte)).arg(at)));
+                    QVERIFY2(withinBounds(*job),
+                             qPrintable(QStringLiteral("%1 at %2").arg(int(byte)).arg(at)));
                 } else {
                     ++refused;
                     QVERIFY(!error.isEmpty());
@@ -595,19 +675,27 @@ private slots:
             QSKIP("no chattr here (needs root and a file system that keeps the attribute)");
         const QString said = job.save(path);
         QVERIFY(chattr(QStringLiteral("-") + attribute.mid(1)));
-        QCOMPARE(said, QStringLiteral("作业没有保存到“%1”：这个文件受到保护（设有不可更改的属性），不能修改或替换。").arg(path));
+        QCOMPARE(said,
+                 QStringLiteral(
+                     "作业没有保存到“%1”：这个文件受到保护（设有不可更改的属性），不能修改或替换。")
+                     .arg(path));
         QCOMPARE(readAll(path), QByteArray("旧的作业"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".quillmere")), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".quillmere")),
+                 QStringList());
     }
 
     void suffix_data()
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("named");
-        QTest::newRow("without") << "/a/名单" << "/a/名单.qmjob";
-        QTest::newRow("with") << "/a/名单.qmjob" << "/a/名单.qmjob";
-        QTest::newRow("in capitals") << "/a/名单.QMJOB" << "/a/名单.QMJOB";
-        QTest::newRow("another suffix") << "/a/名单.txt" << "/a/名单.txt.qmjob";
+        QTest::newRow("without") << "/a/名单"
+                                 << "/a/名单.qmjob";
+        QTest::newRow("with") << "/a/名单.qmjob"
+                              << "/a/名单.qmjob";
+        QTest::newRow("in capitals") << "/a/名单.QMJOB"
+                                     << "/a/名单.QMJOB";
+        QTest::newRow("another suffix") << "/a/名单.txt"
+                                        << "/a/名单.txt.qmjob";
     }
     void suffix()
     {

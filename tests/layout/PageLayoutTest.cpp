@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "layout/PageLayout.h"
+
+#include "common/TestRegistry.h"
 #include "core/PrintSettings.h"
 
 #include <QTest>
@@ -95,9 +95,10 @@ private slots:
         QTest::newRow("65536 x 65536") << 65536 << 65536 << 0 << 2100 << QSize(1000, 1000) << 1.9f;
         QTest::newRow("46341 x 46341") << 46341 << 46341 << 0 << 2100 << QSize(1000, 1000) << 1.9f;
         QTest::newRow("999999999 x 5") << 999999999 << 5 << 0 << 2100 << QSize(5, 1000) << 380.0f;
-        QTest::newRow("largest spacing") << 5 << 5 << std::numeric_limits<int>::max() << 2100 << QSize(5, 5) << 0.0f;
-        QTest::newRow("paper beyond 1.2 m") << 5 << 5 << 0 << std::numeric_limits<int>::max() << QSize(5, 5)
-                                            << 2360.0f;
+        QTest::newRow("largest spacing")
+            << 5 << 5 << std::numeric_limits<int>::max() << 2100 << QSize(5, 5) << 0.0f;
+        QTest::newRow("paper beyond 1.2 m")
+            << 5 << 5 << 0 << std::numeric_limits<int>::max() << QSize(5, 5) << 2360.0f;
     }
     void degenerateInput()
     {

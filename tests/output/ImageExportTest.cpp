@@ -1,14 +1,14 @@
-#include "common/TestRegistry.h"
+#include "output/files/ImageExport.h"
 
-#include "layout/ExactCard.h"
-#include "render/RunObserver.h"
+#include "common/TestRegistry.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "core/SettingsTable.h"
-#include "output/files/ImageExport.h"
+#include "layout/ExactCard.h"
 #include "output/files/ImageFormats.h"
 #include "output/files/OutputFile.h"
 #include "pictures/ImageCodec.h"
+#include "render/RunObserver.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -79,7 +79,8 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("name");
         QTest::newRow("jpeg") << "/tmp/out" << 2 << "/tmp/out/20260305_93005_3.jpg";
-        QTest::newRow("one separator after a folder ending in one") << "/tmp/out/" << 5 << "/tmp/out/20260305_93005_3.png";
+        QTest::newRow("one separator after a folder ending in one")
+            << "/tmp/out/" << 5 << "/tmp/out/20260305_93005_3.png";
         QTest::newRow("root folder") << "/" << 1 << "/20260305_93005_3.bmp";
         QTest::newRow("gif") << "/o" << 3 << "/o/20260305_93005_3.gif";
         QTest::newRow("tiff") << "/o" << 4 << "/o/20260305_93005_3.tiff";
@@ -130,8 +131,7 @@ private slots:
         const QString second = imageFileName(dir.path(), 1, 2);
         QCOMPARE(second, dir.filePath(QStringLiteral("20260305_93005_1_2.jpg")));
         QFile(second).open(QIODevice::WriteOnly);
-        QCOMPARE(imageFileName(dir.path(), 1, 2),
-                 dir.filePath(QStringLiteral("20260305_93005_1_3.jpg")));
+        QCOMPARE(imageFileName(dir.path(), 1, 2), dir.filePath(QStringLiteral("20260305_93005_1_3.jpg")));
     }
 
     // Two pages within the same second: both written, neither over the other.
@@ -151,8 +151,9 @@ private slots:
         QCOMPARE(result.pages, 2);
         QCOMPARE(result.missingPictures, 1);
         QCOMPARE(counting.pages, (QList<int>{1, 2}));
-        QCOMPARE(result.written, (QStringList{dir.filePath(QStringLiteral("out/20260305_93005_1.jpg")),
-                                              dir.filePath(QStringLiteral("out/20260305_93005_2.jpg"))}));
+        QCOMPARE(result.written,
+                 (QStringList{dir.filePath(QStringLiteral("out/20260305_93005_1.jpg")),
+                              dir.filePath(QStringLiteral("out/20260305_93005_2.jpg"))}));
         QImageReader reader(result.written.at(1));
         const QImage page = reader.read();
         QCOMPARE(page.size(), QSize(2100, 2970));
@@ -201,8 +202,9 @@ private slots:
                                       << QList<QColor>{green, red, red, green};
         // 6: turned to 400 × 800, fitted to 1485 × 2970 from x 307: blue along the top, green
         // along the right.
-        QTest::newRow("turn to fit") << 6 << QList<QPoint>{{1050, 100}, {307 + 1485 - 60, 1485}, {307 + 60, 1485}, {150, 1485}}
-                                     << QList<QColor>{blue, green, red, white};
+        QTest::newRow("turn to fit")
+            << 6 << QList<QPoint>{{1050, 100}, {307 + 1485 - 60, 1485}, {307 + 60, 1485}, {150, 1485}}
+            << QList<QColor>{blue, green, red, white};
     }
     void cropAndTurnFromFiles()
     {
@@ -231,7 +233,9 @@ private slots:
         const QImage page(result.written.first());
         for (qsizetype i = 0; i < points.size(); ++i)
             QVERIFY2(near(page.pixelColor(points.at(i)), colours.at(i)),
-                     qPrintable(QStringLiteral("(%1, %2) is %3").arg(points.at(i).x()).arg(points.at(i).y())
+                     qPrintable(QStringLiteral("(%1, %2) is %3")
+                                    .arg(points.at(i).x())
+                                    .arg(points.at(i).y())
                                     .arg(page.pixelColor(points.at(i)).name())));
     }
 
@@ -257,7 +261,7 @@ private slots:
     void cutMarksOnThePage_data()
     {
         QTest::addColumn<int>("spacing");
-        QTest::addColumn<int>("acrossTop");  // marks crossing a line 1.5 mm above the cards
+        QTest::addColumn<int>("acrossTop");   // marks crossing a line 1.5 mm above the cards
         QTest::addColumn<int>("downTheLeft"); // marks crossing a line 1.5 mm left of them
         QTest::newRow("no spacing: 5 + 3 cuts") << 0 << 5 << 3;
         QTest::newRow("1 mm spacing: 8 + 4 cuts") << 10 << 8 << 4;
@@ -293,7 +297,8 @@ private slots:
         const int blockTop = 100 + (800 - 2 * 350 - spacing) / 2;
         const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
         for (int k = 0; k < 8; ++k) {
-            const QRect cell(blockLeft + k % 4 * (250 + spacing), blockTop + k / 4 * (350 + spacing), 250, 350);
+            const QRect cell(blockLeft + k % 4 * (250 + spacing), blockTop + k / 4 * (350 + spacing), 250,
+                             350);
             for (int y = cell.top(); y <= cell.bottom(); ++y)
                 for (int x = cell.left(); x <= cell.right(); ++x)
                     if (k < 7 ? page.pixel(x, y) != qRgb(255, 0, 0) : page.pixel(x, y) != qRgb(255, 255, 255))

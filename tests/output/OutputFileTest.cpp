@@ -1,25 +1,25 @@
-#include "common/TestRegistry.h"
-
 #include "output/files/OutputFile.h"
+
+#include "common/TestRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 
 OutputFile::NameRule pages(const QString &folder)
 {
     return [folder](int n) {
-        return n <= 1 ? folder + QStringLiteral("/page.pdf")
-                      : folder + QStringLiteral("/page_%1.pdf").arg(n);
+        return n <= 1 ? folder + QStringLiteral("/page.pdf") : folder + QStringLiteral("/page_%1.pdf").arg(n);
     };
 }
 
@@ -50,7 +50,8 @@ void bothKinds(std::initializer_list<const char *> cases)
     QTest::addColumn<QString>("what");
     for (const bool unnamed : {true, false})
         for (const char *what : cases)
-            QTest::addRow("%s, %s", what, unnamed ? "unnamed" : "temporary name") << unnamed << QString::fromLatin1(what);
+            QTest::addRow("%s, %s", what, unnamed ? "unnamed" : "temporary name")
+                << unnamed << QString::fromLatin1(what);
 }
 
 OutputFile::Naming namingOf(bool unnamed)
@@ -105,7 +106,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(target));
         if (what.contains(QLatin1String("link")))
             QCOMPARE(QFileInfo(first).symLinkTarget(), target);
-        QCOMPARE(everythingIn(folder), (QStringList{QStringLiteral("page.pdf"), QStringLiteral("page_2.pdf")}));
+        QCOMPARE(everythingIn(folder),
+                 (QStringList{QStringLiteral("page.pdf"), QStringLiteral("page_2.pdf")}));
     }
 
     // Two runs chose the same free name; the second to finish takes the next one.
@@ -214,13 +216,14 @@ private slots:
         if (what == QLatin1String("whole")) {
             QVERIFY2(replaced, qPrintable(file.error()));
             QCOMPARE(contentOf(job), QByteArray(12000, 'n'));
-            QCOMPARE(QFile::permissions(job), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+            QCOMPARE(QFile::permissions(job),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
             QCOMPARE(everythingIn(dir.path()), QStringList{QStringLiteral("毕业照.qmjob")});
             return;
         }
         QVERIFY(!replaced);
         const QString expected = what == QLatin1String("too large") ? QStringLiteral("文件超出了允许的大小")
-                                 : what == QLatin1String("link")    ? QStringLiteral("是一个链接")
+            : what == QLatin1String("link")                         ? QStringLiteral("是一个链接")
                                                                     : QStringLiteral("是一个文件夹");
         QVERIFY2(file.error().contains(expected), qPrintable(file.error()));
         if (what == QLatin1String("folder")) {
@@ -252,7 +255,8 @@ private slots:
         QVERIFY(spool->flush());
         QVERIFY(spool->device().seek(0));
         QCOMPARE(spool->device().readAll(), QByteArray("spooled document"));
-        const QString link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(spool->descriptor()));
+        const QString link = QFile::symLinkTarget(
+            QStringLiteral("/proc/self/fd/%1").arg(spool->descriptor()));
         QVERIFY2(link.endsWith(QStringLiteral("(deleted)")), qPrintable(link));
     }
 };

@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "output/files/PageTurn.h"
+
+#include "common/TestRegistry.h"
 
 #include <QColor>
 #include <QImage>
@@ -18,10 +18,12 @@ private slots:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("format");
-        for (const QSize size : {QSize(1, 1), QSize(1, 7), QSize(7, 1), QSize(63, 65), QSize(65, 63), QSize(130, 67)})
-            for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
-                                                QImage::Format_Grayscale8})
-                QTest::addRow("%dx%d, format %d", size.width(), size.height(), int(format)) << size << int(format);
+        for (const QSize size :
+             {QSize(1, 1), QSize(1, 7), QSize(7, 1), QSize(63, 65), QSize(65, 63), QSize(130, 67)})
+            for (const QImage::Format format :
+                 {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_Grayscale8})
+                QTest::addRow("%dx%d, format %d", size.width(), size.height(), int(format))
+                    << size << int(format);
     }
     void pageTurnIsQtsTurn()
     {

@@ -1,7 +1,7 @@
+#include "output/print/PdfTextLayer.h"
+
 #include "common/PdfInfo.h"
 #include "common/TestRegistry.h"
-
-#include "output/print/PdfTextLayer.h"
 #include "pictures/ColourProfile.h"
 
 #include <QBuffer>
@@ -63,14 +63,22 @@ private slots:
     {
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("read");
-        QTest::newRow("a radical") << "⼩" << "小";
-        QTest::newRow("a tab") << "\t" << " ";
-        QTest::newRow("a Latin ligature") << "ﬃ" << "ffi";
-        QTest::newRow("an Arabic initial form") << "ﻣ" << "م";
-        QTest::newRow("an Arabic final form") << "ﺎ" << "ا";
-        QTest::newRow("lam with alef") << "ﻻ" << "لا";
-        QTest::newRow("a Hebrew letter") << "ש" << "ש";
-        QTest::newRow("an ideograph") << "张" << "张";
+        QTest::newRow("a radical") << "⼩"
+                                   << "小";
+        QTest::newRow("a tab") << "\t"
+                               << " ";
+        QTest::newRow("a Latin ligature") << "ﬃ"
+                                          << "ffi";
+        QTest::newRow("an Arabic initial form") << "ﻣ"
+                                                << "م";
+        QTest::newRow("an Arabic final form") << "ﺎ"
+                                              << "ا";
+        QTest::newRow("lam with alef") << "ﻻ"
+                                       << "لا";
+        QTest::newRow("a Hebrew letter") << "ש"
+                                         << "ש";
+        QTest::newRow("an ideograph") << "张"
+                                      << "张";
     }
     void readableCharacters()
     {
@@ -87,10 +95,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QStringList>("text"); // read back; none: the copy is the document itself
-        QTest::newRow("a code longer than any number")
-            << onePageShowing(map("2 beginbfchar\n<0123456789ABCDEF0123456789> <0041>\n<0001> <0000>\n"
-                                  "endbfchar\n1 beginbfrange\n<00010002000300040005> <0002> <0041>\nendbfrange"))
-            << QStringList{"王"};
+        QTest::newRow("a code longer than any number") << onePageShowing(
+            map("2 beginbfchar\n<0123456789ABCDEF0123456789> <0041>\n<0001> <0000>\n"
+                "endbfchar\n1 beginbfrange\n<00010002000300040005> <0002> <0041>\nendbfrange"))
+                                                       << QStringList{"王"};
         QTest::newRow("a map cut off in a code")
             << onePageShowing(map("1 beginbfchar\n<0001> <0000>\nendbfchar\n1 beginbfchar\n<00"))
             << QStringList{"王"};

@@ -1,10 +1,10 @@
+#include "render/PreviewRender.h"
+
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "output/files/ImageExport.h"
-#include "render/PreviewRender.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -113,8 +113,7 @@ private slots:
     void threeCardsOnAFullGrid()
     {
         Progress progress;
-        const PreviewPage preview = renderPreviewPage(fillingCells(), threeCards, wholeCell,
-                                                      &progress);
+        const PreviewPage preview = renderPreviewPage(fillingCells(), threeCards, wholeCell, &progress);
         QCOMPARE(preview.page.size(), QSize(210, 297));
         QCOMPARE(progress.range, 25);
         QCOMPARE(progress.cards.size(), 25);

@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "output/print/PrinterCatalog.h"
+
+#include "common/TestRegistry.h"
 
 #include <QPageSize>
 #include <QTest>

@@ -1,20 +1,20 @@
-#include "common/PdfInfo.h"
-#include "common/TestPrinter.h"
-#include "common/TestFiles.h"
-#include "common/TestRegistry.h"
+#include "output/print/PrinterRun.h"
 
-#include "render/CardPicture.h"
-#include "layout/DefaultCard.h"
-#include "render/CaptionMeasure.h"
-#include "layout/PageLayout.h"
-#include "render/PrinterSurface.h"
-#include "core/TextLines.h"
+#include "common/PdfInfo.h"
+#include "common/TestFiles.h"
+#include "common/TestPrinter.h"
+#include "common/TestRegistry.h"
 #include "core/PhotoSizes.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
-#include "output/files/ImageExport.h"
-#include "output/print/PrinterRun.h"
+#include "core/TextLines.h"
+#include "layout/DefaultCard.h"
+#include "layout/PageLayout.h"
 #include "output/RunGeometry.h"
+#include "output/files/ImageExport.h"
+#include "render/CaptionMeasure.h"
+#include "render/CardPicture.h"
+#include "render/PrinterSurface.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,8 +82,8 @@ private slots:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("name");
         QTest::newRow("A4 portrait") << 0 << QTime(9, 30, 5) << "93005_宽高：2100×2970，方向：0-1234";
-        QTest::newRow("landscape keeps the paper's own sides") << 1 << QTime(23, 59, 59)
-                                                               << "235959_宽高：2100×2970，方向：1-1234";
+        QTest::newRow("landscape keeps the paper's own sides")
+            << 1 << QTime(23, 59, 59) << "235959_宽高：2100×2970，方向：1-1234";
         QTest::newRow("just after midnight") << 0 << QTime(0, 0, 7) << "7_宽高：2100×2970，方向：0-1234";
     }
     void documentNames()
@@ -140,16 +140,32 @@ private slots:
         QTest::addColumn<QString>("footer");
         QTest::newRow("common name characters")
             << "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈"
-            << "王小明\r\n一人小生日月方文立长高黄食龙" << "第&p页 共&a页";
-        QTest::newRow("digits without Chinese") << "1/2-K25" << "A-0123456789" << "&p/&a";
-        QTest::newRow("spaces between names") << "一班 二班" << "李 张 王\r\n小 明" << "黄 龙";
-        QTest::newRow("a radical drawn as a radical") << "部首⼩" << "⼩" << "⻩";
-        QTest::newRow("latin words") << "Office fine Waffle" << "office\r\nfinal flow" << "Quillmere";
-        QTest::newRow("beyond the basic plane") << "𠮷野家" << "𡈽" << "𠀋";
-        QTest::newRow("rare name characters, each itself")
-            << "张𰀁 李𰀂 刘𪛖" << "张𰀁\r\n李𰀂\r\n刘𪛖" << "𰀁𪛖𰀂";
-        QTest::newRow("emoji") << "笑😀" << "王小明👍\r\n😀李" << "第&p页🙂";
-        QTest::newRow("a line feed breaks the caption") << "一班" << "王小明\n一年级二班" << "&p";
+            << "王小明\r\n一人小生日月方文立长高黄食龙"
+            << "第&p页 共&a页";
+        QTest::newRow("digits without Chinese") << "1/2-K25"
+                                                << "A-0123456789"
+                                                << "&p/&a";
+        QTest::newRow("spaces between names") << "一班 二班"
+                                              << "李 张 王\r\n小 明"
+                                              << "黄 龙";
+        QTest::newRow("a radical drawn as a radical") << "部首⼩"
+                                                      << "⼩"
+                                                      << "⻩";
+        QTest::newRow("latin words") << "Office fine Waffle"
+                                     << "office\r\nfinal flow"
+                                     << "Quillmere";
+        QTest::newRow("beyond the basic plane") << "𠮷野家"
+                                                << "𡈽"
+                                                << "𠀋";
+        QTest::newRow("rare name characters, each itself") << "张𰀁 李𰀂 刘𪛖"
+                                                           << "张𰀁\r\n李𰀂\r\n刘𪛖"
+                                                           << "𰀁𪛖𰀂";
+        QTest::newRow("emoji") << "笑😀"
+                               << "王小明👍\r\n😀李"
+                               << "第&p页🙂";
+        QTest::newRow("a line feed breaks the caption") << "一班"
+                                                        << "王小明\n一年级二班"
+                                                        << "&p";
         QTest::newRow("long lines with a line feed stay on the page")
             << "一班" << QString(45, QChar(u'王')) + "\n" + QString(45, QChar(u'李')) << "&p";
     }
@@ -171,9 +187,13 @@ private slots:
 
         QStringList drawn;
         for (const QString &page : {QStringLiteral("1"), QStringLiteral("2")}) {
-            drawn << QString(header).replace(QStringLiteral("&p"), page).replace(QStringLiteral("&a"), QStringLiteral("2"));
+            drawn << QString(header)
+                         .replace(QStringLiteral("&p"), page)
+                         .replace(QStringLiteral("&a"), QStringLiteral("2"));
             drawn << textLines(caption);
-            drawn << QString(footer).replace(QStringLiteral("&p"), page).replace(QStringLiteral("&a"), QStringLiteral("2"));
+            drawn << QString(footer)
+                         .replace(QStringLiteral("&p"), page)
+                         .replace(QStringLiteral("&a"), QStringLiteral("2"));
         }
         QCOMPARE(pdfTextLines(outcome.file), drawn);
     }
@@ -226,11 +246,12 @@ private slots:
         const PrintOutcome pdf = exportPdf(out, job, s, nullptr, [] { return morning; });
         QVERIFY(images.ok() && pdf.ok());
         QProcess raster;
-        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"),
-                                                  QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                                  pdf.file, dir.filePath(QStringLiteral("raster"))});
+        raster.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), pdf.file, dir.filePath(QStringLiteral("raster"))});
         QVERIFY(raster.waitForFinished(60000) && raster.exitCode() == 0);
-        const QImage fromPdf = QImage(dir.filePath(QStringLiteral("raster.png"))).convertToFormat(QImage::Format_RGB32);
+        const QImage fromPdf = QImage(dir.filePath(QStringLiteral("raster.png")))
+                                   .convertToFormat(QImage::Format_RGB32);
         const QImage fromImage = QImage(images.written.at(0)).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(fromPdf.width(), fromImage.width());
         QVERIFY(std::abs(fromPdf.height() - fromImage.height()) <= 1);
@@ -245,7 +266,7 @@ private slots:
             for (int x = 0; x < grid.width(); ++x) {
                 const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
                 difference += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
-                              + std::abs(p.blue() - q.blue());
+                    + std::abs(p.blue() - q.blue());
             }
         difference /= 3.0 * grid.width() * grid.height();
         QVERIFY2(difference < 4, qPrintable(QString::number(difference)));
@@ -303,8 +324,8 @@ private slots:
         QTemporaryDir dir;
         Cancelling observer;
         observer.cancelAfterPage = 1;
-        const PrintOutcome outcome = exportPdf(dir.path(), solidJob(dir, 60), cardsFillingCells(),
-                                               &observer, [] { return morning; });
+        const PrintOutcome outcome = exportPdf(dir.path(), solidJob(dir, 60), cardsFillingCells(), &observer,
+                                               [] { return morning; });
         QVERIFY(outcome.cancelled);
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.pages, 3);
@@ -370,7 +391,10 @@ private slots:
             QVERIFY(other.open(QIODevice::ReadOnly));
             QCOMPARE(other.readAll(), QByteArray("another run's file"));
         }
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(QDir(folder)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                     .size(),
+                 2);
     }
 
     // The folder taken away during the run: the failure names the file and says why.
@@ -391,8 +415,9 @@ private slots:
         const PrintOutcome outcome = exportPdf(folder, solidJob(dir, 3), cardsFillingCells(), &observer,
                                                [] { return morning; });
         QCOMPARE(outcome.file, folder + QStringLiteral("/20260305_93005_1.pdf"));
-        QCOMPARE(outcome.error, QStringLiteral("未能写入 PDF 文件“%1”：无法把文件放进文件夹“%2”：文件夹不存在")
-                                    .arg(outcome.file, folder));
+        QCOMPARE(outcome.error,
+                 QStringLiteral("未能写入 PDF 文件“%1”：无法把文件放进文件夹“%2”：文件夹不存在")
+                     .arg(outcome.file, folder));
         QVERIFY(outcome.folderFailed);
     }
 
@@ -458,13 +483,14 @@ private slots:
         const QDateTime sent = QDateTime::currentDateTime().addSecs(-1);
         const PrintOutcome outcome = printJob(job, s, nullptr);
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        const TestPrinter::Printed printed = TestPrinter::waitForJob(outcome.printerJob, outcome.documentName, sent);
+        const TestPrinter::Printed printed = TestPrinter::waitForJob(outcome.printerJob, outcome.documentName,
+                                                                     sent);
         QVERIFY2(!printed.pdf.isEmpty(), "the test printer wrote no PDF");
 
         QProcess raster;
-        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                                  QStringLiteral("-singlefile"), printed.pdf,
-                                                  dir.filePath(QStringLiteral("sheet"))});
+        raster.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), printed.pdf, dir.filePath(QStringLiteral("sheet"))});
         QVERIFY(raster.waitForFinished(30000));
         const QImage sheet(dir.filePath(QStringLiteral("sheet.png")));
         QCOMPARE(sheet.size(), QSize(595, 842));
@@ -475,8 +501,11 @@ private slots:
                     red |= QRect(x, y, 1, 1);
         const QPoint found = bottomCorner ? red.bottomLeft() + QPoint(0, 1) : red.topLeft();
         QVERIFY2((found - corner).manhattanLength() <= 3,
-                 qPrintable(QStringLiteral("red from (%1, %2) to (%3, %4)").arg(red.left()).arg(red.top())
-                                .arg(red.right()).arg(red.bottom())));
+                 qPrintable(QStringLiteral("red from (%1, %2) to (%3, %4)")
+                                .arg(red.left())
+                                .arg(red.top())
+                                .arg(red.right())
+                                .arg(red.bottom())));
     }
 
     // Tiny and thin pictures are drawn alike on every surface: the image files' page, the PDF
@@ -532,10 +561,11 @@ private slots:
         };
         const auto rasterised = [&](const QString &file, const QString &name) {
             QProcess raster;
-            raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"),
-                                                      QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                                      file, dir.filePath(name)});
-            return raster.waitForFinished(30000) ? QImage(dir.filePath(name + QStringLiteral(".png"))) : QImage();
+            raster.start(QStringLiteral("pdftoppm"),
+                         {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"),
+                          QStringLiteral("-singlefile"), file, dir.filePath(name)});
+            return raster.waitForFinished(30000) ? QImage(dir.filePath(name + QStringLiteral(".png")))
+                                                 : QImage();
         };
         const QRect onFile = redIn(QImage(images.written.constFirst()));
         const QRect onPdf = redIn(rasterised(pdf.file, QStringLiteral("pdf")));
@@ -547,8 +577,9 @@ private slots:
             return QStringLiteral("(%1, %2) %3 × %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
         QVERIFY2(!onFile.isEmpty(), "the image file shows no picture");
-        QVERIFY2(near(onFile, onPdf), qPrintable(shown(onFile) + QStringLiteral(" in the image file, ") + shown(onPdf)
-                                                 + QStringLiteral(" in the PDF file")));
+        QVERIFY2(near(onFile, onPdf),
+                 qPrintable(shown(onFile) + QStringLiteral(" in the image file, ") + shown(onPdf)
+                            + QStringLiteral(" in the PDF file")));
 
         const QString printer = TestPrinter::name();
         if (printer.isEmpty())
@@ -557,7 +588,8 @@ private slots:
         const QDateTime sent = QDateTime::currentDateTime().addSecs(-1);
         const PrintOutcome printed = printJob(job, s, nullptr);
         QVERIFY2(printed.ok(), qPrintable(printed.error));
-        const TestPrinter::Printed result = TestPrinter::waitForJob(printed.printerJob, printed.documentName, sent);
+        const TestPrinter::Printed result = TestPrinter::waitForJob(printed.printerJob, printed.documentName,
+                                                                    sent);
         QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
         // The printer's page begins at its printable area: only the size is compared.
         const QRect onPaper = redIn(rasterised(result.pdf, QStringLiteral("printer")));
@@ -598,13 +630,15 @@ private slots:
         QVERIFY(outcome.printerJob > 0);
         QCOMPARE(observer.name, outcome.documentName);
         QCOMPARE(outcome.pages, pages); // every page drawn once, whatever the copies
-        const TestPrinter::Printed result = TestPrinter::waitForJob(outcome.printerJob, outcome.documentName, sent);
+        const TestPrinter::Printed result = TestPrinter::waitForJob(outcome.printerJob, outcome.documentName,
+                                                                    sent);
         QVERIFY2(!result.pdf.isEmpty(), "the test printer wrote no PDF");
         const PdfInfo info = PdfInfo::of(result.pdf);
         QCOMPARE(info.pages, pages);
         QCOMPARE(info.pageSize, QSize(595, 842)); // A4 paper, landscape or not
         QVERIFY2(result.logLine.contains(QStringLiteral(" total %1 - localhost %2 A4 ")
-                                             .arg(pages * copies).arg(outcome.documentName)),
+                                             .arg(pages * copies)
+                                             .arg(outcome.documentName)),
                  qPrintable(result.logLine));
     }
 
@@ -621,10 +655,11 @@ private slots:
             sizes.append({size.displayName(), QSize(size.width, size.height)});
         sizes.append({QStringLiteral("自定义"), QSize(405, 503)});
         for (const auto &[name, photo] : sizes)
-            for (const auto &[paperName, paper] : {std::pair{"A4", QSize(2100, 2970)}, std::pair{"Letter", QSize(2159, 2794)}})
+            for (const auto &[paperName, paper] :
+                 {std::pair{"A4", QSize(2100, 2970)}, std::pair{"Letter", QSize(2159, 2794)}})
                 for (const int orientation : {0, 1})
-                    QTest::addRow("%s %dx%d on %s%s", qPrintable(name), photo.width(), photo.height(), paperName,
-                                  orientation ? " landscape" : "")
+                    QTest::addRow("%s %dx%d on %s%s", qPrintable(name), photo.width(), photo.height(),
+                                  paperName, orientation ? " landscape" : "")
                         << photo << paper << orientation;
     }
     void photosAtTheirSize()
@@ -653,22 +688,26 @@ private slots:
         // Where the first photo is on the page, in tenths of a millimetre from its corner.
         const PageLayout layout = RunGeometry::document(s, PdfFileDotsPerInch, 1).layout;
         const CellRect cell = cellRect(layout, 0, 0);
-        const QRectF expected(s.marginLeft + cell.left, s.marginTop + cell.top, photo.width(), photo.height());
+        const QRectF expected(s.marginLeft + cell.left, s.marginTop + cell.top, photo.width(),
+                              photo.height());
         const double dots = 1200 / 254.0; // a tenth of a millimetre, read back
         // The red run along one line of a strip of the page: its length in dots, to within half
         // a dot at each end (a dot half red or more counts).
         const auto redRun = [&](QRectF strip, bool across) {
             const QRect area = QRectF(strip.x() * dots, strip.y() * dots, strip.width() * dots,
-                                      strip.height() * dots).toAlignedRect();
+                                      strip.height() * dots)
+                                   .toAlignedRect();
             QProcess raster;
             raster.start(QStringLiteral("pdftoppm"),
-                         {QStringLiteral("-r"), QStringLiteral("1200"), QStringLiteral("-x"), QString::number(area.x()),
-                          QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"), QString::number(area.width()),
-                          QStringLiteral("-H"), QString::number(area.height()), QStringLiteral("-png"),
+                         {QStringLiteral("-r"), QStringLiteral("1200"), QStringLiteral("-x"),
+                          QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
+                          QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
+                          QString::number(area.height()), QStringLiteral("-png"),
                           QStringLiteral("-singlefile"), pdf.file, dir.filePath(QStringLiteral("strip"))});
             if (!raster.waitForFinished(60000) || raster.exitCode() != 0)
                 return -1;
-            const QImage read = QImage(dir.filePath(QStringLiteral("strip.png"))).convertToFormat(QImage::Format_RGB32);
+            const QImage read = QImage(dir.filePath(QStringLiteral("strip.png")))
+                                    .convertToFormat(QImage::Format_RGB32);
             int run = 0;
             const int middle = across ? read.height() / 2 : read.width() / 2;
             for (int i = 0; i < (across ? read.width() : read.height()); ++i) {
@@ -678,8 +717,12 @@ private slots:
             return run;
         };
         const double margin = 20; // 2 mm of paper around the photo
-        const int across = redRun(QRectF(expected.left() - margin, expected.center().y() - 5, expected.width() + 2 * margin, 10), true);
-        const int down = redRun(QRectF(expected.center().x() - 5, expected.top() - margin, 10, expected.height() + 2 * margin), false);
+        const int across = redRun(QRectF(expected.left() - margin, expected.center().y() - 5,
+                                         expected.width() + 2 * margin, 10),
+                                  true);
+        const int down = redRun(QRectF(expected.center().x() - 5, expected.top() - margin, 10,
+                                       expected.height() + 2 * margin),
+                                false);
         const QSizeF measured(across * 25.4 / 1200, down * 25.4 / 1200);
         QVERIFY2(std::abs(measured.width() - photo.width() / 10.0) <= 0.05
                      && std::abs(measured.height() - photo.height() / 10.0) <= 0.05,
@@ -693,9 +736,12 @@ private slots:
         QTest::addColumn<int>("photoWidth");
         QTest::addColumn<QString>("instance");
         QTest::addColumn<QString>("scaling");
-        QTest::newRow("一寸") << 250 << "" << "none";
-        QTest::newRow("一寸 on an instance that fits to the page") << 250 << "/fit" << "none";
-        QTest::newRow("rows and columns") << 0 << "" << "";
+        QTest::newRow("一寸") << 250 << ""
+                              << "none";
+        QTest::newRow("一寸 on an instance that fits to the page") << 250 << "/fit"
+                                                                   << "none";
+        QTest::newRow("rows and columns") << 0 << ""
+                                          << "";
     }
     void exactSizeIsNotScaled()
     {
@@ -717,7 +763,9 @@ private slots:
         });
         QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/.cups")));
         QVERIFY(options.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        options.write(before + QStringLiteral("Dest %1/fit fit-to-page=true print-scaling=fit\n").arg(printer).toUtf8());
+        options.write(
+            before
+            + QStringLiteral("Dest %1/fit fit-to-page=true print-scaling=fit\n").arg(printer).toUtf8());
         options.close();
         PrintSettings s = cardsFillingCells();
         s.printerName = printer + instance;
@@ -727,8 +775,8 @@ private slots:
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
         ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
         char uri[HTTP_MAX_URI];
-        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
-                         outcome.printerJob);
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                         "/jobs/%d", outcome.printerJob);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
         ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");

@@ -1,7 +1,6 @@
-#include "common/PictureFiles.h"
 #include "common/HeifFiles.h"
+#include "common/PictureFiles.h"
 #include "common/TestRegistry.h"
-
 #include "pictures/ColourProfile.h"
 #include "pictures/ImageCodec.h"
 
@@ -20,12 +19,12 @@ namespace {
 // Eight patches of 16 × 16 in two rows of four, no two alike: every turn and mirror of the
 // picture shows, and a colour conversion shows in every patch.
 constexpr int Patch = 16;
-const QRgb patchColours[8] = {qRgb(220, 40, 40),   qRgb(60, 190, 70),  qRgb(40, 70, 210),
+const QRgb patchColours[8] = {qRgb(220, 40, 40),   qRgb(60, 190, 70),   qRgb(40, 70, 210),
                               qRgb(128, 128, 128), qRgb(200, 150, 120), qRgb(40, 190, 200),
                               qRgb(230, 210, 60),  qRgb(30, 30, 30)};
 // The same patches in inks (cyan, magenta, yellow, black, 0 to 255).
-const int patchInks[8][4] = {{0, 200, 200, 0},  {200, 0, 200, 0}, {200, 200, 0, 0},  {0, 0, 0, 128},
-                             {30, 80, 110, 10}, {180, 20, 0, 0},  {0, 30, 200, 0},   {60, 50, 50, 200}};
+const int patchInks[8][4] = {{0, 200, 200, 0},  {200, 0, 200, 0}, {200, 200, 0, 0}, {0, 0, 0, 128},
+                             {30, 80, 110, 10}, {180, 20, 0, 0},  {0, 30, 200, 0},  {60, 50, 50, 200}};
 
 int patchAt(int x, int y)
 {
@@ -62,7 +61,7 @@ QString run(const QString &program, const QStringList &arguments)
         return program + QStringLiteral(" did not finish");
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
-               + QString::fromUtf8(process.readAllStandardError());
+            + QString::fromUtf8(process.readAllStandardError());
     return QString();
 }
 
@@ -131,7 +130,9 @@ double worstPatch(const QImage &actual, const QImage &reference, QString *where)
             const double e = deltaE2000(actual.pixel(x, y), reference.pixel(x, y));
             if (e > worst) {
                 worst = e;
-                *where = QStringLiteral("(%1, %2): %3 for %4").arg(x).arg(y)
+                *where = QStringLiteral("(%1, %2): %3 for %4")
+                             .arg(x)
+                             .arg(y)
                              .arg(QColor(actual.pixel(x, y)).name(), QColor(reference.pixel(x, y)).name());
             }
         }
@@ -175,23 +176,28 @@ private slots:
         QTest::addColumn<QString>("assumed"); // the profile the reference takes it to have
         const QString p3 = dir.filePath(QStringLiteral("p3.icc"));
         const QString adobe = colordProfile("AdobeRGB1998.icc");
-        QTest::newRow("jpeg without a profile: as it is") << "jpeg" << "" << "";
+        QTest::newRow("jpeg without a profile: as it is") << "jpeg"
+                                                          << ""
+                                                          << "";
         QTest::newRow("jpeg, Display P3") << "jpeg" << p3 << "";
         QTest::newRow("jpeg, Adobe RGB") << "jpeg" << adobe << "";
         QTest::newRow("jpeg, ProPhoto") << "jpeg" << colordProfile("ProPhotoRGB.icc") << "";
         QTest::newRow("jpeg, damaged profile: as without") << "damaged" << adobe << "";
-        QTest::newRow("grey jpeg, grey profile") << "grey" << QStringLiteral("/usr/share/color/icc/Gray.icc") << "";
+        QTest::newRow("grey jpeg, grey profile")
+            << "grey" << QStringLiteral("/usr/share/color/icc/Gray.icc") << "";
         QTest::newRow("cmyk jpeg, its own profile") << "cmyk" << ghostscriptProfile("ps_cmyk.icc") << "";
-        QTest::newRow("cmyk jpeg without: the press profile")
-            << "cmyk" << "" << ColourProfile::pressProfilePath();
-        QTest::newRow("ycck jpeg without: the press profile")
-            << "ycck" << "" << ColourProfile::pressProfilePath();
+        QTest::newRow("cmyk jpeg without: the press profile") << "cmyk"
+                                                              << "" << ColourProfile::pressProfilePath();
+        QTest::newRow("ycck jpeg without: the press profile") << "ycck"
+                                                              << "" << ColourProfile::pressProfilePath();
         QTest::newRow("png, Adobe RGB (iCCP)") << "png" << adobe << "";
         QTest::newRow("tiff, Adobe RGB") << "tiff" << adobe << "";
         QTest::newRow("webp, Adobe RGB (ICCP)") << "webp" << adobe << "";
         QTest::newRow("heic, Adobe RGB (prof)") << "heic" << adobe << "";
-        QTest::newRow("heic, Display P3 (nclx)") << "heic-nclx" << "" << p3;
-        QTest::newRow("avif, Display P3 (nclx)") << "avif-nclx" << "" << p3;
+        QTest::newRow("heic, Display P3 (nclx)") << "heic-nclx"
+                                                 << "" << p3;
+        QTest::newRow("avif, Display P3 (nclx)") << "avif-nclx"
+                                                 << "" << p3;
     }
     void toSrgb()
     {
@@ -199,7 +205,8 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(QString, assumed);
         const QString source = dir.filePath(QStringLiteral("patches.png"));
-        const QString file = dir.filePath(QStringLiteral("picture-%1").arg(qHash(QString::fromUtf8(QTest::currentDataTag()))));
+        const QString file = dir.filePath(
+            QStringLiteral("picture-%1").arg(qHash(QString::fromUtf8(QTest::currentDataTag()))));
         const QString tagged = dir.filePath(QStringLiteral("tagged.png"));
         const QString reference = dir.filePath(QStringLiteral("reference.png"));
         const QByteArray icc = profile.isEmpty() ? QByteArray() : readFile(profile);
@@ -208,28 +215,31 @@ private slots:
         QString complaint;
         if (kind == QLatin1String("jpeg") || kind == QLatin1String("grey")) {
             const QImage picture = kind == QLatin1String("grey")
-                                       ? patches().convertToFormat(QImage::Format_Grayscale8)
-                                       : patches();
+                ? patches().convertToFormat(QImage::Format_Grayscale8)
+                : patches();
             QVERIFY(writeFile(file, PictureFiles::jpegWithProfile(picture, icc)));
         } else if (kind == QLatin1String("damaged")) {
             // the profile cut in the middle of its tags: no program can use it
             QVERIFY(writeFile(file, PictureFiles::jpegWithProfile(patches(), icc.left(icc.size() / 2))));
         } else if (kind == QLatin1String("cmyk") || kind == QLatin1String("ycck")) {
-            QVERIFY(writeFile(file, PictureFiles::cmykJpeg(QSize(4 * Patch, 2 * Patch), kind == QLatin1String("ycck"),
-                                                           [](int x, int y) {
-                                                               const int *ink = patchInks[patchAt(x, y)];
-                                                               return QList<int>{ink[0], ink[1], ink[2], ink[3]};
-                                                           },
-                                                           icc)));
+            QVERIFY(writeFile(file,
+                              PictureFiles::cmykJpeg(
+                                  QSize(4 * Patch, 2 * Patch), kind == QLatin1String("ycck"),
+                                  [](int x, int y) {
+                                      const int *ink = patchInks[patchAt(x, y)];
+                                      return QList<int>{ink[0], ink[1], ink[2], ink[3]};
+                                  },
+                                  icc)));
         } else if (kind == QLatin1String("png") || kind == QLatin1String("tiff")) {
-            complaint = run(QStringLiteral("convert"), {source, QStringLiteral("-profile"), profile,
-                                                        kind + QLatin1Char(':') + file});
+            complaint = run(QStringLiteral("convert"),
+                            {source, QStringLiteral("-profile"), profile, kind + QLatin1Char(':') + file});
         } else if (kind == QLatin1String("webp")) {
             complaint = run(QStringLiteral("convert"), {source, QStringLiteral("-profile"), profile, tagged});
             if (complaint.isEmpty())
-                complaint = run(QStringLiteral("cwebp"), {QStringLiteral("-quiet"), QStringLiteral("-lossless"),
-                                                          QStringLiteral("-metadata"), QStringLiteral("icc"),
-                                                          tagged, QStringLiteral("-o"), file});
+                complaint = run(QStringLiteral("cwebp"),
+                                {QStringLiteral("-quiet"), QStringLiteral("-lossless"),
+                                 QStringLiteral("-metadata"), QStringLiteral("icc"), tagged,
+                                 QStringLiteral("-o"), file});
             referenceFrom = tagged;
         } else { // heic, heic-nclx, avif-nclx: made with libheif, lossless
             HeifFiles::Options options;
@@ -243,27 +253,33 @@ private slots:
             QVERIFY(writeFile(file, bytes));
             referenceFrom = profile.isEmpty() ? source : tagged;
             if (!profile.isEmpty())
-                complaint = run(QStringLiteral("convert"), {source, QStringLiteral("-profile"), profile, tagged});
+                complaint = run(QStringLiteral("convert"),
+                                {source, QStringLiteral("-profile"), profile, tagged});
         }
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
         // Untagged, or tagged with what no program can use: the numbers as they are.
-        const bool asTheyAre = kind == QLatin1String("damaged") || (kind == QLatin1String("jpeg") && profile.isEmpty());
+        const bool asTheyAre = kind == QLatin1String("damaged")
+            || (kind == QLatin1String("jpeg") && profile.isEmpty());
         if (!asTheyAre) {
             complaint = imageMagickToSrgb(referenceFrom, reference, assumed);
             QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
         }
-        const QImage expected = asTheyAre ? patches() : QImage(reference).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = asTheyAre ? patches()
+                                          : QImage(reference).convertToFormat(QImage::Format_RGB32);
         QVERIFY(!expected.isNull());
 
         ImageCodec codec;
         QVERIFY(codec.decodeFile(file));
         QString where;
         const double worst = worstPatch(codec.image(), expected, &where);
-        QVERIFY2(worst >= 0 && worst <= 2, qPrintable(QStringLiteral("ΔE2000 %1 at %2").arg(worst).arg(where)));
+        QVERIFY2(worst >= 0 && worst <= 2,
+                 qPrintable(QStringLiteral("ΔE2000 %1 at %2").arg(worst).arg(where)));
         // and at the size a card draws it: converted after it is reduced
         QVERIFY(codec.decodeFileScaled(file, QSize(2 * Patch, Patch)));
-        const QImage small = expected.scaled(2 * Patch, Patch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QVERIFY2(deltaE2000(codec.image().pixel(Patch / 4, Patch / 4), small.pixel(Patch / 4, Patch / 4)) <= 2,
+        const QImage small = expected.scaled(2 * Patch, Patch, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+        QVERIFY2(deltaE2000(codec.image().pixel(Patch / 4, Patch / 4), small.pixel(Patch / 4, Patch / 4))
+                     <= 2,
                  qPrintable(QColor(codec.image().pixel(Patch / 4, Patch / 4)).name()));
     }
 
@@ -296,7 +312,7 @@ private slots:
         QVERIFY(!expected.isNull());
 
         const QString file = dir.filePath(kind == QLatin1String("heif-enc") ? QStringLiteral("IMG_0001.jpg")
-                                                                           : QStringLiteral("turned"));
+                                                                            : QStringLiteral("turned"));
         QString complaint;
         if (kind == QLatin1String("heic") || kind == QLatin1String("avif")) {
             HeifFiles::Options options;
@@ -309,15 +325,15 @@ private slots:
         } else if (kind == QLatin1String("webp")) {
             const QString source = dir.filePath(QStringLiteral("turned-source.jpg"));
             QVERIFY(writeFile(source, turnedJpeg));
-            complaint = run(QStringLiteral("cwebp"), {QStringLiteral("-quiet"), QStringLiteral("-lossless"),
-                                                      QStringLiteral("-metadata"), QStringLiteral("exif"),
-                                                      source, QStringLiteral("-o"), file});
+            complaint = run(QStringLiteral("cwebp"),
+                            {QStringLiteral("-quiet"), QStringLiteral("-lossless"),
+                             QStringLiteral("-metadata"), QStringLiteral("exif"), source,
+                             QStringLiteral("-o"), file});
         } else {
-            complaint = run(QStringLiteral("heif-enc"), {QStringLiteral("-L"), QStringLiteral("-p"),
-                                                         QStringLiteral("chroma=444"),
-                                                         QStringLiteral("--matrix_coefficients=0"),
-                                                         dir.filePath(QStringLiteral("patches.png")),
-                                                         QStringLiteral("-o"), file});
+            complaint = run(QStringLiteral("heif-enc"),
+                            {QStringLiteral("-L"), QStringLiteral("-p"), QStringLiteral("chroma=444"),
+                             QStringLiteral("--matrix_coefficients=0"),
+                             dir.filePath(QStringLiteral("patches.png")), QStringLiteral("-o"), file});
         }
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
 
@@ -328,9 +344,12 @@ private slots:
         QVERIFY(codec.decodeFile(file));
         QString where;
         const double worst = worstPatch(codec.image(), expected, &where);
-        QVERIFY2(worst >= 0 && worst <= 2, qPrintable(QStringLiteral("ΔE2000 %1 at %2 (size %3 x %4)")
-                                                          .arg(worst).arg(where)
-                                                          .arg(codec.width()).arg(codec.height())));
+        QVERIFY2(worst >= 0 && worst <= 2,
+                 qPrintable(QStringLiteral("ΔE2000 %1 at %2 (size %3 x %4)")
+                                .arg(worst)
+                                .arg(where)
+                                .arg(codec.width())
+                                .arg(codec.height())));
     }
 };
 

@@ -1,19 +1,17 @@
+#include "pictures/ImageCodec.h"
+
 #include "CodecInMemory.h"
-#include "common/PictureFiles.h"
 #include "common/HeifFiles.h"
+#include "common/PictureFiles.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
 #include "pictures/ColourProfile.h"
-#include "pictures/ImageCodec.h"
 #include "pictures/JpegDecoder.h"
 
-#include <lcms2.h>
-
 #include <QBuffer>
-#include <QDate>
 #include <QColorSpace>
 #include <QDataStream>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -23,6 +21,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <lcms2.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,8 +84,8 @@ int blockDifference(const QImage &a, const QImage &b)
 bool near(QRgb actual, QRgb expected, int tolerance = 40)
 {
     return qAbs(qRed(actual) - qRed(expected)) <= tolerance
-           && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance
-           && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance;
+        && qAbs(qGreen(actual) - qGreen(expected)) <= tolerance
+        && qAbs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -114,8 +113,8 @@ QByteArray bmpClaiming(qint32 width, qint32 height)
     out.setByteOrder(QDataStream::LittleEndian);
     out.writeRawData("BM", 2);
     out << quint32(54 + 64) << quint16(0) << quint16(0) << quint32(54);
-    out << quint32(40) << width << height << quint16(1) << quint16(24) << quint32(0)
-        << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    out << quint32(40) << width << height << quint16(1) << quint16(24) << quint32(0) << quint32(0)
+        << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
     return bytes + QByteArray(64, '\x7f');
 }
 
@@ -125,8 +124,9 @@ QByteArray bmpClaiming(qint32 width, qint32 height)
 // scan: 30000 × 30000 grey would take 1.8 GB of libjpeg's memory even for a small picture.
 QByteArray jpegClaiming(quint16 width, quint16 height, bool progressive = false)
 {
-    QByteArray jpeg = progressive ? PictureFiles::progressiveJpeg(gradient(16, 16).convertToFormat(QImage::Format_Grayscale8))
-                                  : encoded(gradient(16, 16), "jpeg");
+    QByteArray jpeg = progressive
+        ? PictureFiles::progressiveJpeg(gradient(16, 16).convertToFormat(QImage::Format_Grayscale8))
+        : encoded(gradient(16, 16), "jpeg");
     const qsizetype frame = jpeg.indexOf(progressive ? QByteArray("\xFF\xC2", 2) : QByteArray("\xFF\xC0", 2));
     Q_ASSERT(frame > 0);
     jpeg[frame + 5] = char(height >> 8);
@@ -143,7 +143,7 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     QDataStream out(&header, QIODevice::WriteOnly);
     out << width << height << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header)
-           + pngChunk("IDAT", QByteArray("\x78\x9C\x63\x60", 4)) + pngChunk("IEND", {});
+        + pngChunk("IDAT", QByteArray("\x78\x9C\x63\x60", 4)) + pngChunk("IEND", {});
 }
 
 } // namespace
@@ -263,7 +263,8 @@ private slots:
         int specks = 0;
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 600; ++x)
-                if (page.pixel(x, y) == qRgb(255, 255, 255) && back.image().pixel(x, y) != qRgb(255, 255, 255))
+                if (page.pixel(x, y) == qRgb(255, 255, 255)
+                    && back.image().pixel(x, y) != qRgb(255, 255, 255))
                     ++specks;
         QCOMPARE(specks, 0);
     }
@@ -369,8 +370,7 @@ private slots:
         ImageCodec codec;
         const auto emptied = [&codec] {
             return codec.width() == 0 && codec.height() == 0 && codec.isNull()
-                   && codec.decodedType() == ImageCodec::Other
-                   && encodeBytes(codec, ImageCodec::Png).isEmpty();
+                && codec.decodedType() == ImageCodec::Other && encodeBytes(codec, ImageCodec::Png).isEmpty();
         };
         QVERIFY(codec.decodeFile(good));
         QVERIFY(!codec.decodeFile(bad));
@@ -405,7 +405,8 @@ private slots:
         QTest::newRow("avif named heic")
             << "avif-with-heic-extension.heic" << HeifFiles::encode(gradient(), exact) << ImageCodec::Heif;
         QTest::newRow("webp named png")
-            << "webp-with-png-extension.png" << ProblemPictures::encoded(gradient(), "webp", 100) << ImageCodec::Webp;
+            << "webp-with-png-extension.png" << ProblemPictures::encoded(gradient(), "webp", 100)
+            << ImageCodec::Webp;
     }
     void decodesByContent()
     {
@@ -452,8 +453,7 @@ private slots:
         QTest::newRow("jpeg") << "jpeg-claiming-12000x12000.jpg" << jpegClaiming(12000, 12000)
                               << QSize(12000, 12000) << true;
         QTest::newRow("progressive jpeg") << "progressive-jpeg-claiming-30000x30000.jpg"
-                                          << jpegClaiming(30000, 30000, true)
-                                          << QSize(30000, 30000) << false;
+                                          << jpegClaiming(30000, 30000, true) << QSize(30000, 30000) << false;
     }
     void hugeHeaderIsRefused()
     {
@@ -558,8 +558,8 @@ private slots:
         // turned clockwise: the left half is now on top
         const auto turned = [](const QImage &image, QSize size) {
             return image.size() == size
-                   && near(image.pixel(size.width() / 2, size.height() / 4), qRgb(255, 0, 0))
-                   && near(image.pixel(size.width() / 2, size.height() * 3 / 4), qRgb(0, 0, 255));
+                && near(image.pixel(size.width() / 2, size.height() / 4), qRgb(255, 0, 0))
+                && near(image.pixel(size.width() / 2, size.height() * 3 / 4), qRgb(0, 0, 255));
         };
         ImageCodec codec;
         QVERIFY(codec.decodeFile(path));
@@ -581,13 +581,18 @@ private slots:
         QTest::addColumn<bool>("forTheScreen");
         QTest::addColumn<bool>("fromTheThumbnail");
         QTest::newRow("small on the screen") << false << QSize(160, 120) << QSize(40, 30) << true << true;
-        QTest::newRow("as large as the thumbnail") << false << QSize(160, 120) << QSize(160, 120) << true << true;
+        QTest::newRow("as large as the thumbnail")
+            << false << QSize(160, 120) << QSize(160, 120) << true << true;
         QTest::newRow("for output") << false << QSize(160, 120) << QSize(40, 30) << false << false;
-        QTest::newRow("larger than the thumbnail") << false << QSize(160, 120) << QSize(400, 300) << true << false;
-        QTest::newRow("padded to other proportions") << false << QSize(160, 160) << QSize(40, 30) << true << false;
-        QTest::newRow("heic, small on the screen") << true << QSize(160, 120) << QSize(40, 30) << true << true;
+        QTest::newRow("larger than the thumbnail")
+            << false << QSize(160, 120) << QSize(400, 300) << true << false;
+        QTest::newRow("padded to other proportions")
+            << false << QSize(160, 160) << QSize(40, 30) << true << false;
+        QTest::newRow("heic, small on the screen")
+            << true << QSize(160, 120) << QSize(40, 30) << true << true;
         QTest::newRow("heic, for output") << true << QSize(160, 120) << QSize(40, 30) << false << false;
-        QTest::newRow("heic, larger than the thumbnail") << true << QSize(160, 120) << QSize(400, 300) << true << false;
+        QTest::newRow("heic, larger than the thumbnail")
+            << true << QSize(160, 120) << QSize(400, 300) << true << false;
     }
     void exifThumbnail()
     {
@@ -607,7 +612,8 @@ private slots:
             options.thumbnail = small.scaled(thumbnail * 2); // stored at half that size
             QVERIFY(writeFile(path, HeifFiles::encode(photo, options)));
         } else {
-            QVERIFY(writeFile(path, TestFiles::withExifThumbnail(encoded(photo, "jpeg"), encoded(small, "jpeg"))));
+            QVERIFY(writeFile(path,
+                              TestFiles::withExifThumbnail(encoded(photo, "jpeg"), encoded(small, "jpeg"))));
         }
 
         QCOMPARE(ImageCodec::readHeader(path)->size, QSize(1200, 900));
@@ -694,7 +700,9 @@ private slots:
                                       qAbs(qBlue(a) - qBlue(e))});
                 }
             }
-            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1 at %2 x %3").arg(worst).arg(size.width()).arg(size.height())));
+            QVERIFY2(worst <= 2,
+                     qPrintable(
+                         QStringLiteral("%1 at %2 x %3").arg(worst).arg(size.width()).arg(size.height())));
         }
     }
 
@@ -793,9 +801,10 @@ private slots:
         ImageCodec codec;
         QVERIFY(codec.decodeFileScaled(path, asked));
         QCOMPARE(codec.image().size(), asked);
-        QVERIFY(blockDifference(codec.image(), gradient(64, 48).scaled(asked, Qt::IgnoreAspectRatio,
-                                                                      Qt::SmoothTransformation))
-                <= 12);
+        QVERIFY(
+            blockDifference(codec.image(),
+                            gradient(64, 48).scaled(asked, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            <= 12);
         QVERIFY(codec.decodeFileScaled(path, QSize()));
         QCOMPARE(codec.image().size(), QSize(64, 48));
     }
@@ -826,8 +835,10 @@ private slots:
         QCOMPARE(small.image().size(), asked);
         const int difference = blockDifference(small.image(), theirs);
         QVERIFY2(difference <= 3, qPrintable(QString::number(difference)));
-        QVERIFY(blockDifference(small.image(), gradient(64, 48).scaled(asked, Qt::IgnoreAspectRatio,
-                                                                       Qt::SmoothTransformation)) <= 12);
+        QVERIFY(
+            blockDifference(small.image(),
+                            gradient(64, 48).scaled(asked, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+            <= 12);
     }
 };
 

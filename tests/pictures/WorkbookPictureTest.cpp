@@ -1,9 +1,9 @@
+#include "readers/workbook/WorkbookPicture.h"
+
 #include "common/TestRegistry.h"
 #include "common/WorkbookFiles.h"
-
 #include "pictures/ImageCodec.h"
 #include "pictures/PictureInspector.h"
-#include "readers/workbook/WorkbookPicture.h"
 #include "readers/workbook/ZipArchive.h"
 
 #include <QTemporaryDir>
@@ -27,11 +27,13 @@ private slots:
     {
         QByteArray cut = png(Qt::red);
         cut.chop(40);
-        QVERIFY(writeZip(at("parts.xlsx"), {{QStringLiteral("xl/media/whole.png"), png(Qt::red)},
-                                            {QStringLiteral("xl/media/cut.png"), cut},
-                                            {QStringLiteral("xl/media/text.png"), "not a picture"}}));
+        QVERIFY(writeZip(at("parts.xlsx"),
+                         {{QStringLiteral("xl/media/whole.png"), png(Qt::red)},
+                          {QStringLiteral("xl/media/cut.png"), cut},
+                          {QStringLiteral("xl/media/text.png"), "not a picture"}}));
         const auto verdict = [&](const char *member) {
-            return PictureInspector::inspect(WorkbookPicture::path(at("parts.xlsx"), QLatin1String(member)), QSize(10, 10));
+            return PictureInspector::inspect(WorkbookPicture::path(at("parts.xlsx"), QLatin1String(member)),
+                                             QSize(10, 10));
         };
         using V = PictureInspector::Verdict;
         QCOMPARE(verdict("xl/media/whole.png"), V::Decodes);
@@ -40,10 +42,11 @@ private slots:
         QCOMPARE(verdict("xl/media/gone.png"), V::Missing);
         QCOMPARE(PictureInspector::inspect(at("nothing.xlsx/xl/media/whole.png"), QSize(10, 10)), V::Missing);
         ImageCodec codec;
-        QVERIFY(codec.decodeFileScaled(WorkbookPicture::path(at("parts.xlsx"), QStringLiteral("xl/media/whole.png")), QSize()));
+        QVERIFY(codec.decodeFileScaled(WorkbookPicture::path(at("parts.xlsx"),
+                                                             QStringLiteral("xl/media/whole.png")),
+                                       QSize()));
         QCOMPARE(codec.image().pixelColor(0, 0), QColor(Qt::red));
     }
-
 };
 
 QUILLMERE_TEST(WorkbookPictureTest)

@@ -1,9 +1,9 @@
+#include "readers/folders/FolderSearch.h"
+
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
 #include "core/AppState.h"
 #include "core/PictureTable.h"
-#include "readers/folders/FolderSearch.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,8 +13,7 @@
 
 namespace {
 
-const QString completed =
-    QStringLiteral("搜索完成，可以进一步的工作。欢迎访问Dorvane的网站www.dorvane.com");
+const QString completed = QStringLiteral("搜索完成，可以进一步的工作。欢迎访问Dorvane的网站www.dorvane.com");
 const QString stopped = QStringLiteral("搜索强制停止。欢迎访问Dorvane的网站www.dorvane.com");
 
 // The rows as "path|category|caption", paths under root; numbers are checked on the way.
@@ -27,8 +26,7 @@ QStringList rowsOf(const PictureTable &table, const QString &root)
         QString path = table.cellText(row, 1);
         if (path.startsWith(root + QLatin1Char('/')))
             path = path.mid(root.size() + 1);
-        rows << path + QLatin1Char('|') + table.cellText(row, 2) + QLatin1Char('|')
-                    + table.cellText(row, 3);
+        rows << path + QLatin1Char('|') + table.cellText(row, 2) + QLatin1Char('|') + table.cellText(row, 3);
     }
     return rows;
 }
@@ -44,8 +42,10 @@ private:
     // The pictures of photos/ itself, in order.
     static QStringList topPictures()
     {
-        return {QStringLiteral("photos/a.jpg|photos|a"), QStringLiteral("photos/B.JPEG|photos|B"),
-                QStringLiteral("photos/c.gif|photos|c"), QStringLiteral("photos/d.bmp|photos|d"),
+        return {QStringLiteral("photos/a.jpg|photos|a"),
+                QStringLiteral("photos/B.JPEG|photos|B"),
+                QStringLiteral("photos/c.gif|photos|c"),
+                QStringLiteral("photos/d.bmp|photos|d"),
                 QStringLiteral("photos/img2.jpg|photos|img2"),
                 QStringLiteral("photos/img10.jpg|photos|img10"),
                 QStringLiteral("photos/photo.backup.jpg|photos|photo.backup")};
@@ -55,23 +55,40 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        QVERIFY(TestFiles::make(root(), {
-            QStringLiteral("photos/img10.jpg"), QStringLiteral("photos/e.psd"),
-            QStringLiteral("photos/c.gif"), QStringLiteral("photos/img2.jpg"),
-            QStringLiteral("photos/B.JPEG"), QStringLiteral("photos/f.txt"),
-            QStringLiteral("photos/a.jpg"), QStringLiteral("photos/photo.backup.jpg"),
-            QStringLiteral("photos/d.bmp"), QStringLiteral("photos/jpg.txt"),
-            // a folder from a phone, a scanner and a chat program
-            QStringLiteral("phone/IMG_0002.HEIC"), QStringLiteral("phone/IMG_0010.heic"),
-            QStringLiteral("phone/a.png"), QStringLiteral("phone/b.webp"), QStringLiteral("phone/c.AVIF"),
-            QStringLiteral("phone/d.tif"), QStringLiteral("phone/e.TIFF"), QStringLiteral("phone/f.heif"),
-            QStringLiteral("phone/IMG_0003.MOV"), QStringLiteral("phone/g.heic.txt"),
-            QStringLiteral("photos/sub10/y.jpg"), QStringLiteral("photos/sub10/notes.txt"),
-            QStringLiteral("photos/sub2/x.jpg"), QStringLiteral("photos/sub2/deeper/w.gif"),
-            QStringLiteral("photos/Sub1/z.jpg"), QStringLiteral("photos/.thumbs/t.jpg"),
-            QStringLiteral("photos/empty/"), QStringLiteral("photos/folder.jpg/"),
-            QStringLiteral("loop/a/p.jpg"), QStringLiteral("loop/a/b/q.jpg"),
-        }));
+        QVERIFY(TestFiles::make(root(),
+                                {
+                                    QStringLiteral("photos/img10.jpg"),
+                                    QStringLiteral("photos/e.psd"),
+                                    QStringLiteral("photos/c.gif"),
+                                    QStringLiteral("photos/img2.jpg"),
+                                    QStringLiteral("photos/B.JPEG"),
+                                    QStringLiteral("photos/f.txt"),
+                                    QStringLiteral("photos/a.jpg"),
+                                    QStringLiteral("photos/photo.backup.jpg"),
+                                    QStringLiteral("photos/d.bmp"),
+                                    QStringLiteral("photos/jpg.txt"),
+                                    // a folder from a phone, a scanner and a chat program
+                                    QStringLiteral("phone/IMG_0002.HEIC"),
+                                    QStringLiteral("phone/IMG_0010.heic"),
+                                    QStringLiteral("phone/a.png"),
+                                    QStringLiteral("phone/b.webp"),
+                                    QStringLiteral("phone/c.AVIF"),
+                                    QStringLiteral("phone/d.tif"),
+                                    QStringLiteral("phone/e.TIFF"),
+                                    QStringLiteral("phone/f.heif"),
+                                    QStringLiteral("phone/IMG_0003.MOV"),
+                                    QStringLiteral("phone/g.heic.txt"),
+                                    QStringLiteral("photos/sub10/y.jpg"),
+                                    QStringLiteral("photos/sub10/notes.txt"),
+                                    QStringLiteral("photos/sub2/x.jpg"),
+                                    QStringLiteral("photos/sub2/deeper/w.gif"),
+                                    QStringLiteral("photos/Sub1/z.jpg"),
+                                    QStringLiteral("photos/.thumbs/t.jpg"),
+                                    QStringLiteral("photos/empty/"),
+                                    QStringLiteral("photos/folder.jpg/"),
+                                    QStringLiteral("loop/a/p.jpg"),
+                                    QStringLiteral("loop/a/b/q.jpg"),
+                                }));
         // A link back up makes a loop; a second name for a folder makes it reachable twice.
         QVERIFY(QFile::link(QStringLiteral("../.."), root() + QStringLiteral("/loop/a/b/up")));
         QVERIFY(QFile::link(QStringLiteral("a"), root() + QStringLiteral("/loop/aa")));
@@ -87,12 +104,12 @@ private slots:
             << QStringLiteral("/photos") << false << QStringLiteral("/photos") << topPictures();
         QTest::newRow("subfolders after the folder's own, depth first")
             << QStringLiteral("/photos/") << true << QStringLiteral("/photos")
-            << topPictures() + QStringList{
-                   QStringLiteral("photos/.thumbs/t.jpg|.thumbs|t"),
-                   QStringLiteral("photos/Sub1/z.jpg|Sub1|z"),
-                   QStringLiteral("photos/sub2/x.jpg|sub2|x"),
-                   QStringLiteral("photos/sub2/deeper/w.gif|deeper|w"),
-                   QStringLiteral("photos/sub10/y.jpg|sub10|y")};
+            << topPictures()
+                + QStringList{QStringLiteral("photos/.thumbs/t.jpg|.thumbs|t"),
+                              QStringLiteral("photos/Sub1/z.jpg|Sub1|z"),
+                              QStringLiteral("photos/sub2/x.jpg|sub2|x"),
+                              QStringLiteral("photos/sub2/deeper/w.gif|deeper|w"),
+                              QStringLiteral("photos/sub10/y.jpg|sub10|y")};
         QTest::newRow("doubled separators")
             << QStringLiteral("//photos//sub2") << true << QStringLiteral("/photos/sub2")
             << QStringList{QStringLiteral("photos/sub2/x.jpg|sub2|x"),
@@ -102,9 +119,12 @@ private slots:
             << QStringList{QStringLiteral("loop/a/p.jpg|a|p"), QStringLiteral("loop/a/b/q.jpg|b|q")};
         QTest::newRow("a phone's folder: every format that prints, in any letter case")
             << QStringLiteral("/phone") << false << QStringLiteral("/phone")
-            << QStringList{QStringLiteral("phone/a.png|phone|a"), QStringLiteral("phone/b.webp|phone|b"),
-                           QStringLiteral("phone/c.AVIF|phone|c"), QStringLiteral("phone/d.tif|phone|d"),
-                           QStringLiteral("phone/e.TIFF|phone|e"), QStringLiteral("phone/f.heif|phone|f"),
+            << QStringList{QStringLiteral("phone/a.png|phone|a"),
+                           QStringLiteral("phone/b.webp|phone|b"),
+                           QStringLiteral("phone/c.AVIF|phone|c"),
+                           QStringLiteral("phone/d.tif|phone|d"),
+                           QStringLiteral("phone/e.TIFF|phone|e"),
+                           QStringLiteral("phone/f.heif|phone|f"),
                            QStringLiteral("phone/IMG_0002.HEIC|phone|IMG_0002"),
                            QStringLiteral("phone/IMG_0010.heic|phone|IMG_0010")};
         QTest::newRow("folder that is not there")
@@ -145,8 +165,9 @@ private slots:
         QString second = root() + QStringLiteral("/photos/Sub1");
         search.runFolderSearch(first, false, true);
         search.runFolderSearch(second, false, false);
-        QCOMPARE(rowsOf(table, root()), (QStringList{QStringLiteral("photos/sub2/x.jpg|sub2|x"),
-                                                     QStringLiteral("photos/Sub1/z.jpg|Sub1|z")}));
+        QCOMPARE(rowsOf(table, root()),
+                 (QStringList{QStringLiteral("photos/sub2/x.jpg|sub2|x"),
+                              QStringLiteral("photos/Sub1/z.jpg|Sub1|z")}));
     }
 
     void unreadableFolderGivesNoRows()
@@ -154,8 +175,7 @@ private slots:
         if (geteuid() == 0)
             QSKIP("permissions do not stop root from reading");
         QTemporaryDir locked;
-        QVERIFY(TestFiles::make(locked.path(), {QStringLiteral("open/o.jpg"),
-                                                QStringLiteral("shut/s.jpg")}));
+        QVERIFY(TestFiles::make(locked.path(), {QStringLiteral("open/o.jpg"), QStringLiteral("shut/s.jpg")}));
         const QString shut = locked.path() + QStringLiteral("/shut");
         QVERIFY(QFile::setPermissions(shut, QFileDevice::Permissions()));
         AppState state;
@@ -163,8 +183,7 @@ private slots:
         FolderSearch search(state, table);
         QString folder = locked.path();
         search.runFolderSearch(folder, true, true);
-        QFile::setPermissions(shut, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ExeOwner);
+        QFile::setPermissions(shut, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(table.rowCount(), 1);
         QCOMPARE(table.cellText(0, 3), QStringLiteral("o"));
     }
@@ -182,8 +201,8 @@ private slots:
         QTest::newRow("stop at a later subfolder") << 6 << "stop" << 9 << stopped;
         QTest::newRow("window gone") << 2 << "gone" << 7
                                      << QStringLiteral("搜索中：%1/photos/photo.backup.jpg");
-        QTest::newRow("program ending") << 2 << "quit" << 7
-                                        << QStringLiteral("搜索中：%1/photos/photo.backup.jpg");
+        QTest::newRow("program ending")
+            << 2 << "quit" << 7 << QStringLiteral("搜索中：%1/photos/photo.backup.jpg");
     }
     void interruptedAtAFolder()
     {
@@ -204,8 +223,7 @@ private slots:
                 state.quitting = true;
             return how != QLatin1String("gone");
         };
-        FolderSearch search(state, table, eachFolder,
-                            [&](const QString &text) { statuses << text; });
+        FolderSearch search(state, table, eachFolder, [&](const QString &text) { statuses << text; });
         QString folder = root() + QStringLiteral("/photos");
         search.runFolderSearch(folder, true, true);
         QCOMPARE(folders, atFolder);
@@ -247,8 +265,7 @@ private slots:
         QVERIFY(search.runFolderSearch(folder, true, true));
         QVERIFY(!nestedSearch);
         QVERIFY(!nestedDrop);
-        QVERIFY(statuses.contains(
-            QStringLiteral("正在搜索，请等这次搜索完成或按“停止”后再试。")));
+        QVERIFY(statuses.contains(QStringLiteral("正在搜索，请等这次搜索完成或按“停止”后再试。")));
         QCOMPARE(table.rowCount(), 12);
         QCOMPARE(statuses.last(), completed);
 
@@ -287,20 +304,34 @@ private slots:
         QTest::addColumn<bool>("picture");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("category");
-        QTest::newRow("plain") << "/home/u/照片/a.jpg" << true << "a" << "照片";
-        QTest::newRow("case ignored") << "/p/B.JpEg" << true << "B" << "p";
-        QTest::newRow("last point counts") << "/p/photo.backup.bmp" << true << "photo.backup" << "p";
-        QTest::newRow("not the last extension") << "/p/x.jpg.txt" << false << "x.jpg" << "p";
-        QTest::newRow("png") << "/p/x.png" << true << "x" << "p";
-        QTest::newRow("a phone's HEIC") << "/p/IMG_0001.HEIC" << true << "IMG_0001" << "p";
-        QTest::newRow("heif") << "/p/x.heif" << true << "x" << "p";
-        QTest::newRow("avif") << "/p/x.Avif" << true << "x" << "p";
-        QTest::newRow("webp") << "/p/x.webp" << true << "x" << "p";
-        QTest::newRow("tif") << "/p/x.tif" << true << "x" << "p";
-        QTest::newRow("tiff") << "/p/x.TIFF" << true << "x" << "p";
-        QTest::newRow("a camera's raw file is not searched for") << "/p/x.cr2" << false << "x" << "p";
-        QTest::newRow("no point: all extension") << "/p/GIF" << true << "" << "p";
-        QTest::newRow("in the root folder") << "/a.gif" << true << "a" << "";
+        QTest::newRow("plain") << "/home/u/照片/a.jpg" << true << "a"
+                               << "照片";
+        QTest::newRow("case ignored") << "/p/B.JpEg" << true << "B"
+                                      << "p";
+        QTest::newRow("last point counts") << "/p/photo.backup.bmp" << true << "photo.backup"
+                                           << "p";
+        QTest::newRow("not the last extension") << "/p/x.jpg.txt" << false << "x.jpg"
+                                                << "p";
+        QTest::newRow("png") << "/p/x.png" << true << "x"
+                             << "p";
+        QTest::newRow("a phone's HEIC") << "/p/IMG_0001.HEIC" << true << "IMG_0001"
+                                        << "p";
+        QTest::newRow("heif") << "/p/x.heif" << true << "x"
+                              << "p";
+        QTest::newRow("avif") << "/p/x.Avif" << true << "x"
+                              << "p";
+        QTest::newRow("webp") << "/p/x.webp" << true << "x"
+                              << "p";
+        QTest::newRow("tif") << "/p/x.tif" << true << "x"
+                             << "p";
+        QTest::newRow("tiff") << "/p/x.TIFF" << true << "x"
+                              << "p";
+        QTest::newRow("a camera's raw file is not searched for") << "/p/x.cr2" << false << "x"
+                                                                 << "p";
+        QTest::newRow("no point: all extension") << "/p/GIF" << true << ""
+                                                 << "p";
+        QTest::newRow("in the root folder") << "/a.gif" << true << "a"
+                                            << "";
     }
     void names()
     {
@@ -318,10 +349,14 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("normalised");
-        QTest::newRow("root") << "/" << "";
-        QTest::newRow("nothing chosen yet") << "" << "";
-        QTest::newRow("trailing separator") << "/home/u/" << "/home/u";
-        QTest::newRow("doubled separators") << "/home//u//" << "/home/u";
+        QTest::newRow("root") << "/"
+                              << "";
+        QTest::newRow("nothing chosen yet") << ""
+                                            << "";
+        QTest::newRow("trailing separator") << "/home/u/"
+                                            << "/home/u";
+        QTest::newRow("doubled separators") << "/home//u//"
+                                            << "/home/u";
     }
     void normalisedFolder()
     {

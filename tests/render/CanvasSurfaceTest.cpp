@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "render/CanvasSurface.h"
+
+#include "common/TestRegistry.h"
 #include "render/CardPicture.h"
 
 #include <QGuiApplication>
@@ -99,9 +99,12 @@ private slots:
         QTest::addColumn<int>("unit");
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<QSizeF>("units");
-        QTest::newRow("0.1 mm: one unit per pixel") << int(LayoutUnit::TenthMillimetre) << QSize(1600, 1200) << QSizeF(1600, 1200);
-        QTest::newRow("1 mm: 11.8 pixels per unit") << int(LayoutUnit::Millimetre) << QSize(1600, 1200) << QSizeF(1600 / 11.8, 1200 / 11.8);
-        QTest::newRow("1 mm: small picture, not cut to nothing") << int(LayoutUnit::Millimetre) << QSize(11, 24) << QSizeF(11 / 11.8, 24 / 11.8);
+        QTest::newRow("0.1 mm: one unit per pixel")
+            << int(LayoutUnit::TenthMillimetre) << QSize(1600, 1200) << QSizeF(1600, 1200);
+        QTest::newRow("1 mm: 11.8 pixels per unit")
+            << int(LayoutUnit::Millimetre) << QSize(1600, 1200) << QSizeF(1600 / 11.8, 1200 / 11.8);
+        QTest::newRow("1 mm: small picture, not cut to nothing")
+            << int(LayoutUnit::Millimetre) << QSize(11, 24) << QSizeF(11 / 11.8, 24 / 11.8);
     }
     void pictureSizeRules()
     {

@@ -1,11 +1,11 @@
+#include "render/CardDrawing.h"
+
 #include "RecordingSurface.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
-#include "render/CanvasSurface.h"
-#include "render/CardDrawing.h"
-#include "layout/PageLayout.h"
 #include "core/PrintSettings.h"
+#include "layout/PageLayout.h"
+#include "render/CanvasSurface.h"
 
 #include <QPainter>
 #include <QTest>
@@ -48,7 +48,8 @@ private slots:
         QTest::newRow("0 wide picture") << 0 << QSize(1600, 1200) << QRect(50, 75, 300, 224);
         QTest::newRow("0 tall picture") << 0 << QSize(1200, 1600) << QRect(87, 37, 225, 300);
         QTest::newRow("1 fills the area") << 1 << QSize(1600, 1200) << QRect(50, 37, 300, 300);
-        QTest::newRow("2 actual size, centred, spilling") << 2 << QSize(1600, 1200) << QRect(-600, -412, 1600, 1200);
+        QTest::newRow("2 actual size, centred, spilling")
+            << 2 << QSize(1600, 1200) << QRect(-600, -412, 1600, 1200);
         QTest::newRow("3 scaled at the corner") << 3 << QSize(1600, 1200) << QRect(50, 37, 300, 224);
         QTest::newRow("4 actual size at the corner") << 4 << QSize(1600, 1200) << QRect(50, 37, 1600, 1200);
         QTest::newRow("0 square fills square") << 0 << QSize(500, 500) << QRect(50, 37, 300, 300);
@@ -164,25 +165,43 @@ private slots:
         using P = QList<QPoint>;
         using C = QList<QColor>;
         // 5: the corners of the area are always covered.
-        QTest::newRow("5 wide in wide") << 5 << wide << wide << P{{5, 100}, {200, 5}, {399, 199}} << C{blue, green, red};
-        QTest::newRow("5 wide in tall: sides cut") << 5 << wide << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{red, green, red};
-        QTest::newRow("5 wide in square: sides cut") << 5 << wide << square << P{{5, 150}, {150, 5}, {299, 299}} << C{red, green, red};
-        QTest::newRow("5 tall in wide: top and bottom cut") << 5 << tall << wide << P{{200, 5}, {5, 100}, {399, 199}} << C{red, blue, red};
-        QTest::newRow("5 tall in tall") << 5 << tall << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{blue, green, red};
-        QTest::newRow("5 tall in square: top and bottom cut") << 5 << tall << square << P{{150, 5}, {5, 150}, {299, 299}} << C{red, blue, red};
-        QTest::newRow("5 square in wide: top and bottom cut") << 5 << square << wide << P{{200, 5}, {5, 100}, {399, 199}} << C{red, blue, red};
-        QTest::newRow("5 square in tall: sides cut") << 5 << square << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{red, green, red};
-        QTest::newRow("5 square in square") << 5 << square << square << P{{5, 150}, {150, 5}, {299, 299}} << C{blue, green, red};
+        QTest::newRow("5 wide in wide")
+            << 5 << wide << wide << P{{5, 100}, {200, 5}, {399, 199}} << C{blue, green, red};
+        QTest::newRow("5 wide in tall: sides cut")
+            << 5 << wide << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{red, green, red};
+        QTest::newRow("5 wide in square: sides cut")
+            << 5 << wide << square << P{{5, 150}, {150, 5}, {299, 299}} << C{red, green, red};
+        QTest::newRow("5 tall in wide: top and bottom cut")
+            << 5 << tall << wide << P{{200, 5}, {5, 100}, {399, 199}} << C{red, blue, red};
+        QTest::newRow("5 tall in tall")
+            << 5 << tall << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{blue, green, red};
+        QTest::newRow("5 tall in square: top and bottom cut")
+            << 5 << tall << square << P{{150, 5}, {5, 150}, {299, 299}} << C{red, blue, red};
+        QTest::newRow("5 square in wide: top and bottom cut")
+            << 5 << square << wide << P{{200, 5}, {5, 100}, {399, 199}} << C{red, blue, red};
+        QTest::newRow("5 square in tall: sides cut")
+            << 5 << square << tall << P{{5, 200}, {100, 5}, {199, 399}} << C{red, green, red};
+        QTest::newRow("5 square in square")
+            << 5 << square << square << P{{5, 150}, {150, 5}, {299, 299}} << C{blue, green, red};
         // 6: turned only where one is wide and the other tall; a square never turns.
-        QTest::newRow("6 wide in wide") << 6 << wide << wide << P{{5, 100}, {200, 5}, {395, 195}} << C{blue, green, red};
-        QTest::newRow("6 wide in tall: turned") << 6 << wide << tall << P{{100, 5}, {195, 200}, {5, 200}} << C{blue, green, red};
-        QTest::newRow("6 wide in square: as 0") << 6 << wide << square << P{{5, 150}, {150, 80}, {150, 30}} << C{blue, green, white};
-        QTest::newRow("6 tall in wide: turned") << 6 << tall << wide << P{{200, 5}, {395, 100}, {5, 100}} << C{blue, green, red};
-        QTest::newRow("6 tall in tall") << 6 << tall << tall << P{{5, 200}, {100, 5}, {195, 395}} << C{blue, green, red};
-        QTest::newRow("6 tall in square: as 0") << 6 << tall << square << P{{80, 150}, {150, 5}, {30, 150}} << C{blue, green, white};
-        QTest::newRow("6 square in wide: as 0") << 6 << square << wide << P{{105, 100}, {200, 5}, {50, 100}} << C{blue, green, white};
-        QTest::newRow("6 square in tall: as 0") << 6 << square << tall << P{{5, 200}, {100, 105}, {100, 50}} << C{blue, green, white};
-        QTest::newRow("6 square in square") << 6 << square << square << P{{5, 150}, {150, 5}, {295, 295}} << C{blue, green, red};
+        QTest::newRow("6 wide in wide")
+            << 6 << wide << wide << P{{5, 100}, {200, 5}, {395, 195}} << C{blue, green, red};
+        QTest::newRow("6 wide in tall: turned")
+            << 6 << wide << tall << P{{100, 5}, {195, 200}, {5, 200}} << C{blue, green, red};
+        QTest::newRow("6 wide in square: as 0")
+            << 6 << wide << square << P{{5, 150}, {150, 80}, {150, 30}} << C{blue, green, white};
+        QTest::newRow("6 tall in wide: turned")
+            << 6 << tall << wide << P{{200, 5}, {395, 100}, {5, 100}} << C{blue, green, red};
+        QTest::newRow("6 tall in tall")
+            << 6 << tall << tall << P{{5, 200}, {100, 5}, {195, 395}} << C{blue, green, red};
+        QTest::newRow("6 tall in square: as 0")
+            << 6 << tall << square << P{{80, 150}, {150, 5}, {30, 150}} << C{blue, green, white};
+        QTest::newRow("6 square in wide: as 0")
+            << 6 << square << wide << P{{105, 100}, {200, 5}, {50, 100}} << C{blue, green, white};
+        QTest::newRow("6 square in tall: as 0")
+            << 6 << square << tall << P{{5, 200}, {100, 105}, {100, 50}} << C{blue, green, white};
+        QTest::newRow("6 square in square")
+            << 6 << square << square << P{{5, 150}, {150, 5}, {295, 295}} << C{blue, green, red};
     }
     void cropAndTurnPixels()
     {
@@ -205,7 +224,9 @@ private slots:
         for (qsizetype i = 0; i < points.size(); ++i) {
             const QColor found = canvas.image().pixelColor(points.at(i));
             QVERIFY2(TestFiles::near(found, colours.at(i)),
-                     qPrintable(QStringLiteral("(%1, %2) is %3, not %4").arg(points.at(i).x()).arg(points.at(i).y())
+                     qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
+                                    .arg(points.at(i).x())
+                                    .arg(points.at(i).y())
                                     .arg(found.name(), colours.at(i).name())));
         }
     }
@@ -250,7 +271,8 @@ private slots:
         QTest::addColumn<float>("photoHeight"); // of the cell, from its top
         QTest::addColumn<QMargins>("grown");
         QTest::newRow("2 mm apart") << 5 << true << 20 << 20 << 0.8f << QMargins(10, 10, 10, 0);
-        QTest::newRow("a photo filling its card") << 5 << true << 20 << 20 << 1.0f << QMargins(10, 10, 10, 10);
+        QTest::newRow("a photo filling its card")
+            << 5 << true << 20 << 20 << 1.0f << QMargins(10, 10, 10, 10);
         QTest::newRow("rows 2 mm apart only") << 5 << true << 20 << 19 << 0.8f << QMargins(0, 10, 0, 0);
         QTest::newRow("1.9 mm apart") << 5 << true << 19 << 19 << 0.8f << QMargins();
         QTest::newRow("no cut marks") << 5 << false << 20 << 20 << 0.8f << QMargins();
@@ -275,7 +297,8 @@ private slots:
         CellRect unbled = cell;
         unbled.bleedX = unbled.bleedY = 0;
         const QSizeF picture(1600, 1200);
-        QCOMPARE(pictureFit(picture, cell, s).target, pictureFit(picture, unbled, s).target.marginsAdded(grown));
+        QCOMPARE(pictureFit(picture, cell, s).target,
+                 pictureFit(picture, unbled, s).target.marginsAdded(grown));
     }
 };
 

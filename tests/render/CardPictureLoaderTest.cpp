@@ -1,24 +1,24 @@
-#include "common/PictureFiles.h"
+#include "render/CardPictureLoader.h"
+
 #include "common/HeifFiles.h"
+#include "common/PictureFiles.h"
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
-#include "render/CanvasSurface.h"
-#include "render/CardDrawing.h"
 #include "core/PrintSettings.h"
-#include "render/CardPictureLoader.h"
 #include "pictures/DecodingMemory.h"
 #include "pictures/ImageCodec.h"
+#include "render/CanvasSurface.h"
+#include "render/CardDrawing.h"
 #include "render/PreviewCache.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QThreadPool>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using CardPictureLoader::shrunkSize;
 
@@ -64,7 +64,8 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // The picture threads at a size a test depends on, for as long as it lives.
 class PoolSize {
 public:
-    explicit PoolSize(int threads) : m_before(CardPictureSource::decodingThreads().maxThreadCount())
+    explicit PoolSize(int threads)
+        : m_before(CardPictureSource::decodingThreads().maxThreadCount())
     {
         CardPictureSource::decodingThreads().setMaxThreadCount(threads);
     }
@@ -103,7 +104,10 @@ QString smallPng(const QTemporaryDir &dir, int i)
 }
 
 // Fixtures of 64 × 64 pixels: the left half one colour, the right half another.
-bool leftHalf(int x) { return x < 32; }
+bool leftHalf(int x)
+{
+    return x < 32;
+}
 
 // A palette picture in PNG of the given bit depth, using entries 1 (left) and 2 (right) of a
 // palette whose other entries are black.
@@ -113,9 +117,9 @@ QByteArray palettePng(int bitDepth, QRgb left, QRgb right)
     palette[1] = left;
     palette[bitDepth == 1 ? 0 : 2] = right;
     const int rightIndex = bitDepth == 1 ? 0 : 2;
-    return PictureFiles::png(QSize(64, 64), bitDepth, 3, [=](int x, int) {
-        return QList<int>{leftHalf(x) ? 1 : rightIndex};
-    }, palette);
+    return PictureFiles::png(
+        QSize(64, 64), bitDepth, 3, [=](int x, int) { return QList<int>{leftHalf(x) ? 1 : rightIndex}; },
+        palette);
 }
 
 QByteArray greyPng(int bitDepth, int left, int right, int alphaRight = -1)
@@ -149,14 +153,20 @@ private slots:
         QTest::newRow("level 1, 2 MB photo") << photo << qint64(2000000) << false << 1 << QSize(1529, 1019);
         QTest::newRow("level 0 never treats") << photo << qint64(2000000) << false << 0 << photo;
         QTest::newRow("level 2, 100000 bytes is small") << photo << qint64(100000) << false << 2 << photo;
-        QTest::newRow("level 2, just over 1.1 x 2 x 50K") << photo << qint64(1.1 * 2 * KiB50 + 1) << false << 2 << QSize(1529, 1019);
-        QTest::newRow("level 2, just under 1.1 x 2 x 50K") << photo << qint64(1.1 * 2 * KiB50 - 1) << false << 2 << photo;
+        QTest::newRow("level 2, just over 1.1 x 2 x 50K")
+            << photo << qint64(1.1 * 2 * KiB50 + 1) << false << 2 << QSize(1529, 1019);
+        QTest::newRow("level 2, just under 1.1 x 2 x 50K")
+            << photo << qint64(1.1 * 2 * KiB50 - 1) << false << 2 << photo;
         QTest::newRow("BMP never") << photo << qint64(20000000) << true << 3 << photo;
         // Cover ratio 2.5: 930 × 1275 on the 372 × 510 cell.
-        QTest::newRow("level 4, ratio 2.5 stays") << QSize(930, 1275) << qint64(2000000) << false << 4 << QSize(930, 1275);
-        QTest::newRow("level 3, ratio 2.5 shrinks") << QSize(930, 1275) << qint64(2000000) << false << 3 << QSize(744, 1020);
-        QTest::newRow("level 5, ratio 10 to 3 times") << QSize(3720, 5100) << qint64(2000000) << false << 5 << QSize(1116, 1530);
-        QTest::newRow("smaller than the cell is never enlarged") << QSize(200, 100) << qint64(2000000) << false << 1 << QSize(200, 100);
+        QTest::newRow("level 4, ratio 2.5 stays")
+            << QSize(930, 1275) << qint64(2000000) << false << 4 << QSize(930, 1275);
+        QTest::newRow("level 3, ratio 2.5 shrinks")
+            << QSize(930, 1275) << qint64(2000000) << false << 3 << QSize(744, 1020);
+        QTest::newRow("level 5, ratio 10 to 3 times")
+            << QSize(3720, 5100) << qint64(2000000) << false << 5 << QSize(1116, 1530);
+        QTest::newRow("smaller than the cell is never enlarged")
+            << QSize(200, 100) << qint64(2000000) << false << 1 << QSize(200, 100);
         QTest::newRow("level above 5 is not treated") << photo << qint64(2000000) << false << 6 << photo;
     }
     void rules()
@@ -189,7 +199,8 @@ private slots:
             QCOMPARE(picture.size, QSize(300, 200));
             QCOMPARE(picture.image.size(), QSize(300, 200));
         }
-        QCOMPARE(loadCardPicture(dir.filePath(QStringLiteral("jpeg-with-bmp-extension.bmp")), 3, 100, 100).size,
+        QCOMPARE(loadCardPicture(dir.filePath(QStringLiteral("jpeg-with-bmp-extension.bmp")), 3, 100, 100)
+                     .size,
                  QSize(1200, 800));
 
         QFile junk(dir.filePath(QStringLiteral("junk.jpg")));
@@ -255,20 +266,20 @@ private slots:
         QTest::newRow("png palette 8 bit") << palettePng(8, green, red) << QColor(green) << QColor(red);
         QTest::newRow("png grey 1 bit") << greyPng(1, 0, 1) << QColor(Qt::black) << QColor(Qt::white);
         QTest::newRow("png grey 8 bit") << greyPng(8, 60, 200) << QColor(60, 60, 60) << QColor(200, 200, 200);
-        QTest::newRow("png grey 16 bit") << greyPng(16, 0x3C00, 0xC800) << QColor(60, 60, 60) << QColor(200, 200, 200);
+        QTest::newRow("png grey 16 bit")
+            << greyPng(16, 0x3C00, 0xC800) << QColor(60, 60, 60) << QColor(200, 200, 200);
         QTest::newRow("png grey and alpha") // the transparent half shows the white paper
             << greyPng(8, 60, 0, 0) << QColor(60, 60, 60) << QColor(Qt::white);
-        QTest::newRow("png rgb 16 bit")
-            << PictureFiles::png(QSize(64, 64), 16, 2, [](int x, int) {
-                   return leftHalf(x) ? QList<int>{0xDC00, 0x1400, 0x1E00} : QList<int>{0x1E00, 0x3C00, 0xC800};
-               })
-            << QColor(red) << QColor(blue);
+        QTest::newRow("png rgb 16 bit") << PictureFiles::png(QSize(64, 64), 16, 2, [](int x, int) {
+            return leftHalf(x) ? QList<int>{0xDC00, 0x1400, 0x1E00} : QList<int>{0x1E00, 0x3C00, 0xC800};
+        }) << QColor(red) << QColor(blue);
         QTest::newRow("bmp 1 bit") << PictureFiles::bmp(QSize(64, 64), 1, false, twoColours, index)
                                    << QColor(red) << QColor(white);
         QTest::newRow("bmp 4 bit") << PictureFiles::bmp(QSize(64, 64), 4, false, {blue, green}, index)
                                    << QColor(green) << QColor(blue);
         QTest::newRow("bmp 24 bit top-down")
-            << PictureFiles::bmp(QSize(64, 64), 24, true, {}, {}, [=](int x, int) { return leftHalf(x) ? red : blue; })
+            << PictureFiles::bmp(QSize(64, 64), 24, true, {}, {},
+                                 [=](int x, int) { return leftHalf(x) ? red : blue; })
             << QColor(red) << QColor(blue);
         // C, M, Y, K from 0 to 255: full magenta and yellow is a press's red; cyan and magenta,
         // its blue (through the press profile, as ImageMagick converts them too)
@@ -276,16 +287,16 @@ private slots:
             return leftHalf(x) ? QList<int>{0, 255, 255, 0} : QList<int>{255, 255, 0, 0};
         };
         const QColor pressRed(0xED, 0x1C, 0x24), pressBlue(0x2E, 0x30, 0x92);
-        QTest::newRow("jpeg cmyk") << PictureFiles::cmykJpeg(QSize(64, 64), false, inks)
-                                   << pressRed << pressBlue;
-        QTest::newRow("jpeg ycck") << PictureFiles::cmykJpeg(QSize(64, 64), true, inks)
-                                   << pressRed << pressBlue;
+        QTest::newRow("jpeg cmyk") << PictureFiles::cmykJpeg(QSize(64, 64), false, inks) << pressRed
+                                   << pressBlue;
+        QTest::newRow("jpeg ycck") << PictureFiles::cmykJpeg(QSize(64, 64), true, inks) << pressRed
+                                   << pressBlue;
         QImage grey(64, 64, QImage::Format_Grayscale8);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
                 grey.setPixel(x, y, leftHalf(x) ? qRgb(60, 60, 60) : qRgb(200, 200, 200));
-        QTest::newRow("jpeg grey") << PictureFiles::progressiveJpeg(grey)
-                                   << QColor(60, 60, 60) << QColor(200, 200, 200);
+        QTest::newRow("jpeg grey") << PictureFiles::progressiveJpeg(grey) << QColor(60, 60, 60)
+                                   << QColor(200, 200, 200);
         QImage twoIndexed(64, 64, QImage::Format_Indexed8);
         twoIndexed.setColorTable({red, green});
         for (int y = 0; y < 64; ++y)
@@ -320,7 +331,8 @@ private slots:
             const QColor drawnLeft = canvas.image().pixelColor(side / 4, side / 2);
             const QColor drawnRight = canvas.image().pixelColor(side * 3 / 4, side / 2);
             QVERIFY2(TestFiles::near(drawnLeft, left, 24) && TestFiles::near(drawnRight, right, 24),
-                     qPrintable(QStringLiteral("drawn %1 wide: %2 and %3").arg(side)
+                     qPrintable(QStringLiteral("drawn %1 wide: %2 and %3")
+                                    .arg(side)
                                     .arg(drawnLeft.name(), drawnRight.name())));
         }
     }
@@ -335,7 +347,8 @@ private slots:
         QTest::addColumn<qint64>("counted");
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        QTest::newRow("jpeg, at an eighth") << ProblemPictures::encoded(picture, "jpeg") << qint64(50 * 38 * 4);
+        QTest::newRow("jpeg, at an eighth")
+            << ProblemPictures::encoded(picture, "jpeg") << qint64(50 * 38 * 4);
         QTest::newRow("heic, whole") << HeifFiles::encode(picture) << qint64(400 * 300 * 10);
         QTest::newRow("png, whole") << ProblemPictures::encoded(picture, "png") << qint64(400 * 300 * 4);
     }

@@ -1,11 +1,11 @@
-#include "common/TestRegistry.h"
+#include "layout/DefaultCard.h"
 
+#include "common/TestRegistry.h"
+#include "core/PrintSettings.h"
 #include "render/CanvasSurface.h"
+#include "render/CaptionMeasure.h"
 #include "render/CardDrawing.h"
 #include "render/CardPicture.h"
-#include "layout/DefaultCard.h"
-#include "render/CaptionMeasure.h"
-#include "core/PrintSettings.h"
 
 #include <QTest>
 

@@ -1,14 +1,14 @@
+#include "layout/ExactCard.h"
+
 #include "RecordingSurface.h"
 #include "common/TestRegistry.h"
-
-#include "render/CardDrawing.h"
-#include "layout/CutMarks.h"
-#include "layout/DefaultCard.h"
-#include "layout/ExactCard.h"
-#include "render/PageComposer.h"
-#include "layout/PageLayout.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
+#include "layout/CutMarks.h"
+#include "layout/DefaultCard.h"
+#include "layout/PageLayout.h"
+#include "render/CardDrawing.h"
+#include "render/PageComposer.h"
 
 #include <QTest>
 
@@ -78,27 +78,41 @@ private slots:
         QTest::addColumn<QSize>("grid"); // columns × rows
         QTest::addColumn<QPoint>("offset");
         // 1900 × 2590 inside: 7 × 250 + 6 × 10 = 1810 (8 take 2070); 7 × 350 + 60 = 2510.
-        QTest::newRow("一寸 on A4") << A4 << 0 << Defaults << 10 << QSize(250, 350) << 0 << QSize(7, 7) << QPoint(45, 40);
+        QTest::newRow("一寸 on A4") << A4 << 0 << Defaults << 10 << QSize(250, 350) << 0 << QSize(7, 7)
+                                    << QPoint(45, 40);
         // 2770 × 1720: 10 × 250 + 90 = 2590; 4 × 350 + 30 = 1430 (5 take 1790).
-        QTest::newRow("一寸 on A4 landscape") << A4 << 1 << Defaults << 10 << QSize(250, 350) << 0 << QSize(10, 4) << QPoint(90, 145);
+        QTest::newRow("一寸 on A4 landscape")
+            << A4 << 1 << Defaults << 10 << QSize(250, 350) << 0 << QSize(10, 4) << QPoint(90, 145);
         // A caption strip of 5 mm: cards 250 × 400, 6 × 400 + 50 = 2450 (7 take 2860).
-        QTest::newRow("一寸 with a caption") << A4 << 0 << Defaults << 10 << QSize(250, 350) << 50 << QSize(7, 6) << QPoint(45, 70);
+        QTest::newRow("一寸 with a caption")
+            << A4 << 0 << Defaults << 10 << QSize(250, 350) << 50 << QSize(7, 6) << QPoint(45, 70);
         // 2059 × 2694: 5 × 350 = 1750 (6 take 2100); 5 × 490 = 2450 (6 take 2940).
-        QTest::newRow("二寸 on Letter, no spacing") << Letter << 0 << Margins{50, 50, 50, 50} << 0 << QSize(350, 490) << 0 << QSize(5, 5) << QPoint(154, 122);
+        QTest::newRow("二寸 on Letter, no spacing")
+            << Letter << 0 << Margins{50, 50, 50, 50} << 0 << QSize(350, 490) << 0 << QSize(5, 5)
+            << QPoint(154, 122);
         // 2694 × 2059: 7 × 350 = 2450; 4 × 490 = 1960.
-        QTest::newRow("二寸 on Letter landscape") << Letter << 1 << Margins{50, 50, 50, 50} << 0 << QSize(350, 490) << 0 << QSize(7, 4) << QPoint(122, 49);
+        QTest::newRow("二寸 on Letter landscape") << Letter << 1 << Margins{50, 50, 50, 50} << 0
+                                                  << QSize(350, 490) << 0 << QSize(7, 4) << QPoint(122, 49);
         // No margins: 2 × 890 = 1780 (3 take 2670), 2 × 1270 = 2540.
-        QTest::newRow("五寸 on A4 edge to edge") << A4 << 0 << Margins{0, 0, 0, 0} << 0 << QSize(890, 1270) << 0 << QSize(2, 2) << QPoint(160, 215);
-        QTest::newRow("五寸 just fits A6") << A6 << 0 << Margins{50, 50, 50, 50} << 10 << QSize(890, 1270) << 0 << QSize(1, 1) << QPoint(30, 55);
-        QTest::newRow("五寸 does not fit A6 within 10 mm") << A6 << 0 << Margins{100, 100, 100, 100} << 10 << QSize(890, 1270) << 0 << QSize(0, 0) << QPoint(0, 0);
+        QTest::newRow("五寸 on A4 edge to edge") << A4 << 0 << Margins{0, 0, 0, 0} << 0 << QSize(890, 1270)
+                                                 << 0 << QSize(2, 2) << QPoint(160, 215);
+        QTest::newRow("五寸 just fits A6") << A6 << 0 << Margins{50, 50, 50, 50} << 10 << QSize(890, 1270)
+                                           << 0 << QSize(1, 1) << QPoint(30, 55);
+        QTest::newRow("五寸 does not fit A6 within 10 mm")
+            << A6 << 0 << Margins{100, 100, 100, 100} << 10 << QSize(890, 1270) << 0 << QSize(0, 0)
+            << QPoint(0, 0);
         // 1900 × 2770 at 2 mm: 3 × 550 + 40 = 1690 (4 take 2260); 3 × 840 + 40 = 2560.
-        QTest::newRow("三寸 at 2 mm spacing") << A4 << 0 << Margins{100, 100, 100, 100} << 20 << QSize(550, 840) << 0 << QSize(3, 3) << QPoint(105, 105);
+        QTest::newRow("三寸 at 2 mm spacing") << A4 << 0 << Margins{100, 100, 100, 100} << 20
+                                              << QSize(550, 840) << 0 << QSize(3, 3) << QPoint(105, 105);
         // 4 × 405 + 30 = 1650 (5 take 2065); 5 × 503 + 40 = 2555 (6 take 3068).
-        QTest::newRow("custom 40.5 × 50.3") << A4 << 0 << Defaults << 10 << QSize(405, 503) << 0 << QSize(4, 5) << QPoint(125, 17);
+        QTest::newRow("custom 40.5 × 50.3")
+            << A4 << 0 << Defaults << 10 << QSize(405, 503) << 0 << QSize(4, 5) << QPoint(125, 17);
         // 1300 × 1800 inside: 3 × 330 + 20 = 1010 (4 take 1350); 3 × 480 + 20 = 1460 (4 take 1950).
-        QTest::newRow("大一寸, 3 × 3") << A4 << 0 << Margins{585, 585, 400, 400} << 10 << QSize(330, 480) << 0 << QSize(3, 3) << QPoint(145, 170);
+        QTest::newRow("大一寸, 3 × 3") << A4 << 0 << Margins{585, 585, 400, 400} << 10 << QSize(330, 480) << 0
+                                       << QSize(3, 3) << QPoint(145, 170);
         // 40 mm apart: 3 × 350 + 800 = 1850 (4 take 2600); 3 × 450 + 800 = 2150 (4 take 3000).
-        QTest::newRow("小二寸, wide spacing") << A4 << 0 << Defaults << 400 << QSize(350, 450) << 0 << QSize(3, 3) << QPoint(25, 220);
+        QTest::newRow("小二寸, wide spacing")
+            << A4 << 0 << Defaults << 400 << QSize(350, 450) << 0 << QSize(3, 3) << QPoint(25, 220);
     }
     void mostThatFit()
     {
@@ -126,9 +140,13 @@ private slots:
             QCOMPARE(layout.cellHeight, float((photo.height() + caption) / unit));
             const double corner = kind == RunKind::Printer ? 0.0 : 1.0;
             const CellRect last = cellRect(layout, grid.height() - 1, grid.width() - 1);
-            QVERIFY(std::abs(cellRect(layout, 0, 0).left - (corner * margins.left + offset.x()) / unit) < 1e-4);
-            QVERIFY(std::abs(last.top + last.height - (corner * margins.top + offset.y()
-                                                        + grid.height() * (photo.height() + caption + spacing) - spacing) / unit) < 1e-3);
+            QVERIFY(std::abs(cellRect(layout, 0, 0).left - (corner * margins.left + offset.x()) / unit)
+                    < 1e-4);
+            QVERIFY(std::abs(last.top + last.height
+                             - (corner * margins.top + offset.y()
+                                + grid.height() * (photo.height() + caption + spacing) - spacing)
+                                 / unit)
+                    < 1e-3);
         }
     }
 
@@ -143,14 +161,17 @@ private slots:
                 const float cell = float(photo + caption);
                 const float drawn = float(double(card.photoArea.height) * cell);
                 if (int(drawn) != photo || float(double(card.textArea.top) * cell) < float(photo))
-                    QFAIL(qPrintable(QStringLiteral("photo %1, caption %2: %3").arg(photo).arg(caption).arg(drawn)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("photo %1, caption %2: %3").arg(photo).arg(caption).arg(drawn)));
                 PrintSettings s;
                 s.photoWidth = 250;
                 s.photoHeight = photo;
                 s.photoArea = card.photoArea;
                 s.textArea = card.textArea;
                 if (exactCard(s)->captionHeight != caption)
-                    QFAIL(qPrintable(QStringLiteral("photo %1, caption %2 found as %3").arg(photo).arg(caption)
+                    QFAIL(qPrintable(QStringLiteral("photo %1, caption %2 found as %3")
+                                         .arg(photo)
+                                         .arg(caption)
                                          .arg(exactCard(s)->captionHeight)));
             }
         }
@@ -200,11 +221,13 @@ private slots:
         QFETCH(QList<int>, marks);
         QFETCH(double, start);
         const PrintSettings s = fourByTwo(spacing, fitMode);
-        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, cards);
+        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles,
+                                                cards);
         QCOMPARE(QSize(layout.columns, layout.rows), QSize(4, 2));
         const CellRect first = cellRect(layout, 0, 0);
         const CellRect last = cellRect(layout, 1, 3);
-        const QRectF block(first.left, first.top, last.left + last.width - first.left, last.top + last.height - first.top);
+        const QRectF block(first.left, first.top, last.left + last.width - first.left,
+                           last.top + last.height - first.top);
         const auto cell = [&](int k) {
             const CellRect c = cellRect(layout, k / 4, k % 4);
             return QRectF(c.left, c.top, c.width, c.height);
@@ -214,20 +237,26 @@ private slots:
         for (const QLineF &mark : cutMarks(layout, cards)) {
             const QRectF span = QRectF(mark.p1(), mark.p2()).normalized();
             const QPointF middle = span.center();
-            const int where = middle.y() < block.top() ? 0 : middle.y() > block.bottom() ? 1
-                            : middle.x() < block.left() ? 2 : middle.x() > block.right() ? 3 : 4;
+            const int where = middle.y() < block.top() ? 0
+                : middle.y() > block.bottom()          ? 1
+                : middle.x() < block.left()            ? 2
+                : middle.x() > block.right()           ? 3
+                                                       : 4;
             ++counted[where];
             for (int k = 0; k < 8; ++k) {
                 // Never over a cell, printed or empty, nor over the millimetre a picture bleeds.
                 const QRectF taken = cell(k).adjusted(-start, -start, start, start);
-                QVERIFY2(!taken.adjusted(0.01, 0.01, -0.01, -0.01).intersects(span.adjusted(-0.001, -0.001, 0.001, 0.001)),
+                QVERIFY2(!taken.adjusted(0.01, 0.01, -0.01, -0.01)
+                              .intersects(span.adjusted(-0.001, -0.001, 0.001, 0.001)),
                          qPrintable(QStringLiteral("a mark over cell %1").arg(k)));
             }
             // In a margin a mark is 3 mm long, starting where its card (and its bleed) ends.
             if (where < 4) {
                 QCOMPARE(mark.length(), 30.0);
-                const double gap = where == 0 ? block.top() - span.bottom() : where == 1 ? span.top() - block.bottom()
-                                 : where == 2 ? block.left() - span.right() : span.left() - block.right();
+                const double gap = where == 0 ? block.top() - span.bottom()
+                    : where == 1              ? span.top() - block.bottom()
+                    : where == 2              ? block.left() - span.right()
+                                              : span.left() - block.right();
                 QVERIFY2(std::abs(gap - start) < 1e-3, qPrintable(QString::number(gap)));
             }
         }
@@ -246,13 +275,15 @@ private slots:
         }
         const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, 13);
         RecordingSurface marked;
-        composePages(marked, layout, job, s, [](int) { return CardPicture{}; }, nullptr);
+        composePages(
+            marked, layout, job, s, [](int) { return CardPicture{}; }, nullptr);
         QCOMPARE(marked.pages, 2);
         QCOMPARE(marked.lines.size(), cutMarks(layout, 8).size() + cutMarks(layout, 5).size());
         s.cutMarks = 0;
         RecordingSurface plain;
-        composePages(plain, computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, 13), job, s,
-                     [](int) { return CardPicture{}; }, nullptr);
+        composePages(
+            plain, computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, 13), job, s,
+            [](int) { return CardPicture{}; }, nullptr);
         QVERIFY(plain.lines.isEmpty());
     }
 };

@@ -1,6 +1,6 @@
-#include "common/TestRegistry.h"
-
 #include "render/FontCoverage.h"
+
+#include "common/TestRegistry.h"
 #include "core/FontSpec.h"
 
 #include <QTest>
@@ -28,8 +28,12 @@ private slots:
         QTest::newRow("rare names in 楷体") << "楷体" << rare << "";
         QTest::newRow("rare names in 黑体") << "黑体" << rare << "";
         QTest::newRow("rare names in a Latin face") << "DejaVu Sans" << rare << "";
-        QTest::newRow("emoji") << "宋体" << "笑😀 👍🏽 ❤️" << "";
-        QTest::newRow("Arabic and Hebrew") << "宋体" << "王 محمد שלום" << "";
+        QTest::newRow("emoji") << "宋体"
+                               << "笑😀 👍🏽 ❤️"
+                               << "";
+        QTest::newRow("Arabic and Hebrew") << "宋体"
+                                           << "王 محمد שלום"
+                                           << "";
         QTest::newRow("one no font has") << "宋体" << QStringLiteral("张%1").arg(noFont) << noFont;
         QTest::newRow("named once, line breaks and spaces never")
             << "楷体" << QStringLiteral("%1 一\t班\n%1\r\n𰀁 ").arg(noFont) << noFont;

@@ -1,9 +1,9 @@
+#include "render/HeaderFooter.h"
+
 #include "RecordingSurface.h"
 #include "common/TestRegistry.h"
-
-#include "render/HeaderFooter.h"
-#include "layout/PageLayout.h"
 #include "core/PrintSettings.h"
+#include "layout/PageLayout.h"
 
 #include <QTest>
 
@@ -62,7 +62,8 @@ private slots:
         QTest::newRow("printer centred header") << printer << header << 1 << 400 << QPoint(750, -90);
         QTest::newRow("printer right footer") << printer << footer << 2 << 300 << QPoint(1600, 2630);
         QTest::newRow("printer left") << printer << header << 0 << 400 << QPoint(0, -90);
-        QTest::newRow("too wide starts left of the margin") << canvas << header << 1 << 2500 << QPoint(-250, 110);
+        QTest::newRow("too wide starts left of the margin")
+            << canvas << header << 1 << 2500 << QPoint(-250, 110);
     }
     void placement()
     {
@@ -77,8 +78,8 @@ private slots:
         const PageLayout layout = computeLayout(layoutInput(s, RunKind(kind)), RunKind(kind), 1);
         RecordingSurface surface;
         const QString text(width / 10, QLatin1Char('x'));
-        const PlacedText placed = prepareHeaderFooter(surface, HeaderFooterKind(which), text, 1, 1,
-                                                      layout, s, fixedClock());
+        const PlacedText placed = prepareHeaderFooter(surface, HeaderFooterKind(which), text, 1, 1, layout, s,
+                                                      fixedClock());
         QCOMPARE(placed.text, text);
         QCOMPARE(QPoint(placed.x, placed.y), at);
     }

@@ -1,11 +1,11 @@
+#include "render/PageComposer.h"
+
 #include "RecordingSurface.h"
 #include "common/TestRegistry.h"
-
-#include "render/PageComposer.h"
-#include "layout/PageLayout.h"
-#include "render/RunObserver.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
+#include "layout/PageLayout.h"
+#include "render/RunObserver.h"
 
 #include <QTest>
 
@@ -75,8 +75,8 @@ private slots:
         QFETCH(int, pages);
         QFETCH(int, lastPageCards);
         const PrintSettings s = grid5x5();
-        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles),
-                                                RunKind::ImageFiles, cards);
+        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles,
+                                                cards);
         RecordingSurface surface;
         CountingObserver observer;
         PrintJob job = jobOf(cards, cards);
@@ -105,8 +105,7 @@ private slots:
     void fontsAroundHeaderAndFooter()
     {
         const PrintSettings s = grid5x5();
-        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles),
-                                                RunKind::ImageFiles, 2);
+        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, 2);
         RecordingSurface surface;
         PrintJob job = jobOf(2, 1); // captions shorter than the paths
         job.header = QStringLiteral("第&p页");
@@ -126,8 +125,7 @@ private slots:
     void observerEndsTheRun()
     {
         const PrintSettings s = grid5x5();
-        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles),
-                                                RunKind::ImageFiles, 80);
+        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, 80);
         RecordingSurface surface;
         CountingObserver observer;
         observer.stopAfter = 2;
@@ -139,8 +137,7 @@ private slots:
     {
         // The page stays as drawn so far: no footer, not ended; the next cards are not drawn.
         const PrintSettings s = grid5x5();
-        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles),
-                                                RunKind::ImageFiles, 30);
+        const PageLayout layout = computeLayout(layoutInput(s, RunKind::ImageFiles), RunKind::ImageFiles, 30);
         RecordingSurface surface;
         CountingObserver observer;
         observer.stopAfterCard = 3;

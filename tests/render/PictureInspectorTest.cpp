@@ -1,10 +1,10 @@
+#include "pictures/PictureInspector.h"
+
 #include "common/ProblemPictures.h"
 #include "common/TestRegistry.h"
-
 #include "core/PrintSettings.h"
-#include "render/CardPictureLoader.h"
 #include "pictures/ImageCodec.h"
-#include "pictures/PictureInspector.h"
+#include "render/CardPictureLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,10 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -75,7 +76,8 @@ private slots:
             if (row.path.isEmpty())
                 continue;
             const QSize size = CardPictureSource::plan(row.path, context).pixels;
-            const bool checked = PictureInspector::inspect(row.path, size) == PictureInspector::Verdict::Decodes;
+            const bool checked = PictureInspector::inspect(row.path, size)
+                == PictureInspector::Verdict::Decodes;
             ImageCodec codec;
             const bool decoded = codec.decodeFileScaled(row.path, size);
             const bool drawn = !CardPictureSource::load(row.path, context).picture.image.isNull();
@@ -99,7 +101,8 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("照片.jpg"));
         QVERIFY(ProblemPictures::write(file, ProblemPictures::jpegBytes({40, 30})));
         QCOMPARE(PictureInspector::locate(file), PictureInspector::Place::File);
-        QCOMPARE(PictureInspector::locate(dir.filePath(QStringLiteral("没有.jpg"))), PictureInspector::Place::Missing);
+        QCOMPARE(PictureInspector::locate(dir.filePath(QStringLiteral("没有.jpg"))),
+                 PictureInspector::Place::Missing);
         QCOMPARE(PictureInspector::locate(dir.path()), PictureInspector::Place::NotAFile);
         QCOMPARE(PictureInspector::locate(file + QStringLiteral("/下面")), PictureInspector::Place::Missing);
 

@@ -1,14 +1,14 @@
+#include "render/PreviewCache.h"
+
 #include "common/TestFiles.h"
 #include "common/TestRegistry.h"
-
-#include "render/PreviewCache.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 class PreviewCacheTest : public QObject {
     Q_OBJECT
@@ -61,8 +61,8 @@ private slots:
             QVERIFY2(cache.bytes() <= cache.maxBytes(), qPrintable(QString::number(cache.bytes())));
         }
         QVERIFY(cache.count() >= 1 && cache.count() < 12);
-        QVERIFY(!cache.find(paths.last(), {500, 400}).isNull());  // the latest is kept
-        QVERIFY(cache.find(paths.first(), {500, 400}).isNull());  // the first has gone
+        QVERIFY(!cache.find(paths.last(), {500, 400}).isNull()); // the latest is kept
+        QVERIFY(cache.find(paths.first(), {500, 400}).isNull()); // the first has gone
         // A picture larger than the whole cache is not kept at all.
         PreviewCache small(1000);
         QVERIFY(!previewPicture(paths.first(), {500, 400}, &small).isNull());

@@ -29,9 +29,11 @@ bool confirmImport(Prompter &prompter)
 
 ClipboardExchange::ClipboardExchange(AppState &state, PictureTable &table, Prompter &prompter,
                                      StatusHook status)
-    : m_state(state), m_table(table), m_prompter(prompter), m_status(std::move(status))
-{
-}
+    : m_state(state)
+    , m_table(table)
+    , m_prompter(prompter)
+    , m_status(std::move(status))
+{}
 
 bool ClipboardExchange::refusedWhileBusy()
 {
@@ -68,8 +70,8 @@ void ClipboardExchange::importListFile()
 {
     if (refusedWhileBusy())
         return;
-    const QString path = m_prompter.chooseFileToOpen(
-        QStringLiteral("打开由《Tessaly软件》生成的文本列表"), QStringLiteral("文本文件（*.txt） (*.txt)"));
+    const QString path = m_prompter.chooseFileToOpen(QStringLiteral("打开由《Tessaly软件》生成的文本列表"),
+                                                     QStringLiteral("文本文件（*.txt） (*.txt)"));
     if (path.isEmpty())
         return;
     const std::optional<QString> text = readListFile(path);
@@ -94,8 +96,8 @@ std::optional<QString> ClipboardExchange::readListFile(const QString &path)
     const QFileInfo info(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         const QString reason = !info.exists() ? QStringLiteral("文件不存在")
-                               : !info.isFile() ? QStringLiteral("不是普通文件")
-                                                : file.errorString();
+            : !info.isFile()                  ? QStringLiteral("不是普通文件")
+                                              : file.errorString();
         m_prompter.showTimedBox(QStringLiteral("无法打开文件"),
                                 QStringLiteral("无法读取“%1”：%2").arg(path, reason), 0,
                                 BoxStyle::OkOnly | BoxStyle::IconWarning);

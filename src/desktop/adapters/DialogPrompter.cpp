@@ -8,8 +8,7 @@
 #include <QInputDialog>
 #include <QStandardPaths>
 
-int DialogPrompter::showTimedBox(const QString &caption, const QString &message, int timeoutMs,
-                                 int style)
+int DialogPrompter::showTimedBox(const QString &caption, const QString &message, int timeoutMs, int style)
 {
     return ::showTimedBox(caption, message, timeoutMs, style);
 }
@@ -52,8 +51,8 @@ QString DialogPrompter::chooseFolder(const QString &title)
     return folder;
 }
 
-QString DialogPrompter::chooseFileToSave(const QString &title, const QString &filter,
-                                         const QString &suffix, const QString &start)
+QString DialogPrompter::chooseFileToSave(const QString &title, const QString &filter, const QString &suffix,
+                                         const QString &start)
 {
     QFileDialog dialog(nullptr, title, start.isEmpty() ? startFolder(m_lastSaveFolder) : start, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -20,8 +20,8 @@ public:
                        QWidget *parent = nullptr);
 
     // Shows the window modally: true for "仍然打印".
-    static bool printAnyway(const QList<PictureProblem> &problems,
-                            std::function<void(int row)> chooseRow, QWidget *parent);
+    static bool printAnyway(const QList<PictureProblem> &problems, std::function<void(int row)> chooseRow,
+                            QWidget *parent);
 
     // Warnings alone hold nothing up: the window shows them beside the print, "关闭" (Escape)
     // closes it, and it goes when closed.

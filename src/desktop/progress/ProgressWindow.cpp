@@ -1,8 +1,8 @@
 #include "desktop/progress/ProgressWindow.h"
 
-#include "desktop/adapters/EventsThrough.h"
-#include "desktop/DesktopState.h"
 #include "core/AppState.h"
+#include "desktop/DesktopState.h"
+#include "desktop/adapters/EventsThrough.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,8 +25,10 @@ namespace {
 
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection,
+                                                           xcb_intern_atom(connection, 0,
+                                                                           uint16_t(std::strlen(name)), name),
+                                                           nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -47,8 +49,8 @@ void clearCaption(QWidget *window)
     const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
     if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), name,
-                        utf8, 8, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), name, utf8, 8, 0,
+                        nullptr);
     xcb_flush(connection);
 }
 
@@ -275,7 +277,7 @@ void PreviewProgressObserver::runStarted(int cards)
 {
     m_stopped = false;
     m_desktop.previewStopRequested = false; // left over from a run's "隐藏"
-    m_progress.runStarted(cards, m_owner); // its first card comes at once
+    m_progress.runStarted(cards, m_owner);  // its first card comes at once
 }
 
 bool PreviewProgressObserver::continueAfterCard(int)

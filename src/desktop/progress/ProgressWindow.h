@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/RunObserver.h"
 #include "render/PreviewRender.h"
+#include "render/RunObserver.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -52,7 +52,9 @@ private:
 // new one with the range 0 to 100.
 class ProgressWindowController {
 public:
-    explicit ProgressWindowController(DesktopState &desktop) : m_desktop(desktop) {}
+    explicit ProgressWindowController(DesktopState &desktop)
+        : m_desktop(desktop)
+    {}
     ~ProgressWindowController();
 
     // Shows the window, over `owner` when given: a modal window that is open meanwhile (the
@@ -82,7 +84,9 @@ private:
 class PrintProgressObserver : public PrintRunObserver {
 public:
     PrintProgressObserver(AppState &state, ProgressWindowController &progress)
-        : m_state(state), m_progress(progress) {}
+        : m_state(state)
+        , m_progress(progress)
+    {}
 
     void runStarted(int cards) override;
     void documentStarted(const QString &name) override;
@@ -119,8 +123,7 @@ public:
         , m_progress(progress)
         , m_owner(owner)
         , m_pageSoFar(std::move(pageSoFar))
-    {
-    }
+    {}
 
     void runStarted(int cards) override;
     void cardDrawn(int cardsDrawn) override { m_progress.cardDrawn(cardsDrawn); }

@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-CardArea::CardArea(const QString &name, const QString &hint, QPoint hintAt, QColor frame,
-                   QWidget *parent)
+CardArea::CardArea(const QString &name, const QString &hint, QPoint hintAt, QColor frame, QWidget *parent)
     : QWidget(parent)
     , m_hint(hint)
     , m_hintAt(hintAt)
@@ -55,8 +54,7 @@ void CardArea::paintEvent(QPaintEvent *)
         painter.setPen(palette().color(QPalette::WindowText));
         const QStringList lines = m_hint.split(QStringLiteral("\r\n"));
         for (qsizetype k = 0; k < lines.size(); ++k)
-            painter.drawText(m_hintAt + QPoint(0, metrics.ascent() + int(k) * metrics.height()),
-                             lines.at(k));
+            painter.drawText(m_hintAt + QPoint(0, metrics.ascent() + int(k) * metrics.height()), lines.at(k));
     }
     painter.setPen(QPen(m_frame, 1, Qt::DashLine));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));

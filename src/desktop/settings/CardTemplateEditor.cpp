@@ -1,22 +1,22 @@
 #include "desktop/settings/CardTemplateEditor.h"
 
-#include "desktop/widgets/FocusLeaving.h"
-#include "render/CanvasSurface.h"
-#include "render/CardDrawing.h"
-#include "render/CardPicture.h"
-#include "layout/DefaultCard.h"
-#include "render/CaptionMeasure.h"
 #include "core/Precision.h"
 #include "core/TypedNumber.h"
+#include "desktop/widgets/FocusLeaving.h"
+#include "layout/DefaultCard.h"
+#include "render/CanvasSurface.h"
+#include "render/CaptionMeasure.h"
+#include "render/CardDrawing.h"
+#include "render/CardPicture.h"
 #include "render/CardPictureLoader.h"
 #include "render/PreviewPicture.h"
 
 #include <QEvent>
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -30,8 +30,7 @@ const char16_t textHint[] = u"文字区域,操作同上";
 
 QRect scaled(const CardRect &area, QSize card)
 {
-    return QRect(truncToInt(double(area.left) * card.width()),
-                 truncToInt(double(area.top) * card.height()),
+    return QRect(truncToInt(double(area.left) * card.width()), truncToInt(double(area.top) * card.height()),
                  truncToInt(double(area.width) * card.width()),
                  truncToInt(double(area.height) * card.height()));
 }
@@ -43,8 +42,8 @@ CardTemplateEditor::CardTemplateEditor(CardTemplate &cardTemplate, QWidget *pare
     , m_template(cardTemplate)
     , m_photo(new CardArea(QStringLiteral("画板_名片中照片区域"), QString::fromUtf16(photoHint),
                            QPoint(5, 10), QColor(40, 90, 200), this))
-    , m_text(new CardArea(QStringLiteral("画板_名片中文字区域"), QString::fromUtf16(textHint),
-                          QPoint(0, 0), QColor(200, 90, 40), this))
+    , m_text(new CardArea(QStringLiteral("画板_名片中文字区域"), QString::fromUtf16(textHint), QPoint(0, 0),
+                          QColor(200, 90, 40), this))
     , m_lineHeight(captionLineHeight)
 {
     setObjectName(QStringLiteral("画板_名片"));
@@ -65,8 +64,8 @@ CardTemplateEditor::~CardTemplateEditor()
         reading.waitForFinished();
 }
 
-void CardTemplateEditor::setSizeBoxes(QLineEdit *photoWidth, QLineEdit *photoHeight,
-                                      QLineEdit *textWidth, QLineEdit *textHeight)
+void CardTemplateEditor::setSizeBoxes(QLineEdit *photoWidth, QLineEdit *photoHeight, QLineEdit *textWidth,
+                                      QLineEdit *textHeight)
 {
     m_photoWidth = photoWidth;
     m_photoHeight = photoHeight;
@@ -84,8 +83,7 @@ void CardTemplateEditor::deriveCardTemplate()
         return; // a card of no size has no fractions
     auto fractions = [&](const QWidget *area) {
         const QRect g = area->geometry();
-        return CardRect{float(g.x() / w), float(g.y() / h), float(g.width() / w),
-                        float(g.height() / h)};
+        return CardRect{float(g.x() / w), float(g.y() / h), float(g.width() / w), float(g.height() / h)};
     };
     m_template.photoArea = fractions(m_photo);
     m_template.textArea = fractions(m_text);
@@ -224,8 +222,7 @@ void CardTemplateEditor::paintEvent(QPaintEvent *)
 
 bool CardTemplateEditor::anAreaHasNoSize() const
 {
-    return m_photo->width() == 0 || m_photo->height() == 0 || m_text->width() == 0
-        || m_text->height() == 0;
+    return m_photo->width() == 0 || m_photo->height() == 0 || m_text->width() == 0 || m_text->height() == 0;
 }
 
 DefaultCard CardTemplateEditor::defaultCard(const PreviewInput &input) const
@@ -326,9 +323,10 @@ void CardTemplateEditor::showPicture(const PreviewInput &input)
         if (request == m_pictureRequest && !picture.image.isNull())
             m_photo->setPicture(picture.image, picture.placement);
     });
-    const QFuture<PreviewPicture> future =
-        QtConcurrent::run(&CardPictureSource::decodingThreads(), &loadPreviewPicture, input.picturePath,
-                          input.settings.fit(), m_photo->size(), m_previewCache);
+    const QFuture<PreviewPicture> future = QtConcurrent::run(&CardPictureSource::decodingThreads(),
+                                                             &loadPreviewPicture, input.picturePath,
+                                                             input.settings.fit(), m_photo->size(),
+                                                             m_previewCache);
     m_readings.removeIf([](const QFuture<PreviewPicture> &read) { return read.isFinished(); });
     m_readings.append(future);
     reading->setFuture(future);

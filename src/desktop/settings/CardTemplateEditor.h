@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop/settings/CardArea.h"
-#include "layout/DefaultCard.h"
 #include "core/CardTemplate.h"
 #include "core/PrintSettings.h"
+#include "desktop/settings/CardArea.h"
+#include "layout/DefaultCard.h"
 #include "render/PreviewPicture.h"
 
 #include <QFuture>
@@ -73,7 +73,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    enum class Drag { None, MoveArea, ResizeArea, MoveCard };
+    enum class Drag {
+        None,
+        MoveArea,
+        ResizeArea,
+        MoveCard
+    };
 
     bool areaMouseEvent(CardArea *area, QEvent *event);
     void writeSizeBoxes(CardArea *area);

@@ -1,17 +1,17 @@
 #include "desktop/settings/PagePreviewPane.h"
 
+#include "core/AppState.h"
+#include "desktop/DesktopState.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/settings/LargePreviewDialog.h"
-#include "desktop/DesktopState.h"
-#include "core/AppState.h"
 #include "render/PreviewRender.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTransform>
 
-PagePreviewPane::PagePreviewPane(AppState &state, DesktopState &desktop,
-                                 ProgressWindowController &progress, QWidget *window)
+PagePreviewPane::PagePreviewPane(AppState &state, DesktopState &desktop, ProgressWindowController &progress,
+                                 QWidget *window)
     : QLabel(window)
     , m_state(state)
     , m_desktop(desktop)
@@ -36,10 +36,13 @@ void PagePreviewPane::drawFirstPage()
     const PrintJob job = state.currentJob;
     const CardTemplate card = state.cardTemplate;
     const bool landscape = drawn.landscape();
-    PreviewProgressObserver progress(state, m_desktop, m_progress, window(), [self, landscape](const QImage &canvas) {
-        if (self)
-            self->showPage(landscape ? canvas.transformed(QTransform().rotate(90)) : canvas);
-    });
+    PreviewProgressObserver progress(state, m_desktop, m_progress, window(),
+                                     [self, landscape](const QImage &canvas) {
+                                         if (self)
+                                             self->showPage(landscape
+                                                                ? canvas.transformed(QTransform().rotate(90))
+                                                                : canvas);
+                                     });
     const PreviewPage page = renderPreviewPage(drawn, job, card, &progress, 1.0, m_previewCache);
     if (state.cardTemplate == card)
         state.cardTemplate = page.cardTemplate;
@@ -79,8 +82,8 @@ void PagePreviewPane::openLargePreview()
     QPointer<PagePreviewPane> self(this);
     DesktopState &desktop = m_desktop;
     PreviewProgressObserver progress(m_state, desktop, m_progress, owner);
-    const PreviewPage large = renderPreviewPage(m_drawnSettings, m_drawnJob, m_drawnTemplate,
-                                                &progress, pixelsPerMillimetre, m_previewCache);
+    const PreviewPage large = renderPreviewPage(m_drawnSettings, m_drawnJob, m_drawnTemplate, &progress,
+                                                pixelsPerMillimetre, m_previewCache);
     desktop.previewRunning = false;
     if (!self)
         return;

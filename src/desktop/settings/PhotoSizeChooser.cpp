@@ -1,10 +1,10 @@
 #include "desktop/settings/PhotoSizeChooser.h"
 
-#include "desktop/widgets/FocusLeaving.h"
 #include "core/PhotoSizes.h"
 #include "core/Prompter.h"
 #include "core/SettingsTable.h"
 #include "core/TypedNumber.h"
+#include "desktop/widgets/FocusLeaving.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,8 +16,9 @@ QStringList PhotoSizeChooser::listItems()
 {
     QStringList sizes{QStringLiteral("按行列排版")};
     for (const PhotoSize &size : PhotoSizes::presets())
-        sizes << QStringLiteral("%1 %2×%3").arg(size.displayName(), TypedNumber::tenthsText(size.width),
-                                                 TypedNumber::tenthsText(size.height));
+        sizes << QStringLiteral("%1 %2×%3")
+                     .arg(size.displayName(), TypedNumber::tenthsText(size.width),
+                          TypedNumber::tenthsText(size.height));
     sizes << QStringLiteral("自定义");
     return sizes;
 }

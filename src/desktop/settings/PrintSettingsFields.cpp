@@ -1,13 +1,12 @@
 // The settings window's fields: the record is put into the controls when the window opens, the
 // controls are read back into a record, and the boxes are checked against the ranges of the
 // settings table (core/SettingsTable.h) before anything is read back.
-#include "desktop/settings/PrintSettingsWindow.h"
-
-#include "desktop/settings/PhotoSizeChooser.h"
-#include "desktop/JobSettings.h"
 #include "core/AppState.h"
 #include "core/Prompter.h"
 #include "core/SettingsTable.h"
+#include "desktop/JobSettings.h"
+#include "desktop/settings/PhotoSizeChooser.h"
+#include "desktop/settings/PrintSettingsWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,16 +1,15 @@
 // The settings window's form: its groups of controls, each at its place and under its name, in
 // the order they are made (which is the order Tab goes through them). The boxes and lists that
 // show a number of the settings table are registered as fields (PrintSettingsFields.cpp).
-#include "desktop/settings/PrintSettingsWindow.h"
-
+#include "core/AppState.h"
+#include "core/SettingsTable.h"
 #include "desktop/settings/CardTemplateEditor.h"
 #include "desktop/settings/PhotoSizeChooser.h"
+#include "desktop/settings/PrintSettingsWindow.h"
 #include "desktop/widgets/ControlPlacing.h"
 #include "desktop/widgets/GroupFrame.h"
 #include "desktop/widgets/StackedTextButton.h"
 #include "desktop/widgets/TightLabel.h"
-#include "core/AppState.h"
-#include "core/SettingsTable.h"
 #include "output/files/ImageFormats.h"
 
 #include <QCheckBox>
@@ -26,8 +25,8 @@ using namespace ControlPlacing;
 
 namespace {
 
-QComboBox *dropDown(QWidget *parent, const char16_t *name, const QStringList &items, int selected,
-                    int x, int y, int width, int height)
+QComboBox *dropDown(QWidget *parent, const char16_t *name, const QStringList &items, int selected, int x,
+                    int y, int width, int height)
 {
     auto *list = place(new QComboBox(parent), name, x, y, width, height);
     list->addItems(items);
@@ -47,9 +46,8 @@ QSlider *slider(QWidget *parent, const char16_t *name, int x, int y, int width, 
 
 } // namespace
 
-QLineEdit *PrintSettingsWindow::settingBox(QWidget *group, const char16_t *name,
-                                           int PrintSettings::*member, int x, int y, int width,
-                                           int height, bool keptAtInitial)
+QLineEdit *PrintSettingsWindow::settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member,
+                                           int x, int y, int width, int height, bool keptAtInitial)
 {
     const Setting &setting = SettingsTable::of(member);
     QLineEdit *box = edit(group, name, u"", x, y, width, height);
@@ -58,9 +56,9 @@ QLineEdit *PrintSettingsWindow::settingBox(QWidget *group, const char16_t *name,
     return box;
 }
 
-QComboBox *PrintSettingsWindow::settingList(QWidget *group, const char16_t *name,
-                                            const QStringList &items, int PrintSettings::*member,
-                                            int x, int y, int width, int height, bool keptAtInitial)
+QComboBox *PrintSettingsWindow::settingList(QWidget *group, const char16_t *name, const QStringList &items,
+                                            int PrintSettings::*member, int x, int y, int width, int height,
+                                            bool keptAtInitial)
 {
     const Setting &setting = SettingsTable::of(member);
     Q_ASSERT(items.size() == setting.maximum - setting.minimum + 1);
@@ -73,8 +71,8 @@ void PrintSettingsWindow::buildPaperGroup()
 {
     auto *group = place(new GroupFrame(QStringLiteral("纸张设置"), this), u"分组框_纸张", 8, 6, 136, 210);
     m_paperList = place(new QListWidget(group), u"列表框_纸张", 8, 11, 120, 135);
-    m_customPaper = place(new QCheckBox(QStringLiteral("自定义纸张类型"), group),
-                          u"选择框_自定义纸张", 8, 146, 112, 24);
+    m_customPaper = place(new QCheckBox(QStringLiteral("自定义纸张类型"), group), u"选择框_自定义纸张", 8,
+                          146, 112, 24);
     place(new TightLabel(shown(u"宽:      毫米\r\n\r\n高:      毫米"), group), u"标签_宽高", 8, 166, 88, 41);
     m_paperWidth = settingBox(group, u"编辑框_宽度", &PrintSettings::paperWidth, 26, 163, 35, 20);
     m_paperHeight = settingBox(group, u"编辑框_高度", &PrintSettings::paperHeight, 26, 185, 36, 20);
@@ -84,7 +82,8 @@ void PrintSettingsWindow::buildPaperGroup()
 
 void PrintSettingsWindow::buildPageGroup()
 {
-    auto *group = place(new GroupFrame(QStringLiteral("页面设置"), this), u"分组框_页面设置", 152, 3, 168, 213);
+    auto *group = place(new GroupFrame(QStringLiteral("页面设置"), this), u"分组框_页面设置", 152, 3, 168,
+                        213);
     auto *labels = place(new TightLabel(shown(u"上边距：          毫米\r\n\r\n下边距：          毫米\r\n\r\n"
                                               u"左边距：          毫米\r\n\r\n右边距：          毫米\r\n\r\n"
                                               u"页眉距顶端：      毫米\r\n页脚距底端：      毫米"),
@@ -104,14 +103,16 @@ void PrintSettingsWindow::buildPageGroup()
     m_marginLeft->installEventFilter(this);
 
     const QStringList alignments{QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")};
-    connect(button(group, u"按钮_页眉字体", u"页眉字体", 7, 144, 65, 24), &QPushButton::clicked,
-            this, [this] { chooseFont(&PrintSettings::headerFont); });
-    m_headerAlign = settingList(group, u"组合框_页眉对齐", alignments, &PrintSettings::headerAlign, 75, 146, 48, 20);
-    connect(button(group, u"按钮_页脚字体", u"页脚字体", 7, 174, 65, 24), &QPushButton::clicked,
-            this, [this] { chooseFont(&PrintSettings::footerFont); });
-    m_footerAlign = settingList(group, u"组合框_页脚对齐", alignments, &PrintSettings::footerAlign, 75, 174, 48, 20);
-    auto *bodyFont = place(new StackedTextButton(shown(u"正\r\n文\r\n字\r\n体"), group), u"按钮_字体",
-                           128, 141, 32, 56);
+    connect(button(group, u"按钮_页眉字体", u"页眉字体", 7, 144, 65, 24), &QPushButton::clicked, this,
+            [this] { chooseFont(&PrintSettings::headerFont); });
+    m_headerAlign = settingList(group, u"组合框_页眉对齐", alignments, &PrintSettings::headerAlign, 75, 146,
+                                48, 20);
+    connect(button(group, u"按钮_页脚字体", u"页脚字体", 7, 174, 65, 24), &QPushButton::clicked, this,
+            [this] { chooseFont(&PrintSettings::footerFont); });
+    m_footerAlign = settingList(group, u"组合框_页脚对齐", alignments, &PrintSettings::footerAlign, 75, 174,
+                                48, 20);
+    auto *bodyFont = place(new StackedTextButton(shown(u"正\r\n文\r\n字\r\n体"), group), u"按钮_字体", 128,
+                           141, 32, 56);
     connect(bodyFont, &QPushButton::clicked, this, [this] { chooseFont(&PrintSettings::bodyFont); });
 
     // The alignments are written into the record as soon as a choice is made.
@@ -123,18 +124,21 @@ void PrintSettingsWindow::buildPageGroup()
 
 void PrintSettingsWindow::buildFitGroup()
 {
-    auto *group = place(new GroupFrame(QStringLiteral("照片打印方式"), this), u"分组框_照片打印方式",
-                        4, 220, 316, 168);
+    auto *group = place(new GroupFrame(QStringLiteral("照片打印方式"), this), u"分组框_照片打印方式", 4, 220,
+                        316, 168);
     place(new TightLabel(shown(u"每页有：      行\r\n\r\n每页有：      列\r\n\r\n"
                                u"图片行间距：      单位（0.1毫米）\r\n\r\n"
                                u"图片列间距：      单位（0.1毫米）\r\n\r\n说明文本对齐方式："),
                          group),
           u"标签_每页多少行", 2, 44, 206, 112);
     m_fitMode = settingList(group, u"组合框_照片打印方式",
-                            {QStringLiteral("0：按比例缩放且居中（照片区）"), QStringLiteral("1：布满打印区域"),
+                            {QStringLiteral("0：按比例缩放且居中（照片区）"),
+                             QStringLiteral("1：布满打印区域"),
                              QStringLiteral("2：按原始值打印且居中（照片区）"),
-                             QStringLiteral("3：按比例缩放且不居中"), QStringLiteral("4：按原始值打印且不居中"),
-                             QStringLiteral("5：按比例裁剪布满照片区"), QStringLiteral("6：自动旋转后按比例缩放且居中")},
+                             QStringLiteral("3：按比例缩放且不居中"),
+                             QStringLiteral("4：按原始值打印且不居中"),
+                             QStringLiteral("5：按比例裁剪布满照片区"),
+                             QStringLiteral("6：自动旋转后按比例缩放且居中")},
                             &PrintSettings::fitMode, 8, 15, 244, 20);
     m_rows = settingBox(group, u"编辑框_行数", &PrintSettings::rows, 49, 39, 31, 20);
     m_rowSlider = slider(group, u"滑块条_行", 98, 39, 178, 15);
@@ -143,10 +147,11 @@ void PrintSettingsWindow::buildFitGroup()
     m_rowSpacing = settingBox(group, u"编辑框_行间距", &PrintSettings::rowSpacing, 77, 88, 31, 20);
     m_columnSpacing = settingBox(group, u"编辑框_列间距", &PrintSettings::columnSpacing, 77, 112, 31, 20);
     m_captionAlign = settingList(group, u"组合框_正文对齐方式",
-                                 {QStringLiteral("0：居中对齐"), QStringLiteral("1：左对齐"), QStringLiteral("2：右对齐")},
+                                 {QStringLiteral("0：居中对齐"), QStringLiteral("1：左对齐"),
+                                  QStringLiteral("2：右对齐")},
                                  &PrintSettings::captionAlign, 111, 136, 91, 20);
-    connect(button(group, u"按钮_预览打印", u"整页预览", 208, 96, 60, 20), &QPushButton::clicked,
-            this, &PrintSettingsWindow::showFullPagePreview);
+    connect(button(group, u"按钮_预览打印", u"整页预览", 208, 96, 60, 20), &QPushButton::clicked, this,
+            &PrintSettingsWindow::showFullPagePreview);
 
     // Four slider steps make one row or column.
     m_rows->installEventFilter(this);
@@ -163,8 +168,10 @@ void PrintSettingsWindow::buildCardGroup()
     const struct {
         const char16_t *label;
         const char16_t *name;
-    } boxes[] = {{u"图片宽：", u"编辑框_图片宽"}, {u"图片高：", u"编辑框_图片高"},
-                 {u"文字区宽：", u"编辑框_文字区宽"}, {u"文字区高：", u"编辑框_文字区高"}};
+    } boxes[] = {{u"图片宽：", u"编辑框_图片宽"},
+                 {u"图片高：", u"编辑框_图片高"},
+                 {u"文字区宽：", u"编辑框_文字区宽"},
+                 {u"文字区高：", u"编辑框_文字区高"}};
     QLineEdit *edits[4];
     for (int k = 0; k < 4; ++k) {
         auto *label = new QLabel(QString::fromUtf16(boxes[k].label), group);
@@ -177,39 +184,42 @@ void PrintSettingsWindow::buildCardGroup()
 void PrintSettingsWindow::buildPrintGroup()
 {
     auto *group = place(new GroupFrame(QString(), this), u"分组框_打印设置", 582, 216, 258, 176);
-    m_portrait = place(new QRadioButton(QStringLiteral("纵向打印↑"), group), u"单选框_纵向打印", 5, 17, 88, 16);
-    m_landscape = place(new QRadioButton(QStringLiteral("横向打印→"), group), u"单选框_横向打印", 85, 16, 80, 16);
+    m_portrait = place(new QRadioButton(QStringLiteral("纵向打印↑"), group), u"单选框_纵向打印", 5, 17, 88,
+                       16);
+    m_landscape = place(new QRadioButton(QStringLiteral("横向打印→"), group), u"单选框_横向打印", 85, 16, 80,
+                        16);
     m_portrait->setChecked(true);
-    m_toImageFiles = place(new QCheckBox(QStringLiteral("打印成图片"), group), u"选择框_打印到图片文件",
-                           7, 41, 83, 16);
+    m_toImageFiles = place(new QCheckBox(QStringLiteral("打印成图片"), group), u"选择框_打印到图片文件", 7,
+                           41, 83, 16);
     // The copies and the image format start at their initial values at every opening.
     m_imageFormat = settingList(group, u"组合框_图片格式", ImageFormats::labels(),
                                 &PrintSettings::imageFormat, 93, 38, 72, 20, true);
     m_optimisation = settingList(group, u"组合框_图片优化比率",
-                                 {QStringLiteral("图片不优化"), QStringLiteral("优化到50K"), QStringLiteral("优化到100K"),
-                                  QStringLiteral("优化到150K"), QStringLiteral("优化到200K"),
-                                  QStringLiteral("优化到250K")},
+                                 {QStringLiteral("图片不优化"), QStringLiteral("优化到50K"),
+                                  QStringLiteral("优化到100K"), QStringLiteral("优化到150K"),
+                                  QStringLiteral("优化到200K"), QStringLiteral("优化到250K")},
                                  &PrintSettings::optimisation, 167, 36, 80, 20);
-    connect(button(group, u"按钮_默认单个预览", u"默认单张预览", 31, 67, 86, 20), &QPushButton::clicked,
-            this, [this] { m_card->layOutDefaultCard(cardPreviewInput()); });
-    connect(button(group, u"按钮_单个预览", u"单张预览", 149, 67, 58, 20), &QPushButton::clicked,
-            this, [this] { m_card->showCardPreview(cardPreviewInput()); });
+    connect(button(group, u"按钮_默认单个预览", u"默认单张预览", 31, 67, 86, 20), &QPushButton::clicked, this,
+            [this] { m_card->layOutDefaultCard(cardPreviewInput()); });
+    connect(button(group, u"按钮_单个预览", u"单张预览", 149, 67, 58, 20), &QPushButton::clicked, this,
+            [this] { m_card->showCardPreview(cardPreviewInput()); });
     m_printers = place(new QComboBox(group), u"组合框_打印机列表", 8, 110, 150, 20);
     place(new QLabel(QStringLiteral("打印     份"), group), u"标签_打印份数", 174, 114, 80, 16);
     m_copies = settingBox(group, u"编辑框_打印份数", &PrintSettings::copies, 198, 113, 24, 16, true);
-    connect(button(group, u"按钮_打印预览", u"整页预览", 13, 142, 60, 24), &QPushButton::clicked,
-            this, &PrintSettingsWindow::showFullPagePreview);
-    connect(button(group, u"按钮_确定", u"准备打印", 87, 142, 60, 24), &QPushButton::clicked,
-            this, &PrintSettingsWindow::confirm);
-    connect(button(group, u"按钮_取消", u"取消打印", 162, 142, 60, 24), &QPushButton::clicked,
-            this, &PrintSettingsWindow::cancel);
+    connect(button(group, u"按钮_打印预览", u"整页预览", 13, 142, 60, 24), &QPushButton::clicked, this,
+            &PrintSettingsWindow::showFullPagePreview);
+    connect(button(group, u"按钮_确定", u"准备打印", 87, 142, 60, 24), &QPushButton::clicked, this,
+            &PrintSettingsWindow::confirm);
+    connect(button(group, u"按钮_取消", u"取消打印", 162, 142, 60, 24), &QPushButton::clicked, this,
+            &PrintSettingsWindow::cancel);
 }
 
 // Builds the photo size group under the page preview, beside the fit group whose rows and columns
 // a photo size takes over.
 void PrintSettingsWindow::buildPhotoSizeGroup()
 {
-    auto *group = place(new GroupFrame(QStringLiteral("照片尺寸"), this), u"分组框_照片尺寸", 325, 366, 253, 58);
+    auto *group = place(new GroupFrame(QStringLiteral("照片尺寸"), this), u"分组框_照片尺寸", 325, 366, 253,
+                        58);
     m_photoSize = dropDown(group, u"组合框_照片尺寸", PhotoSizeChooser::listItems(), 0, 6, 13, 104, 20);
     m_photoWidth = settingBox(group, u"编辑框_照片宽", &PrintSettings::photoWidth, 114, 13, 40, 20);
     place(new QLabel(QStringLiteral("×"), group), u"标签_照片尺寸乘", 157, 15, 10, 16);
@@ -221,9 +231,9 @@ void PrintSettingsWindow::buildPhotoSizeGroup()
     m_photoSize->setToolTip(QStringLiteral("选一个尺寸，照片就按这个尺寸印出，每页的行数和列数自动算出。"));
     m_cutMarks->setToolTip(QStringLiteral("在页边距和间距里印出卡片边上的裁切线。"));
 
-    m_photoSizes = new PhotoSizeChooser({m_photoSize, m_photoWidth, m_photoHeight, m_rows, m_columns,
-                                         m_rowSlider, m_columnSlider},
-                                        *m_card, [this] { return cardPreviewInput(); }, m_prompter, this);
+    m_photoSizes = new PhotoSizeChooser(
+        {m_photoSize, m_photoWidth, m_photoHeight, m_rows, m_columns, m_rowSlider, m_columnSlider}, *m_card,
+        [this] { return cardPreviewInput(); }, m_prompter, this);
     // These are what a page's grid for the size depends on.
     for (QLineEdit *box : {m_paperWidth, m_paperHeight, m_marginTop, m_marginBottom, m_marginLeft,
                            m_marginRight, m_rowSpacing, m_columnSpacing})

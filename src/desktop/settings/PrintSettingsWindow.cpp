@@ -1,18 +1,18 @@
 #include "desktop/settings/PrintSettingsWindow.h"
 
-#include "desktop/settings/CardTemplateEditor.h"
-#include "desktop/widgets/ControlPlacing.h"
-#include "desktop/widgets/FocusLeaving.h"
-#include "desktop/JobSettings.h"
-#include "desktop/settings/PagePreviewPane.h"
-#include "desktop/settings/PhotoSizeChooser.h"
-#include "desktop/progress/ProgressWindow.h"
 #include "core/AppInfo.h"
-#include "desktop/DesktopState.h"
 #include "core/AppState.h"
 #include "core/FontChooser.h"
 #include "core/Prompter.h"
 #include "core/TypedNumber.h"
+#include "desktop/DesktopState.h"
+#include "desktop/JobSettings.h"
+#include "desktop/progress/ProgressWindow.h"
+#include "desktop/settings/CardTemplateEditor.h"
+#include "desktop/settings/PagePreviewPane.h"
+#include "desktop/settings/PhotoSizeChooser.h"
+#include "desktop/widgets/ControlPlacing.h"
+#include "desktop/widgets/FocusLeaving.h"
 #include "output/print/PrinterCatalog.h"
 #include "output/print/PrinterRun.h"
 
@@ -63,8 +63,8 @@ PrintSettingsWindow::PrintSettingsWindow(AppState &state, DesktopState &desktop,
     buildPaperGroup();
     buildPageGroup();
     buildFitGroup();
-    m_preview = place(new PagePreviewPane(m_state, m_desktop, m_progress, this), u"画板_预览", 331, 24,
-                      240, 340);
+    m_preview = place(new PagePreviewPane(m_state, m_desktop, m_progress, this), u"画板_预览", 331, 24, 240,
+                      340);
     m_card = new CardTemplateEditor(m_state.cardTemplate, this);
     buildCardGroup();
     buildPrintGroup();
@@ -172,16 +172,17 @@ bool PrintSettingsWindow::eventFilter(QObject *watched, QEvent *event)
     if (userLeftBox(event)) {
         if (watched == m_marginTop)
             m_prompter.showTimedBox(QStringLiteral("修正上边距"),
-                                    QStringLiteral("部分打印机偏离上端约3毫米左右，因此要减小一下上边距"),
-                                    0, BoxStyle::OkOnly | BoxStyle::IconWarning);
+                                    QStringLiteral("部分打印机偏离上端约3毫米左右，因此要减小一下上边距"), 0,
+                                    BoxStyle::OkOnly | BoxStyle::IconWarning);
         else if (watched == m_marginLeft)
             m_prompter.showTimedBox(QStringLiteral("修正左边距"),
-                                    QStringLiteral("部分打印机偏离左端约9毫米左右，因此要减小一下左边距"),
-                                    0, BoxStyle::OkOnly | BoxStyle::IconWarning);
+                                    QStringLiteral("部分打印机偏离左端约9毫米左右，因此要减小一下左边距"), 0,
+                                    BoxStyle::OkOnly | BoxStyle::IconWarning);
         else if (watched == m_rows || watched == m_columns) {
             QSlider *bar = watched == m_rows ? m_rowSlider : m_columnSlider;
             const QSignalBlocker quiet(bar); // the count box keeps what was typed
-            const qint64 position = qint64(TypedNumber::readInt(static_cast<QLineEdit *>(watched)->text())) * 4;
+            const qint64 position = qint64(TypedNumber::readInt(static_cast<QLineEdit *>(watched)->text()))
+                * 4;
             bar->setValue(int(std::clamp<qint64>(position, bar->minimum(), bar->maximum())));
         }
     }
@@ -278,9 +279,8 @@ void PrintSettingsWindow::setPreviewCache(PreviewCache *cache)
 PrintSettings PrintSettingsWindow::openPrintSettings(AppState &state, DesktopState &desktop,
                                                      Prompter &prompter, FontChooser &fonts,
                                                      ProgressWindowController &progress,
-                                                     const std::optional<PrintJob> &job,
-                                                     QWidget *parent, PreviewCache *cache,
-                                                     JobSettings *jobSettings)
+                                                     const std::optional<PrintJob> &job, QWidget *parent,
+                                                     PreviewCache *cache, JobSettings *jobSettings)
 {
     if (job)
         state.currentJob = *job;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/settings/CardTemplateEditor.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
+#include "desktop/settings/CardTemplateEditor.h"
 
 #include <QDialog>
 #include <QImage>
@@ -37,9 +37,9 @@ class PrintSettingsWindow : public QDialog {
 public:
     // With `jobSettings`, the window shows a job file's copies and image format while the
     // settings are still the job's, and tells it when it is confirmed or cancelled.
-    PrintSettingsWindow(AppState &state, DesktopState &desktop, Prompter &prompter,
-                        FontChooser &fonts, ProgressWindowController &progress,
-                        QWidget *parent = nullptr, JobSettings *jobSettings = nullptr);
+    PrintSettingsWindow(AppState &state, DesktopState &desktop, Prompter &prompter, FontChooser &fonts,
+                        ProgressWindowController &progress, QWidget *parent = nullptr,
+                        JobSettings *jobSettings = nullptr);
     ~PrintSettingsWindow() override;
 
     // Stores a copy of the job, when there is one, as the current job; opens the window modally;
@@ -47,9 +47,8 @@ public:
     // The previews take the pictures read before from the cache, when there is one.
     static PrintSettings openPrintSettings(AppState &state, DesktopState &desktop, Prompter &prompter,
                                            FontChooser &fonts, ProgressWindowController &progress,
-                                           const std::optional<PrintJob> &job,
-                                           QWidget *parent = nullptr, PreviewCache *cache = nullptr,
-                                           JobSettings *jobSettings = nullptr);
+                                           const std::optional<PrintJob> &job, QWidget *parent = nullptr,
+                                           PreviewCache *cache = nullptr, JobSettings *jobSettings = nullptr);
 
     // Lends the cache of the pictures the previews read: kept, and taken again while their files
     // are unchanged.
@@ -63,8 +62,8 @@ public:
     // paper size box is reported and read as 0.
     void readSettingsFromWindow();
 
-    void confirm();            // "准备打印"
-    void cancel();             // "取消打印"
+    void confirm();             // "准备打印"
+    void cancel();              // "取消打印"
     void showFullPagePreview(); // either "整页预览"
 
     CardTemplateEditor *cardEditor() const { return m_card; }
@@ -85,8 +84,8 @@ private:
     void buildPhotoSizeGroup();
     // Makes a box or a list that shows one number of the settings table and registers it as a
     // field. A list's items are the setting's values from its minimum up.
-    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x,
-                          int y, int width, int height, bool keptAtInitial = false);
+    QLineEdit *settingBox(QWidget *group, const char16_t *name, int PrintSettings::*member, int x, int y,
+                          int width, int height, bool keptAtInitial = false);
     QComboBox *settingList(QWidget *group, const char16_t *name, const QStringList &items,
                            int PrintSettings::*member, int x, int y, int width, int height,
                            bool keptAtInitial = false);

@@ -29,14 +29,14 @@ W *place(W *widget, const char16_t *name, int x, int y, int width, int height)
     return widget;
 }
 
-inline QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *text, int x,
-                           int y, int width, int height)
+inline QPushButton *button(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
+                           int width, int height)
 {
     return place(new QPushButton(QString::fromUtf16(text), parent), name, x, y, width, height);
 }
 
-inline QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y,
-                       int width, int height)
+inline QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *text, int x, int y, int width,
+                       int height)
 {
     auto *box = place(new QLineEdit(QString::fromUtf16(text), parent), name, x, y, width, height);
     box->setTextMargins(0, 0, 0, 0);

@@ -29,7 +29,12 @@ int levelOf(const QTreeWidgetItem *item)
 // Guards the program's own changes to the tree, whatever signals they give.
 class ChangeScope {
 public:
-    explicit ChangeScope(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    explicit ChangeScope(bool &flag)
+        : m_flag(flag)
+        , m_was(flag)
+    {
+        m_flag = true;
+    }
     ~ChangeScope() { m_flag = m_was; }
     ChangeScope(const ChangeScope &) = delete;
     ChangeScope &operator=(const ChangeScope &) = delete;
@@ -50,12 +55,17 @@ FolderTree::Places FolderTree::Places::fromSystem()
 int FolderTree::iconIndexOf(Volume::Kind kind)
 {
     switch (kind) {
-    case Volume::Kind::Removable: return 2;
-    case Volume::Kind::Fixed: return 3;
-    case Volume::Kind::Optical: return 4;
-    case Volume::Kind::Network: return 6;
+    case Volume::Kind::Removable:
+        return 2;
+    case Volume::Kind::Fixed:
+        return 3;
+    case Volume::Kind::Optical:
+        return 4;
+    case Volume::Kind::Network:
+        return 6;
     case Volume::Kind::Ram:
-    case Volume::Kind::Unknown: break;
+    case Volume::Kind::Unknown:
+        break;
     }
     return 7;
 }
@@ -78,21 +88,16 @@ QIcon FolderTree::icon(int iconIndex) const
         QStyle::StandardPixmap fallback;
     };
     static const Look looks[] = {
-        {"user-desktop", QStyle::SP_DesktopIcon},
-        {"folder-documents", QStyle::SP_DirHomeIcon},
-        {"drive-removable-media", QStyle::SP_DriveFDIcon},
-        {"drive-harddisk", QStyle::SP_DriveHDIcon},
-        {"drive-optical", QStyle::SP_DriveCDIcon},
-        {"folder", QStyle::SP_DirClosedIcon},
-        {"folder-remote", QStyle::SP_DriveNetIcon},
-        {"computer", QStyle::SP_ComputerIcon},
+        {"user-desktop", QStyle::SP_DesktopIcon},          {"folder-documents", QStyle::SP_DirHomeIcon},
+        {"drive-removable-media", QStyle::SP_DriveFDIcon}, {"drive-harddisk", QStyle::SP_DriveHDIcon},
+        {"drive-optical", QStyle::SP_DriveCDIcon},         {"folder", QStyle::SP_DirClosedIcon},
+        {"folder-remote", QStyle::SP_DriveNetIcon},        {"computer", QStyle::SP_ComputerIcon},
     };
     const Look &look = looks[std::clamp(iconIndex, 0, int(std::size(looks)) - 1)];
     return QIcon::fromTheme(QLatin1String(look.themeName), style()->standardIcon(look.fallback));
 }
 
-QTreeWidgetItem *FolderTree::addItem(QTreeWidgetItem *parent, const QString &text, int iconIndex,
-                                     int value)
+QTreeWidgetItem *FolderTree::addItem(QTreeWidgetItem *parent, const QString &text, int iconIndex, int value)
 {
     auto *item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(this, {text});
     item->setIcon(0, icon(iconIndex));
@@ -110,9 +115,9 @@ void FolderTree::fill(const Places &places)
     addItem(nullptr, QStringLiteral("桌面"), 0, DesktopValue);
     addItem(nullptr, QStringLiteral("我的文档"), 1, DocumentsValue);
     for (const Volume &volume : places.volumes) {
-        QTreeWidgetItem *item =
-            addItem(nullptr, volume.label + QLatin1Char('(') + volume.rootPath + QLatin1Char(')'),
-                    iconIndexOf(volume.kind), 0);
+        QTreeWidgetItem *item = addItem(nullptr,
+                                        volume.label + QLatin1Char('(') + volume.rootPath + QLatin1Char(')'),
+                                        iconIndexOf(volume.kind), 0);
         item->setData(0, RootPathRole, volume.rootPath);
     }
 }
@@ -120,10 +125,14 @@ void FolderTree::fill(const Places &places)
 QString FolderTree::prefixOf(const QTreeWidgetItem *topLevel) const
 {
     switch (topLevel->data(0, ValueRole).toInt()) {
-    case DesktopValue: return m_desktop;
-    case DocumentsValue: return m_documents;
-    case 0: return withSeparator(topLevel->data(0, RootPathRole).toString());
-    default: return QString();
+    case DesktopValue:
+        return m_desktop;
+    case DocumentsValue:
+        return m_documents;
+    case 0:
+        return withSeparator(topLevel->data(0, RootPathRole).toString());
+    default:
+        return QString();
     }
 }
 
@@ -153,8 +162,9 @@ void FolderTree::itemSelected()
 
 void FolderTree::listSubfolders(QTreeWidgetItem *item)
 {
-    QStringList names = QDir(m_searchFolder).entryList(
-        QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList names = QDir(m_searchFolder)
+                            .entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                       QDir::Unsorted);
     m_order.sort(names);
     const QIcon folderIcon = icon(FolderIcon);
     QList<QTreeWidgetItem *> children;

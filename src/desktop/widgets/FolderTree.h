@@ -43,11 +43,10 @@ private:
     void listSubfolders(QTreeWidgetItem *item);
     void removeOldItems(QTreeWidgetItem *item);
     QString prefixOf(const QTreeWidgetItem *topLevel) const;
-    QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &text, int iconIndex,
-                             int value);
+    QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &text, int iconIndex, int value);
     QIcon icon(int iconIndex) const;
 
-    QString m_desktop;   // each ends with "/"
+    QString m_desktop; // each ends with "/"
     QString m_documents;
     QString m_searchFolder;
     NameOrder m_order;

@@ -4,8 +4,7 @@
 
 GroupFrame::GroupFrame(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
-{
-}
+{}
 
 void GroupFrame::paintEvent(QPaintEvent *)
 {
@@ -20,8 +19,8 @@ void GroupFrame::paintEvent(QPaintEvent *)
     if (title().isEmpty())
         return; // a group without caption has an unbroken frame
 
-    const QRect titleRect(8, titleMiddle - metrics.ascent() / 2 - 2,
-                          metrics.horizontalAdvance(title()) + 4, metrics.height());
+    const QRect titleRect(8, titleMiddle - metrics.ascent() / 2 - 2, metrics.horizontalAdvance(title()) + 4,
+                          metrics.height());
     painter.fillRect(titleRect, palette().color(backgroundRole()));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(titleRect, Qt::AlignCenter, title());

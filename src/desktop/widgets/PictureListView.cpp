@@ -35,8 +35,7 @@ PictureListView::PictureListView(PictureTable *table, QWidget *parent)
 
     m_menu->setObjectName(QStringLiteral("菜单_高级表格操作"));
     m_menu->addAction(QStringLiteral("删除当前行"), this, &PictureListView::deleteRowRequested);
-    m_menu->addAction(QStringLiteral("删除空白列"), this,
-                      &PictureListView::deleteBlankColumnsRequested);
+    m_menu->addAction(QStringLiteral("删除空白列"), this, &PictureListView::deleteBlankColumnsRequested);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("粘贴到表格"), this, &PictureListView::pasteRequested);
     m_menu->addAction(QStringLiteral("复制表格"), this, &PictureListView::copyRequested);

@@ -55,7 +55,6 @@ void TabControl::paintEvent(QPaintEvent *)
     frame.shape = QTabBar::RoundedNorth;
     frame.tabBarSize = m_tabBar->sizeHint();
     frame.tabBarRect = m_tabBar->geometry();
-    frame.selectedTabRect = m_tabBar->tabRect(m_tabBar->currentIndex())
-                                .translated(m_tabBar->pos());
+    frame.selectedTabRect = m_tabBar->tabRect(m_tabBar->currentIndex()).translated(m_tabBar->pos());
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 }

@@ -35,8 +35,8 @@ void TightLabel::layOut(const std::function<void(QTextLayout &, QPointF)> &each)
         if (const auto top = m_paragraphTops.constFind(int(p)); top != m_paragraphTops.cend())
             y = contentsRect().top() + *top;
         if (paragraph.isEmpty()) {
-            const bool single = p > 0 && p + 1 < paragraphs.size()
-                                && !paragraphs.at(p - 1).isEmpty() && !paragraphs.at(p + 1).isEmpty();
+            const bool single = p > 0 && p + 1 < paragraphs.size() && !paragraphs.at(p - 1).isEmpty()
+                && !paragraphs.at(p + 1).isEmpty();
             y += single ? m_paragraphGap : m_lineStep;
             continue;
         }

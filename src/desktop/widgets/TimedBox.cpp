@@ -26,23 +26,34 @@ std::vector<BoxButton> buttonsOf(int style)
     const BoxButton yes{QMessageBox::Yes, 6, u"是"};
     const BoxButton no{QMessageBox::No, 7, u"否"};
     switch (style & BoxStyle::ButtonMask) {
-    case 1: return {ok, cancel};
-    case 2: return {abort, retry, ignore};
-    case 3: return {yes, no, cancel};
-    case 4: return {yes, no};
-    case 5: return {retry, cancel};
-    default: return {ok};
+    case 1:
+        return {ok, cancel};
+    case 2:
+        return {abort, retry, ignore};
+    case 3:
+        return {yes, no, cancel};
+    case 4:
+        return {yes, no};
+    case 5:
+        return {retry, cancel};
+    default:
+        return {ok};
     }
 }
 
 QMessageBox::Icon iconOf(int style)
 {
     switch (style & BoxStyle::IconMask) {
-    case BoxStyle::IconError: return QMessageBox::Critical;
-    case BoxStyle::IconQuestion: return QMessageBox::Question;
-    case BoxStyle::IconWarning: return QMessageBox::Warning;
-    case BoxStyle::IconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case BoxStyle::IconError:
+        return QMessageBox::Critical;
+    case BoxStyle::IconQuestion:
+        return QMessageBox::Question;
+    case BoxStyle::IconWarning:
+        return QMessageBox::Warning;
+    case BoxStyle::IconInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 

@@ -11,10 +11,11 @@ namespace {
 
 class CompactStyle : public QProxyStyle {
 public:
-    CompactStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    CompactStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    {}
 
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                    const QWidget *widget) const override
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         switch (metric) {
         case PM_IndicatorWidth:
@@ -32,8 +33,8 @@ public:
 
     // Drop-down lists as narrow as 48 pixels must still show "居中" and "优化到150K": a slim
     // arrow and a text field that reaches close to the frame.
-    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option,
-                         SubControl sub, const QWidget *widget) const override
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
     {
         if (control == CC_ComboBox && (sub == SC_ComboBoxArrow || sub == SC_ComboBoxEditField)) {
             const QRect frame = option->rect;
@@ -60,6 +61,6 @@ void applyWindowLook(QApplication &app)
     app.setFont(font);
     // The icon is the installed one (a theme may draw its own), else the same SVG built into the
     // program.
-    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("quillmere"),
-                                       QIcon(QStringLiteral(":/icons/quillmere.svg"))));
+    app.setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("quillmere"), QIcon(QStringLiteral(":/icons/quillmere.svg"))));
 }

@@ -1,9 +1,10 @@
 #include "output/files/FdDevice.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -12,7 +13,8 @@ constexpr qsizetype BufferBytes = 256 * 1024;
 
 } // namespace
 
-FdDevice::FdDevice(int fd) : m_fd(fd)
+FdDevice::FdDevice(int fd)
+    : m_fd(fd)
 {
     m_buffer.reserve(BufferBytes);
 }
@@ -163,6 +165,8 @@ QString fileErrorText(int errnum)
     default:
         // This is rare enough to need no words of its own: the system's text in the user's
         // language where it has one, and the number to look up.
-        return QStringLiteral("系统错误 %1（%2）").arg(errnum).arg(QString::fromLocal8Bit(std::strerror(errnum)));
+        return QStringLiteral("系统错误 %1（%2）")
+            .arg(errnum)
+            .arg(QString::fromLocal8Bit(std::strerror(errnum)));
     }
 }

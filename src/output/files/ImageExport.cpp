@@ -1,17 +1,17 @@
 #include "output/files/ImageExport.h"
 
-#include "render/CanvasSurface.h"
-#include "render/PageComposer.h"
-#include "layout/PageLayout.h"
-#include "render/RunObserver.h"
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
-#include "render/CardPictureLoader.h"
-#include "pictures/ImageCodec.h"
+#include "layout/PageLayout.h"
+#include "output/RunGeometry.h"
 #include "output/files/ImageFormats.h"
 #include "output/files/OutputFile.h"
 #include "output/files/PageTurn.h"
-#include "output/RunGeometry.h"
+#include "pictures/ImageCodec.h"
+#include "render/CanvasSurface.h"
+#include "render/CardPictureLoader.h"
+#include "render/PageComposer.h"
+#include "render/RunObserver.h"
 
 #include <QIODevice>
 
@@ -23,7 +23,11 @@ namespace {
 // Error" on standard error first. For writers that never seek back (PNG).
 class TakesEverything : public QIODevice {
 public:
-    explicit TakesEverything(QIODevice &file) : m_file(file) { open(QIODevice::WriteOnly); }
+    explicit TakesEverything(QIODevice &file)
+        : m_file(file)
+    {
+        open(QIODevice::WriteOnly);
+    }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -49,8 +53,8 @@ std::function<QString(int)> outputFileRule(const QString &folder, const QDateTim
     const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
     const QString base = folder + separator
         + QString::number(date.year() * 10000 + date.month() * 100 + date.day()) + QLatin1Char('_')
-        + QString::number(time.hour() * 10000 + time.minute() * 100 + time.second())
-        + QLatin1Char('_') + QString::number(page);
+        + QString::number(time.hour() * 10000 + time.minute() * 100 + time.second()) + QLatin1Char('_')
+        + QString::number(page);
     return [base, extension](int n) {
         return n <= 1 ? base + extension : base + QLatin1Char('_') + QString::number(n) + extension;
     };
@@ -85,8 +89,8 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
             shown = QImage(turned.constBits(), turned.width(), turned.height(), turned.bytesPerLine(),
                            turned.format());
         } else {
-            shown = QImage(composed.constBits(), composed.width(), composed.height(),
-                           composed.bytesPerLine(), composed.format());
+            shown = QImage(composed.constBits(), composed.width(), composed.height(), composed.bytesPerLine(),
+                           composed.format());
         }
         shown.setDotsPerMeterX(qRound(300 / 0.0254));
         shown.setDotsPerMeterY(qRound(300 / 0.0254));
@@ -97,7 +101,8 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
         // not take them is told by place() below.
         if (file.isOpen()) {
             TakesEverything sequential(file.device());
-            QIODevice &into = format.type == ImageCodec::Png ? static_cast<QIODevice &>(sequential) : file.device();
+            QIODevice &into = format.type == ImageCodec::Png ? static_cast<QIODevice &>(sequential)
+                                                             : file.device();
             if (!codec.encodeTo(into, format.type) && file.flush()) {
                 file.discard();
                 result.failed.append({rule(first), QStringLiteral("无法把这一页编码为所选的图片格式")});
@@ -116,7 +121,10 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     struct Relay : RunObserver {
         RunObserver *observer;
         const bool &folderFailed;
-        Relay(RunObserver *o, const bool &failed) : observer(o), folderFailed(failed) {}
+        Relay(RunObserver *o, const bool &failed)
+            : observer(o)
+            , folderFailed(failed)
+        {}
         void cardDrawn(int drawn) override
         {
             if (observer)
@@ -132,8 +140,8 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
 
     JobCards pictures(given, job.paths, settings, run.pictures);
 
-    result.pages = composePages(canvas, layout, job, settings,
-                                [&](int card) { return pictures.picture(card); }, &relay, clock);
+    result.pages = composePages(
+        canvas, layout, job, settings, [&](int card) { return pictures.picture(card); }, &relay, clock);
     result.missingPictures = pictures.missingCount();
     result.missingPaths = pictures.missingPaths();
     result.unreadablePictures = pictures.unreadableCount();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/HeaderFooter.h"
 #include "render/CardPictureLoader.h"
+#include "render/HeaderFooter.h"
 
 #include <QList>
 #include <QSet>
@@ -20,12 +20,12 @@ struct ExportFailure {
 };
 
 struct ExportResult {
-    QStringList written;          // in page order
-    QList<ExportFailure> failed;  // pages that could not be written, and why
+    QStringList written;         // in page order
+    QList<ExportFailure> failed; // pages that could not be written, and why
     int pages = 0;
-    int missingPictures = 0;      // cards whose path names no file
-    QSet<QString> missingPaths;   // their paths, each once
-    int unreadablePictures = 0;   // cards whose file holds no picture that can be read
+    int missingPictures = 0;       // cards whose path names no file
+    QSet<QString> missingPaths;    // their paths, each once
+    int unreadablePictures = 0;    // cards whose file holds no picture that can be read
     QSet<QString> unreadablePaths; // their paths, each once
     // The folder could not take a file (gone, closed, full): the run stopped there, and no more
     // work should be sent to it.

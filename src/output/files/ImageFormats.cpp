@@ -3,10 +3,8 @@
 namespace {
 
 constexpr ImageFormat formats[] = {
-    {1, ImageCodec::Bmp, "bmp", nullptr, u"bmp格式"},
-    {2, ImageCodec::Jpeg, "jpg", "jpeg", u"jpg格式"},
-    {3, ImageCodec::Gif, "gif", nullptr, u"gif格式"},
-    {4, ImageCodec::Tiff, "tiff", "tif", u"tiff格式"},
+    {1, ImageCodec::Bmp, "bmp", nullptr, u"bmp格式"}, {2, ImageCodec::Jpeg, "jpg", "jpeg", u"jpg格式"},
+    {3, ImageCodec::Gif, "gif", nullptr, u"gif格式"}, {4, ImageCodec::Tiff, "tiff", "tif", u"tiff格式"},
     {5, ImageCodec::Png, "png", nullptr, u"png格式"},
 };
 
@@ -32,7 +30,8 @@ const ImageFormat &of(int number)
 const ImageFormat *named(const QString &name, bool aliases)
 {
     for (const ImageFormat &format : formats)
-        if (name == QLatin1String(format.name) || (aliases && format.alias && name == QLatin1String(format.alias)))
+        if (name == QLatin1String(format.name)
+            || (aliases && format.alias && name == QLatin1String(format.alias)))
             return &format;
     return nullptr;
 }

@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -79,8 +80,7 @@ int makeHidden(const QByteArray &dir, QString *name)
 
 OutputFile::Naming OutputFile::systemNaming()
 {
-    static const Naming naming = ::access("/proc/self/fd", X_OK) == 0 ? Naming::Unnamed
-                                                                       : Naming::HiddenName;
+    static const Naming naming = ::access("/proc/self/fd", X_OK) == 0 ? Naming::Unnamed : Naming::HiddenName;
     return naming;
 }
 
@@ -108,7 +108,9 @@ OutputFile::OutputFile(const QString &folder, Naming naming)
 }
 
 // A scratch file is never linked in, so it needs no /proc to be made without a name.
-OutputFile::OutputFile(Scratch) : m_folder(QDir::tempPath()), m_scratch(true)
+OutputFile::OutputFile(Scratch)
+    : m_folder(QDir::tempPath())
+    , m_scratch(true)
 {
     const QByteArray dir = pathBytes(m_folder);
     m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -255,7 +257,8 @@ std::optional<QString> OutputFile::place(const NameRule &name, int first)
             if (errnum == EPERM || errnum == EOPNOTSUPP || errnum == EMLINK || errnum == ENOSYS) {
                 // No hard links either (FAT): the name is taken for us first, then our file
                 // replaces only that empty placeholder of our own.
-                const int held = ::open(to.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+                const int held = ::open(to.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                                        0666);
                 if (held < 0) {
                     errnum = errno;
                 } else {

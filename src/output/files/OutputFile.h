@@ -29,7 +29,10 @@ public:
 
     // How a finished file gets its name: linked in from no name at all, or renamed from a hidden
     // temporary name.
-    enum class Naming { Unnamed, HiddenName };
+    enum class Naming {
+        Unnamed,
+        HiddenName
+    };
     // Tells the way this process can use: a file without a name is linked in through
     // /proc/self/fd; without /proc (chroots, some containers) that takes a privilege ordinary users
     // lack, so files are written under a hidden name there. It is found out once, before any file

@@ -39,4 +39,3 @@ void PageTurn::rotateRightInto(const QImage &source, QImage &target)
         }
     }
 }
-

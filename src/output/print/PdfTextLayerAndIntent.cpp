@@ -1,16 +1,14 @@
 // Makes qpdf use std::shared_ptr for its smart pointers throughout.
 #define POINTERHOLDER_TRANSITION 4
 
-#include "output/print/PdfTextLayer.h"
-
 #include "output/files/FdDevice.h"
 #include "output/files/OutputFile.h"
+#include "output/print/PdfTextLayer.h"
 #include "output/print/PdfTextLayerGlyphs.h"
 #include "output/print/PdfTextLayerMaps.h"
 #include "pictures/ColourProfile.h"
 
 #include <QIODevice>
-
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -18,12 +16,13 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +30,10 @@ using namespace PdfTextLayer;
 
 class DevicePipeline : public Pipeline {
 public:
-    explicit DevicePipeline(QIODevice &device) : Pipeline("quillmere output", nullptr), m_device(device) {}
+    explicit DevicePipeline(QIODevice &device)
+        : Pipeline("quillmere output", nullptr)
+        , m_device(device)
+    {}
     void write(unsigned char const *data, size_t length) override
     {
         if (m_device.write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
@@ -53,7 +55,8 @@ void addSrgbIntent(QPDF &pdf)
     const QByteArray icc = ColourProfile::srgbProfile();
     if (icc.isEmpty())
         return;
-    QPDFObjectHandle profile = QPDFObjectHandle::newStream(&pdf, std::string(icc.constData(), size_t(icc.size())));
+    QPDFObjectHandle profile = QPDFObjectHandle::newStream(&pdf,
+                                                           std::string(icc.constData(), size_t(icc.size())));
     profile.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
     QPDFObjectHandle intent = QPDFObjectHandle::newDictionary();
     intent.replaceKey("/Type", QPDFObjectHandle::newName("/OutputIntent"));
@@ -101,7 +104,8 @@ bool rewrite(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QI
             Codes &codes = writerMaps[id];
             if (QPDFObjectHandle map = font.getKey("/ToUnicode"); map.isStream()) {
                 const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
-                codes = parseCMap(std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()));
+                codes = parseCMap(
+                    std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize()));
             }
             makeReadable(codes);
         }
@@ -115,7 +119,9 @@ bool rewrite(int fromDescriptor, const QList<QList<DrawnLine>> &linesPerPage, QI
         Codes codes = writerMaps[id];
         for (const auto &[code, counted] : votes[id]) {
             const auto most = std::max_element(counted.begin(), counted.end(),
-                                               [](const auto &a, const auto &b) { return a.second < b.second; });
+                                               [](const auto &a, const auto &b) {
+                                                   return a.second < b.second;
+                                               });
             codes[code] = most->first;
         }
         const std::string cmap = writeCMap(codes);

@@ -123,7 +123,8 @@ std::u32string leftToRight(const QString &line)
         placed.push_back({x, c}); // a character without a glyph stays beside the one before
         i += units - 1;
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed &p, const Placed &q) { return p.x < q.x; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed &p, const Placed &q) { return p.x < q.x; });
     std::u32string result;
     for (const Placed &p : placed)
         result.push_back(p.character);
@@ -148,7 +149,8 @@ void pairLine(const std::vector<const Glyph *> &glyphs, const std::u32string &ch
         const Codes &written = writerMaps[glyph->font];
         const auto known = written.find(glyph->code);
         std::u32string text = characters.substr(next, 1);
-        if (known != written.end() && !known->second.empty() && next + known->second.size() <= characters.size()) {
+        if (known != written.end() && !known->second.empty()
+            && next + known->second.size() <= characters.size()) {
             const std::u32string &letters = known->second;
             std::u32string shown = characters.substr(next, letters.size());
             if (shown != letters && reversedLigatures)

@@ -9,7 +9,6 @@
 #include "render/PrinterSurface.h"
 
 #include <QList>
-
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <array>
@@ -40,7 +39,9 @@ bool twoByteCodes(QPDFObjectHandle font);
 // text positions Qt writes (Tm, then Td before every glyph).
 class GlyphCollector : public QPDFObjectHandle::ParserCallbacks {
 public:
-    explicit GlyphCollector(QPDFObjectHandle fonts) : m_fonts(fonts) {}
+    explicit GlyphCollector(QPDFObjectHandle fonts)
+        : m_fonts(fonts)
+    {}
 
     std::vector<Glyph> glyphs;
     std::map<QPDFObjGen, QPDFObjectHandle> fontsSeen;

@@ -112,7 +112,9 @@ Codes parseCMap(const std::string &text)
             i = std::max(end, i + 1);
         }
     }
-    const auto hex = [&](size_t i) { return i < tokens.size() && tokens[i].size() > 1 && tokens[i][0] == '<'; };
+    const auto hex = [&](size_t i) {
+        return i < tokens.size() && tokens[i].size() > 1 && tokens[i][0] == '<';
+    };
     const auto code = [&](size_t i) { return hex(i) ? codeOf(tokens[i].substr(1)) : std::nullopt; };
 
     Codes codes;

@@ -21,20 +21,26 @@ int micrometres(double millimetres)
 double toMillimetres(double value, QPageLayout::Unit unit)
 {
     switch (unit) {
-    case QPageLayout::Millimeter: return value;
-    case QPageLayout::Point: return value * 25.4 / 72.0;
-    case QPageLayout::Inch: return value * 25.4;
-    case QPageLayout::Pica: return value * 25.4 / 6.0;
-    case QPageLayout::Didot: return value * 0.375972;
-    case QPageLayout::Cicero: return value * 4.511664;
+    case QPageLayout::Millimeter:
+        return value;
+    case QPageLayout::Point:
+        return value * 25.4 / 72.0;
+    case QPageLayout::Inch:
+        return value * 25.4;
+    case QPageLayout::Pica:
+        return value * 25.4 / 6.0;
+    case QPageLayout::Didot:
+        return value * 0.375972;
+    case QPageLayout::Cicero:
+        return value * 4.511664;
     }
     return value;
 }
 
 // What a machine without printers offers for PDF files.
-constexpr QPageSize::PageSizeId commonPaper[] = {
-    QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::A6, QPageSize::B4, QPageSize::B5,
-    QPageSize::Letter, QPageSize::Legal};
+constexpr QPageSize::PageSizeId commonPaper[] = {QPageSize::A3,     QPageSize::A4,   QPageSize::A5,
+                                                 QPageSize::A6,     QPageSize::B4,   QPageSize::B5,
+                                                 QPageSize::Letter, QPageSize::Legal};
 
 } // namespace
 
@@ -106,8 +112,8 @@ bool exists(const QString &printer)
 
 bool serviceReachable()
 {
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                10000, nullptr);
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000,
+                                nullptr);
     if (!http)
         return false;
     httpClose(http);

@@ -1,16 +1,16 @@
 #include "output/print/PrinterRun.h"
 
+#include "core/PrintJob.h"
+#include "core/PrintSettings.h"
+#include "layout/PageLayout.h"
+#include "output/RunGeometry.h"
 #include "output/files/ImageExport.h"
 #include "output/files/OutputFile.h"
 #include "output/print/PdfTextLayer.h"
 #include "output/print/PrinterCatalog.h"
-#include "output/RunGeometry.h"
-#include "render/PageComposer.h"
-#include "layout/PageLayout.h"
-#include "render/PrinterSurface.h"
-#include "core/PrintJob.h"
-#include "core/PrintSettings.h"
 #include "render/CardPictureLoader.h"
+#include "render/PageComposer.h"
+#include "render/PrinterSurface.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,9 +39,8 @@ struct SheetGeometry {
 // Composes the job on a PDF writer the way the printer prints it. `what` names the document in
 // messages: the printer's document or the PDF file.
 PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const PrintJob &job,
-                             const PrintSettings &settings, const QString &title,
-                             const QString &what, PrintRunObserver *observer, const Clock &clock,
-                             const JobPictures &given)
+                             const PrintSettings &settings, const QString &title, const QString &what,
+                             PrintRunObserver *observer, const Clock &clock, const JobPictures &given)
 {
     PrintOutcome outcome;
     outcome.documentName = title;
@@ -55,8 +54,8 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Quillmere"));
     writer.setResolution(sheets.dotsPerInch);
-    writer.setPageLayout(QPageLayout(paperOf(settings), orientationOf(settings), sheets.printable,
-                                     QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(paperOf(settings), orientationOf(settings), sheets.printable, QPageLayout::Point));
 
     const int cards = int(job.paths.size());
     const RunGeometry run = RunGeometry::document(settings, sheets.dotsPerInch, cards);
@@ -77,7 +76,10 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
         PrintRunObserver *observer;
         PrinterSurface &surface;
         bool ended = false;
-        Relay(PrintRunObserver *o, PrinterSurface &s) : observer(o), surface(s) {}
+        Relay(PrintRunObserver *o, PrinterSurface &s)
+            : observer(o)
+            , surface(s)
+        {}
         void cardDrawn(int drawn) override
         {
             if (observer)
@@ -93,12 +95,10 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
         }
     } relay(observer, surface);
 
-    outcome.pages = composePages(surface, layout, job, settings,
-                                 [&](int card) {
-                                     return surface.outputStopped() ? CardPicture{}
-                                                                    : pictures.picture(card);
-                                 },
-                                 &relay, clock);
+    outcome.pages = composePages(
+        surface, layout, job, settings,
+        [&](int card) { return surface.outputStopped() ? CardPicture{} : pictures.picture(card); }, &relay,
+        clock);
     outcome.sheets = surface.sheets();
     outcome.missingPictures = pictures.missingCount();
     outcome.missingPaths = pictures.missingPaths();
@@ -121,7 +121,8 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
         outcome.error = QStringLiteral("无法完成%1。").arg(what);
         return outcome;
     }
-    const QString failed = PdfTextLayer::copyWithTextAndIntent(drawn->descriptor(), surface.textPerSheet(), out);
+    const QString failed = PdfTextLayer::copyWithTextAndIntent(drawn->descriptor(), surface.textPerSheet(),
+                                                               out);
     if (!failed.isEmpty())
         outcome.error = QStringLiteral("无法完成%1：%2").arg(what, failed);
     return outcome;
@@ -129,9 +130,9 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
 
 // What became of a document handed to CUPS.
 struct CupsJob {
-    int number = 0;   // the job number CUPS gave it
-    QString error;    // in Chinese, naming the printer
-    QString notice;   // printed later, for a reason the user should know
+    int number = 0; // the job number CUPS gave it
+    QString error;  // in Chinese, naming the printer
+    QString notice; // printed later, for a reason the user should know
     bool cancelled = false;
 };
 
@@ -224,8 +225,8 @@ CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &t
 
     // A connection of its own: a document cancelled in the middle is dropped with it, and the job
     // is cancelled over the default one.
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                30000, nullptr);
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                                nullptr);
     if (!http) {
         sent.error = PrinterCatalog::serviceDownMessage(printer);
         return sent;
@@ -258,20 +259,21 @@ CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &t
         const int limit = watch.queueWaitLimit();
         if (!waited.isValid()) {
             waited.start();
-            watch.waitingForPrinter(QStringLiteral("打印机“%1”的队列已满，等队列空出后继续发送……").arg(printer));
+            watch.waitingForPrinter(
+                QStringLiteral("打印机“%1”的队列已满，等队列空出后继续发送……").arg(printer));
         } else if (limit > 0 && waited.elapsed() >= qint64(limit) * 1000) {
             sent.error = QStringLiteral("打印机“%1”的队列已满，等了 %2 秒仍没有空位，文档没有打印。")
-                             .arg(printer).arg(limit);
+                             .arg(printer)
+                             .arg(limit);
             return sent;
         }
         watch.pause(1000);
     }
 
-    const auto cancelJob = [&] {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), sent.number, 0);
-    };
-    if (cupsStartDocument(http, queue.constData(), sent.number, title.toUtf8().constData(),
-                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
+    const auto cancelJob = [&] { cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), sent.number, 0); };
+    if (cupsStartDocument(http, queue.constData(), sent.number, title.toUtf8().constData(), CUPS_FORMAT_PDF,
+                          1)
+        != HTTP_STATUS_CONTINUE) {
         sent.error = cupsError(printer);
         cancelJob();
         return sent;
@@ -306,7 +308,8 @@ CupsJob sendDocument(const QString &printer, OutputFile &spool, const QString &t
         return sent;
     }
     if (paused)
-        sent.notice = QStringLiteral("打印机“%1”已暂停：文档在打印队列中等待，打印机恢复后才会打印。").arg(printer);
+        sent.notice = QStringLiteral("打印机“%1”已暂停：文档在打印队列中等待，打印机恢复后才会打印。")
+                          .arg(printer);
     return sent;
 }
 
@@ -334,8 +337,8 @@ QString documentName(const PrintSettings &settings, const QTime &time, int rando
         + QString::number(settings.orientation) + QLatin1Char('-') + QString::number(random);
 }
 
-PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
-                      PrintRunObserver *observer, const Clock &clock, const JobPictures &pictures)
+PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings, PrintRunObserver *observer,
+                      const Clock &clock, const JobPictures &pictures)
 {
     const QString title = documentName(settings, clock().time(),
                                        int(QRandomGenerator::global()->bounded(1000, 10000)));
@@ -347,8 +350,9 @@ PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
 
     // Qt quietly prints to the default printer when the one named does not exist, and to the
     // queue of an instance that does not: ask first.
-    const std::optional<PrinterCatalog::Device> printer =
-        name.isEmpty() ? std::nullopt : PrinterCatalog::device(name, paperOf(settings));
+    const std::optional<PrinterCatalog::Device> printer = name.isEmpty()
+        ? std::nullopt
+        : PrinterCatalog::device(name, paperOf(settings));
     if (!printer) {
         outcome.serviceDown = !PrinterCatalog::serviceReachable();
         outcome.error = outcome.serviceDown

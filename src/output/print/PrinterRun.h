@@ -1,8 +1,8 @@
 #pragma once
 
+#include "render/CardPictureLoader.h"
 #include "render/HeaderFooter.h"
 #include "render/RunObserver.h"
-#include "render/CardPictureLoader.h"
 
 #include <QSet>
 #include <QString>
@@ -16,17 +16,17 @@ inline const QString PdfFilePrinterName = QStringLiteral("PDF 文件");
 
 struct PrintOutcome {
     QString documentName;
-    QString file;          // the PDF written (PDF output only)
-    int printerJob = 0;    // the job number CUPS gave the document
-    QString error;         // in Chinese, naming the printer or the file; empty when all went well
-    QString notice;        // printed, but later than the user may expect (a paused printer)
-    bool cancelled = false; // the user cancelled the document: nothing was sent
+    QString file;              // the PDF written (PDF output only)
+    int printerJob = 0;        // the job number CUPS gave the document
+    QString error;             // in Chinese, naming the printer or the file; empty when all went well
+    QString notice;            // printed, but later than the user may expect (a paused printer)
+    bool cancelled = false;    // the user cancelled the document: nothing was sent
     bool folderFailed = false; // the folder could not take the file: no use sending it more
     bool serviceDown = false;  // the print service could not be reached: no use sending it more
-    int pages = 0;         // pages composed
-    int sheets = 0;        // sheets in the document
+    int pages = 0;             // pages composed
+    int sheets = 0;            // sheets in the document
     int missingPictures = 0;
-    QSet<QString> missingPaths;    // the paths of those cards, each once
+    QSet<QString> missingPaths; // the paths of those cards, each once
     int unreadablePictures = 0;
     QSet<QString> unreadablePaths; // the paths of those cards, each once
 
@@ -43,9 +43,8 @@ QString documentName(const PrintSettings &settings, const QTime &time, int rando
 // page drawn once. The document goes to CUPS as a whole when it is complete; a cancelled or
 // unfinished document (the observer ended the run) is not sent. The system's default printer is
 // never changed.
-PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings,
-                      PrintRunObserver *observer, const Clock &clock = systemClock(),
-                      const JobPictures &pictures = {});
+PrintOutcome printJob(const PrintJob &job, const PrintSettings &settings, PrintRunObserver *observer,
+                      const Clock &clock = systemClock(), const JobPictures &pictures = {});
 
 // Writes the same pages as a PDF file in the folder, named by the image-file rule with ".pdf": one
 // document per job, pages at the paper size, text as text, each picture at the resolution it is

@@ -28,14 +28,12 @@ QString withSingleSeparators(QString path)
 
 } // namespace
 
-FolderSearch::FolderSearch(AppState &state, PictureTable &table, FolderHook eachFolder,
-                           StatusHook showStatus)
+FolderSearch::FolderSearch(AppState &state, PictureTable &table, FolderHook eachFolder, StatusHook showStatus)
     : m_state(state)
     , m_table(table)
     , m_eachFolder(std::move(eachFolder))
     , m_showStatus(std::move(showStatus))
-{
-}
+{}
 
 QString FolderSearch::refusal(const AppState &state)
 {
@@ -50,11 +48,12 @@ const QStringList &FolderSearch::pictureExtensions()
 {
     // Every format the picture loading reads: a folder straight from a phone holds .HEIC files,
     // and one from a scanner .tif.
-    static const QStringList extensions{
-        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("bmp"),
-        QStringLiteral("gif"),  QStringLiteral("png"),  QStringLiteral("tif"),
-        QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("heic"),
-        QStringLiteral("heif"), QStringLiteral("avif")};
+    static const QStringList extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                        QStringLiteral("bmp"),  QStringLiteral("gif"),
+                                        QStringLiteral("png"),  QStringLiteral("tif"),
+                                        QStringLiteral("tiff"), QStringLiteral("webp"),
+                                        QStringLiteral("heic"), QStringLiteral("heif"),
+                                        QStringLiteral("avif")};
     return extensions;
 }
 
@@ -134,8 +133,7 @@ void FolderSearch::search(QString &folder, bool includeSubfolders, bool clearFir
         showStatus(QStringLiteral("搜索强制停止。欢迎访问Dorvane的网站") + address);
 }
 
-void FolderSearch::searchOneFolder(const QString &parent, const QString &name,
-                                   bool includeSubfolders)
+void FolderSearch::searchOneFolder(const QString &parent, const QString &name, bool includeSubfolders)
 {
     if (!goOn())
         return;
@@ -148,8 +146,9 @@ void FolderSearch::searchOneFolder(const QString &parent, const QString &name,
     m_entered.insert(canonical);
 
     // One listing gives both the pictures and the subfolders; unreadable folders list nothing.
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot,
+                                                             QDir::Unsorted);
     QStringList pictures;
     QStringList subfolders;
     for (const QFileInfo &entry : entries) {

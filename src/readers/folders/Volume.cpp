@@ -13,17 +13,22 @@ namespace {
 bool isPseudoFileSystem(const QString &type)
 {
     static const QStringList pseudo{
-        QStringLiteral("autofs"),      QStringLiteral("binfmt_misc"), QStringLiteral("bpf"),
-        QStringLiteral("cgroup"),      QStringLiteral("cgroup2"),     QStringLiteral("configfs"),
-        QStringLiteral("debugfs"),     QStringLiteral("devfs"),       QStringLiteral("devpts"),
-        QStringLiteral("devtmpfs"),    QStringLiteral("efivarfs"),    QStringLiteral("fusectl"),
-        QStringLiteral("hugetlbfs"),   QStringLiteral("mqueue"),      QStringLiteral("nfsd"),
-        QStringLiteral("nsfs"),        QStringLiteral("proc"),        QStringLiteral("pstore"),
-        QStringLiteral("ramfs"),       QStringLiteral("rootfs"),      QStringLiteral("rpc_pipefs"),
-        QStringLiteral("securityfs"),  QStringLiteral("selinuxfs"),   QStringLiteral("sysfs"),
-        QStringLiteral("tmpfs"),       QStringLiteral("tracefs"),     QStringLiteral("usbfs"),
-        QStringLiteral("fuse.gvfsd-fuse"), QStringLiteral("fuse.portal"),
-        QStringLiteral("fuse.lxcfs"),  QStringLiteral("fuse.snapfuse"),
+        QStringLiteral("autofs"),        QStringLiteral("binfmt_misc"),
+        QStringLiteral("bpf"),           QStringLiteral("cgroup"),
+        QStringLiteral("cgroup2"),       QStringLiteral("configfs"),
+        QStringLiteral("debugfs"),       QStringLiteral("devfs"),
+        QStringLiteral("devpts"),        QStringLiteral("devtmpfs"),
+        QStringLiteral("efivarfs"),      QStringLiteral("fusectl"),
+        QStringLiteral("hugetlbfs"),     QStringLiteral("mqueue"),
+        QStringLiteral("nfsd"),          QStringLiteral("nsfs"),
+        QStringLiteral("proc"),          QStringLiteral("pstore"),
+        QStringLiteral("ramfs"),         QStringLiteral("rootfs"),
+        QStringLiteral("rpc_pipefs"),    QStringLiteral("securityfs"),
+        QStringLiteral("selinuxfs"),     QStringLiteral("sysfs"),
+        QStringLiteral("tmpfs"),         QStringLiteral("tracefs"),
+        QStringLiteral("usbfs"),         QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("fuse.portal"),   QStringLiteral("fuse.lxcfs"),
+        QStringLiteral("fuse.snapfuse"),
     };
     return pseudo.contains(type);
 }
@@ -31,11 +36,21 @@ bool isPseudoFileSystem(const QString &type)
 bool isNetworkFileSystem(const QString &type)
 {
     static const QStringList network{
-        QStringLiteral("9p"),         QStringLiteral("afs"),         QStringLiteral("ceph"),
-        QStringLiteral("cifs"),       QStringLiteral("davfs"),       QStringLiteral("fuse.davfs2"),
-        QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"),
-        QStringLiteral("fuse.sshfs"), QStringLiteral("glusterfs"),   QStringLiteral("ncpfs"),
-        QStringLiteral("nfs"),        QStringLiteral("nfs4"),        QStringLiteral("smb3"),
+        QStringLiteral("9p"),
+        QStringLiteral("afs"),
+        QStringLiteral("ceph"),
+        QStringLiteral("cifs"),
+        QStringLiteral("davfs"),
+        QStringLiteral("fuse.davfs2"),
+        QStringLiteral("fuse.glusterfs"),
+        QStringLiteral("fuse.rclone"),
+        QStringLiteral("fuse.s3fs"),
+        QStringLiteral("fuse.sshfs"),
+        QStringLiteral("glusterfs"),
+        QStringLiteral("ncpfs"),
+        QStringLiteral("nfs"),
+        QStringLiteral("nfs4"),
+        QStringLiteral("smb3"),
         QStringLiteral("smbfs"),
     };
     return network.contains(type);
@@ -88,7 +103,7 @@ bool Volume::isShown(const Mount &mount, const QString &homePath)
     // Anything else outside the user's home is the system's own (/boot, /var/lib/docker/…,
     // /snap/…, files bound into a container).
     return !homePath.isEmpty() && homePath != QLatin1String("/")
-           && isUnder(path, QString(homePath + QLatin1Char('/')));
+        && isUnder(path, QString(homePath + QLatin1Char('/')));
 }
 
 Volume::Kind Volume::kindOf(const Mount &mount)

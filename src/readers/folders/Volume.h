@@ -7,7 +7,14 @@
 // root file system, /home when it is a volume of its own, removable, network and user mounts;
 // the kernel's pseudo file systems, container layers and snap images are left out.
 struct Volume {
-    enum class Kind { Removable, Fixed, Optical, Network, Ram, Unknown };
+    enum class Kind {
+        Removable,
+        Fixed,
+        Optical,
+        Network,
+        Ram,
+        Unknown
+    };
 
     QString label;    // the volume label, "" when it has none
     QString rootPath; // where it is mounted, "/" for the root file system

@@ -1,7 +1,7 @@
 #include "readers/workbook/CsvReader.h"
 
-#include "readers/workbook/WorkbookLimits.h"
 #include "core/TableText.h"
+#include "readers/workbook/WorkbookLimits.h"
 
 #include <QIODevice>
 
@@ -28,7 +28,8 @@ std::unique_ptr<CsvReader> CsvReader::open(QIODevice &file, const QString &name,
     reader->m_rows = TableText::parse(text);
     if (reader->m_rows.size() > WorkbookLimits::Rows + 1
         || qint64(reader->m_rows.size()) * reader->m_rows.first().size() > WorkbookLimits::Cells) {
-        *fault = QStringLiteral("超过 %1 行或 %2 个单元格").arg(WorkbookLimits::Rows).arg(WorkbookLimits::Cells);
+        *fault =
+            QStringLiteral("超过 %1 行或 %2 个单元格").arg(WorkbookLimits::Rows).arg(WorkbookLimits::Cells);
         return nullptr;
     }
     return reader;

@@ -149,8 +149,12 @@ bool OdsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             if (!covered && !content.isStart(QLatin1String("table-cell")))
                 continue;
             const int repeats = repeat(content, QLatin1String("number-columns-repeated"));
-            Cell cell{column, repeat(content, QLatin1String("number-columns-spanned")),
-                      repeat(content, QLatin1String("number-rows-spanned")), repeats, {}, {}};
+            Cell cell{column,
+                      repeat(content, QLatin1String("number-columns-spanned")),
+                      repeat(content, QLatin1String("number-rows-spanned")),
+                      repeats,
+                      {},
+                      {}};
             const QString type = content.attribute(QLatin1String("value-type"));
             const QString date = content.attribute(QLatin1String("date-value"));
             const QString value = content.attribute(QLatin1String("value"));
@@ -168,7 +172,8 @@ bool OdsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             } else if (cell.text.isEmpty() && !value.isEmpty()) {
                 cell.text = CellText::number(value.toDouble());
             }
-            if (!covered && (!cell.text.isEmpty() || !cell.picture.isEmpty() || cell.span > 1 || cell.rowSpan > 1))
+            if (!covered
+                && (!cell.text.isEmpty() || !cell.picture.isEmpty() || cell.span > 1 || cell.rowSpan > 1))
                 cells.append(cell);
             column += repeats;
             if (column > WorkbookLimits::Columns * 20)
@@ -184,7 +189,8 @@ bool OdsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                             ok = grid.addMerge(row + r, at, row + r + cell.rowSpan - 1, at + cell.span - 1);
                         const QString member = cell.picture;
                         if (ok && WorkbookPicture::isPlainMemberName(member) && m_archive->entry(member))
-                            ok = grid.setPicture(row + r, at, WorkbookPicture::path(m_archive->path(), member));
+                            ok = grid.setPicture(row + r, at,
+                                                 WorkbookPicture::path(m_archive->path(), member));
                         if (!ok) {
                             *fault = grid.fault();
                             return false;

@@ -1,7 +1,7 @@
 #include "readers/workbook/SheetGrid.h"
 
-#include "readers/workbook/WorkbookLimits.h"
 #include "core/TableText.h"
+#include "readers/workbook/WorkbookLimits.h"
 
 #include <QDate>
 #include <QTime>
@@ -145,7 +145,9 @@ QString date(double serial, bool from1904, bool withDate, bool withTime, bool wi
         if (!from1904 && day == 60) {
             text = QStringLiteral("1900-02-29");
         } else {
-            const QDate epoch = from1904 ? QDate(1904, 1, 1) : day < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+            const QDate epoch = from1904 ? QDate(1904, 1, 1)
+                : day < 60               ? QDate(1899, 12, 31)
+                                         : QDate(1899, 12, 30);
             text = epoch.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
         }
     }
@@ -187,9 +189,9 @@ Format ofCode(const QString &code)
     }
     Format format;
     const bool hasDate = plain.contains(QLatin1Char('y')) || plain.contains(QLatin1Char('d'))
-                         || plain.contains(QLatin1Char('e'))
-                         || (plain.contains(QLatin1Char('m')) && !plain.contains(QLatin1Char('h'))
-                             && !plain.contains(QLatin1Char('s')));
+        || plain.contains(QLatin1Char('e'))
+        || (plain.contains(QLatin1Char('m')) && !plain.contains(QLatin1Char('h'))
+            && !plain.contains(QLatin1Char('s')));
     const bool hasTime = elapsed || plain.contains(QLatin1Char('h')) || plain.contains(QLatin1Char('s'));
     format.seconds = plain.contains(QLatin1Char('s'));
     if (hasDate && hasTime)
@@ -209,15 +211,40 @@ Format ofBuiltIn(int id)
 {
     Format format;
     switch (id) {
-    case 14: case 15: case 16: case 17:
-    case 27: case 28: case 29: case 30: case 31: case 36:
-    case 50: case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 36:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
         format.kind = Format::Date;
         break;
-    case 18: case 20: case 32:
+    case 18:
+    case 20:
+    case 32:
         format.kind = Format::Time;
         break;
-    case 19: case 21: case 33: case 34: case 35: case 45: case 46: case 47:
+    case 19:
+    case 21:
+    case 33:
+    case 34:
+    case 35:
+    case 45:
+    case 46:
+    case 47:
         format.kind = Format::Time;
         format.seconds = true;
         break;
@@ -234,11 +261,19 @@ QString shown(double value, const Format &format, bool from1904)
 {
     QString text;
     switch (format.kind) {
-    case Format::Number: return number(value);
-    case Format::Padded: return padded(value, format.width);
-    case Format::Date: text = date(value, from1904, true, false, false); break;
-    case Format::Time: text = date(value, from1904, false, true, format.seconds); break;
-    case Format::DateTime: text = date(value, from1904, true, true, format.seconds); break;
+    case Format::Number:
+        return number(value);
+    case Format::Padded:
+        return padded(value, format.width);
+    case Format::Date:
+        text = date(value, from1904, true, false, false);
+        break;
+    case Format::Time:
+        text = date(value, from1904, false, true, format.seconds);
+        break;
+    case Format::DateTime:
+        text = date(value, from1904, true, true, format.seconds);
+        break;
     }
     return text.isEmpty() ? number(value) : text;
 }

@@ -47,8 +47,8 @@ private:
     QHash<quint64, QString> m_cells; // only cells that hold text
     QList<Merge> m_merges;
     QHash<int, Picture> m_pictures; // by row
-    int m_rows = 0;    // one past the last row that holds something
-    int m_columns = 0; // one past the last column that holds text
+    int m_rows = 0;                 // one past the last row that holds something
+    int m_columns = 0;              // one past the last column that holds text
     qint64 m_characters = 0;
     QString m_fault;
 };
@@ -69,9 +69,15 @@ QString date(double serial, bool from1904, bool withDate, bool withTime, bool wi
 // What a number format shows, as far as it matters here: a date, a time, both, digits padded
 // with zeros, or the number as it is.
 struct Format {
-    enum Kind { Number, Date, Time, DateTime, Padded } kind = Number;
-    int width = 0;          // Padded: the digits
-    bool seconds = false;   // Time, DateTime: shows seconds
+    enum Kind {
+        Number,
+        Date,
+        Time,
+        DateTime,
+        Padded
+    } kind = Number;
+    int width = 0;        // Padded: the digits
+    bool seconds = false; // Time, DateTime: shows seconds
 };
 Format ofCode(const QString &formatCode);
 // Gives Excel's built-in formats by number (those that show dates and times; the others show

@@ -31,11 +31,13 @@ std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString 
     if (head.startsWith("PK\x03\x04")) {
         file.close();
         // Its pictures' paths name it whole, wherever the program was started.
-        const std::shared_ptr<ZipArchive> archive =
-            ZipArchive::open(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), fault);
+        const std::shared_ptr<ZipArchive> archive = ZipArchive::open(QDir::cleanPath(
+                                                                         QFileInfo(path).absoluteFilePath()),
+                                                                     fault);
         if (!archive)
             return nullptr;
-        if (archive->entry(QStringLiteral("content.xml")) && !archive->entry(QStringLiteral("xl/workbook.xml")))
+        if (archive->entry(QStringLiteral("content.xml"))
+            && !archive->entry(QStringLiteral("xl/workbook.xml")))
             return OdsReader::open(archive, fault);
         return XlsxReader::open(archive, fault);
     }
@@ -55,13 +57,14 @@ std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString 
 bool Workbook::isWorkbookName(const QString &path)
 {
     static const QStringList suffixes{QStringLiteral("xlsx"), QStringLiteral("xlsm"), QStringLiteral("ods"),
-                                      QStringLiteral("xls"), QStringLiteral("csv"), QStringLiteral("tsv")};
+                                      QStringLiteral("xls"),  QStringLiteral("csv"),  QStringLiteral("tsv")};
     return suffixes.contains(suffixOf(path));
 }
 
 QString Workbook::fileFilter()
 {
-    return QStringLiteral("表格文件（*.xlsx *.xlsm *.ods *.xls *.csv *.tsv） (*.xlsx *.xlsm *.ods *.xls *.csv *.tsv)");
+    return QStringLiteral(
+        "表格文件（*.xlsx *.xlsm *.ods *.xls *.csv *.tsv） (*.xlsx *.xlsm *.ods *.xls *.csv *.tsv)");
 }
 
 Workbook::Workbook(Workbook &&) noexcept = default;

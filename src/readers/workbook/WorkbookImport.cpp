@@ -1,7 +1,7 @@
 #include "readers/workbook/WorkbookImport.h"
 
-#include "readers/workbook/Workbook.h"
 #include "core/Prompter.h"
+#include "readers/workbook/Workbook.h"
 
 #include <QFileInfo>
 
@@ -54,13 +54,17 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
     } else if (!prompter) {
         result.outcome = Outcome::ChoiceNeeded;
         result.message = QStringLiteral("表格文件“%1”有 %2 张工作表有内容：%3。")
-                             .arg(path).arg(withCells.size()).arg(named(names, withCells));
+                             .arg(path)
+                             .arg(withCells.size())
+                             .arg(named(names, withCells));
         return result;
     } else {
-        const int chosen = prompter->chooseFromList(
-            QStringLiteral("选择工作表"),
-            QStringLiteral("“%1”中有 %2 张工作表有内容，要打开哪一张？").arg(QFileInfo(path).fileName()).arg(withCells.size()),
-            result.sheetsWithCells);
+        const int chosen = prompter->chooseFromList(QStringLiteral("选择工作表"),
+                                                    QStringLiteral(
+                                                        "“%1”中有 %2 张工作表有内容，要打开哪一张？")
+                                                        .arg(QFileInfo(path).fileName())
+                                                        .arg(withCells.size()),
+                                                    result.sheetsWithCells);
         if (chosen < 0 || chosen >= withCells.size()) {
             result.outcome = Outcome::Cancelled;
             return result;
@@ -82,9 +86,12 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
 
 QString WorkbookImport::summary() const
 {
-    QString text = QStringLiteral("工作表“%1”：%2 行").arg(sheet).arg(std::max<qsizetype>(0, rows.size() - 1));
+    QString text =
+        QStringLiteral("工作表“%1”：%2 行").arg(sheet).arg(std::max<qsizetype>(0, rows.size() - 1));
     if (pictures > 0)
-        text += QStringLiteral("，照片 %1 张在第 %2 列“%3”").arg(pictures).arg(pictureColumn + 1)
+        text += QStringLiteral("，照片 %1 张在第 %2 列“%3”")
+                    .arg(pictures)
+                    .arg(pictureColumn + 1)
                     .arg(rows.value(0).value(pictureColumn));
     return text;
 }

@@ -77,7 +77,8 @@ Opened open(const Location &location)
     }
     opened.size = entry->size;
     opened.modified = QFileInfo(location.workbook).lastModified();
-    opened.device = ZipMember::open(std::move(archive), location.member, WorkbookLimits::PictureBytes, &fault);
+    opened.device = ZipMember::open(std::move(archive), location.member, WorkbookLimits::PictureBytes,
+                                    &fault);
     return opened;
 }
 

@@ -37,7 +37,7 @@ std::optional<Location> split(const QString &path);
 struct Opened {
     std::unique_ptr<QIODevice> device; // open for reading; null when it cannot be read
     qint64 size = -1;
-    QDateTime modified; // the workbook's
+    QDateTime modified;   // the workbook's
     bool missing = false; // the workbook holds no such member (or is not a zip container)
 };
 // Tells whether the workbook holds the member, without reading it.

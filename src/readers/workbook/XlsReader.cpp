@@ -93,7 +93,7 @@ bool XlsReader::holdsCells(int sheet) const
             for (unsigned short c = 0; c < columns && !any; ++c) {
                 FreeXL_CellValue cell;
                 any = freexl_get_cell_value(m_handle, r, c, &cell) == FREEXL_OK
-                      && cell.type != FREEXL_CELL_NULL;
+                    && cell.type != FREEXL_CELL_NULL;
             }
     }
     return any;
@@ -123,8 +123,12 @@ bool XlsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 continue;
             QString text;
             switch (cell.type) {
-            case FREEXL_CELL_INT: text = QString::number(cell.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: text = CellText::number(cell.value.double_value); break;
+            case FREEXL_CELL_INT:
+                text = QString::number(cell.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = CellText::number(cell.value.double_value);
+                break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
@@ -134,7 +138,8 @@ bool XlsReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             case FREEXL_CELL_DATETIME: // "yyyy-MM-dd HH:mm:ss" cut to minutes, as other formats show it
                 text = QString::fromUtf8(cell.value.text_value).left(16);
                 break;
-            default: break;
+            default:
+                break;
             }
             if (!grid.setCell(int(std::min<unsigned>(r, WorkbookLimits::Rows)), c, text)) {
                 *fault = grid.fault();

@@ -58,9 +58,13 @@ bool XlsxCellPictures::readRichValues(QList<QString> &pictureOfValue, QString *f
     // (type, index), and each rich value block's rich value.
     XmlPart metadata(m_package->archive(), QStringLiteral("xl/metadata.xml"));
     int richType = 0, typeCount = 0;
-    QList<int> richValueOfBlock; // futureMetadata XLRICHVALUE: bk → rvb i
+    QList<int> richValueOfBlock;    // futureMetadata XLRICHVALUE: bk → rvb i
     QList<QPair<int, int>> records; // valueMetadata: bk → (t, v)
-    enum { None, Future, Values } in = None;
+    enum {
+        None,
+        Future,
+        Values
+    } in = None;
     while (metadata.next()) {
         if (richValueOfBlock.size() + records.size() > WorkbookLimits::Cells)
             break;
@@ -72,7 +76,8 @@ bool XlsxCellPictures::readRichValues(QList<QString> &pictureOfValue, QString *f
             in = metadata.attribute(QLatin1String("name")) == QLatin1String("XLRICHVALUE") ? Future : None;
         } else if (metadata.isStart(QLatin1String("valueMetadata"))) {
             in = Values;
-        } else if (metadata.isEnd(QLatin1String("futureMetadata")) || metadata.isEnd(QLatin1String("valueMetadata"))) {
+        } else if (metadata.isEnd(QLatin1String("futureMetadata"))
+                   || metadata.isEnd(QLatin1String("valueMetadata"))) {
             in = None;
         } else if (in == Future && metadata.isStart(QLatin1String("rvb"))) {
             richValueOfBlock.append(metadata.attribute(QLatin1String("i")).toInt());

@@ -16,7 +16,9 @@
 // met, once for the sheet. One of these serves the reading of one sheet.
 class XlsxCellPictures {
 public:
-    explicit XlsxCellPictures(const XlsxPackage &package) : m_package(&package) {}
+    explicit XlsxCellPictures(const XlsxPackage &package)
+        : m_package(&package)
+    {}
 
     struct InCell {
         bool holdsPicture = false; // the cell shows a picture, not its text

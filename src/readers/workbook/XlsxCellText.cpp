@@ -54,7 +54,8 @@ bool readSharedStrings(const XlsxPackage &package, QStringList &strings, QString
     return fault->isEmpty();
 }
 
-bool readStyles(const XlsxPackage &package, QList<int> &formatOfStyle, QHash<int, QString> &codes, QString *fault)
+bool readStyles(const XlsxPackage &package, QList<int> &formatOfStyle, QHash<int, QString> &codes,
+                QString *fault)
 {
     XmlPart styles(package.archive(), QStringLiteral("xl/styles.xml"));
     bool inCellXfs = false;
@@ -95,7 +96,9 @@ CellText::Format XlsxCellText::formatOf(int style)
     auto it = m_formats.find(style);
     if (it == m_formats.end()) {
         const int id = m_formatOfStyle.value(style, 0);
-        it = m_formats.insert(style, m_codes.contains(id) ? CellText::ofCode(m_codes.value(id)) : CellText::ofBuiltIn(id));
+        it = m_formats.insert(style,
+                              m_codes.contains(id) ? CellText::ofCode(m_codes.value(id))
+                                                   : CellText::ofBuiltIn(id));
     }
     return *it;
 }

@@ -48,8 +48,8 @@ private:
     CellText::Format formatOf(int style);
 
     QStringList m_strings;
-    QList<int> m_formatOfStyle;   // the number format of each cell format
-    QHash<int, QString> m_codes;  // the workbook's own number formats' codes, by number
+    QList<int> m_formatOfStyle;             // the number format of each cell format
+    QHash<int, QString> m_codes;            // the workbook's own number formats' codes, by number
     QHash<int, CellText::Format> m_formats; // by style, as they are met
     bool m_from1904 = false;
 };

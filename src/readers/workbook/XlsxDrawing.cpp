@@ -13,13 +13,18 @@ bool XlsxDrawing::read(const XlsxPackage &package, const QString &part, SheetGri
     int anchorDepth = -1;
     int row = -1, column = -1;
     bool inFrom = false;
-    enum { Other, Row, Column } reading = Other;
+    enum {
+        Other,
+        Row,
+        Column
+    } reading = Other;
     QString picture;
     while (drawing.next()) {
         QXmlStreamReader &xml = drawing.xml();
         if (xml.isStartElement()) {
             const auto name = xml.name();
-            if (anchorDepth < 0 && (name == QLatin1String("twoCellAnchor") || name == QLatin1String("oneCellAnchor"))) {
+            if (anchorDepth < 0
+                && (name == QLatin1String("twoCellAnchor") || name == QLatin1String("oneCellAnchor"))) {
                 anchorDepth = drawing.depth();
                 row = column = -1;
                 picture.clear();

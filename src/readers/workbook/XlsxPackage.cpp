@@ -30,7 +30,7 @@ QString relationsPart(const QString &part)
     const QString folder = folderOf(part);
     const QString file = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
     return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + file
-           + QStringLiteral(".rels");
+        + QStringLiteral(".rels");
 }
 
 } // namespace

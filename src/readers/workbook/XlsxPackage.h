@@ -34,7 +34,9 @@ public:
     bool placePicture(SheetGrid &grid, int row, int column, const QString &member) const;
 
 private:
-    explicit XlsxPackage(std::shared_ptr<ZipArchive> archive) : m_archive(std::move(archive)) {}
+    explicit XlsxPackage(std::shared_ptr<ZipArchive> archive)
+        : m_archive(std::move(archive))
+    {}
 
     std::shared_ptr<ZipArchive> m_archive;
     QString m_workbookPart;

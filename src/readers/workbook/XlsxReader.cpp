@@ -54,7 +54,8 @@ std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive
                 *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
                 return nullptr;
             }
-            const QString part = reader->m_package.workbookRelations().value(workbook.attribute(QLatin1String("id")));
+            const QString part = reader->m_package.workbookRelations().value(
+                workbook.attribute(QLatin1String("id")));
             // Chart sheets and dialogs have no cells: only worksheets are listed.
             if (!part.isEmpty() && part.contains(QLatin1String("worksheets/"))) {
                 reader->m_sheets.append({workbook.attribute(QLatin1String("name")), false});
@@ -116,7 +117,11 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
     QString drawingId;
     int row = -1, column = -1;
     XlsxCell cell;
-    enum { Other, Value, Formula } reading = Other;
+    enum {
+        Other,
+        Value,
+        Formula
+    } reading = Other;
     while (part.next()) {
         QXmlStreamReader &xml = part.xml();
         if (xml.isStartElement()) {
@@ -135,8 +140,12 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 }
                 row = r;
                 column = c;
-                cell = {part.attribute(QLatin1String("t")), part.attribute(QLatin1String("s")).toInt(),
-                        part.attribute(QLatin1String("vm")).toInt(), {}, {}, {}};
+                cell = {part.attribute(QLatin1String("t")),
+                        part.attribute(QLatin1String("s")).toInt(),
+                        part.attribute(QLatin1String("vm")).toInt(),
+                        {},
+                        {},
+                        {}};
             } else if (name == QLatin1String("v")) {
                 reading = Value;
             } else if (name == QLatin1String("f")) {

@@ -29,7 +29,9 @@ public:
     std::optional<SheetGrid::Block> read(int sheet, QString *fault) const override;
 
 private:
-    explicit XlsxReader(XlsxPackage package) : m_package(std::move(package)) {}
+    explicit XlsxReader(XlsxPackage package)
+        : m_package(std::move(package))
+    {}
 
     // Tells whether a sheet holds any cell with text, without reading the sheet whole.
     bool holdsCells(int sheet, QString *fault) const;

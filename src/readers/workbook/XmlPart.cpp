@@ -2,7 +2,8 @@
 
 #include "readers/workbook/WorkbookLimits.h"
 
-XmlPart::XmlPart(const std::shared_ptr<ZipArchive> &archive, const QString &name) : m_name(name)
+XmlPart::XmlPart(const std::shared_ptr<ZipArchive> &archive, const QString &name)
+    : m_name(name)
 {
     if (!archive->entry(name)) {
         m_missing = true;
@@ -21,7 +22,8 @@ bool XmlPart::next()
         switch (m_xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++m_depth > WorkbookLimits::XmlDepth) {
-                m_fault = QStringLiteral("其中的 %1 嵌套超过 %2 层").arg(m_name).arg(WorkbookLimits::XmlDepth);
+                m_fault =
+                    QStringLiteral("其中的 %1 嵌套超过 %2 层").arg(m_name).arg(WorkbookLimits::XmlDepth);
                 return false;
             }
             return true;

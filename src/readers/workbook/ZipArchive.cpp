@@ -46,13 +46,15 @@ Stamp stampOf(const QString &path)
 QString reasonOf(int code)
 {
     switch (code) {
-    case ZIP_ER_NOZIP: return QStringLiteral("文件已损坏（zip 结构不完整）");
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("文件已损坏（zip 结构不完整）");
     case ZIP_ER_INCONS:
     case ZIP_ER_CRC:
     case ZIP_ER_COMPNOTSUPP:
     case ZIP_ER_EOF:
         return QStringLiteral("文件已损坏");
-    case ZIP_ER_MEMORY: return QStringLiteral("内存不够");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("内存不够");
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
@@ -61,7 +63,8 @@ QString reasonOf(int code)
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
         return QStringLiteral("文件读不出来");
-    default: break;
+    default:
+        break;
     }
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -73,9 +76,11 @@ QString reasonOf(int code)
 } // namespace
 
 ZipArchive::ZipArchive(zip *archive, const QString &path, qint64 modified, qint64 fileSize)
-    : m_zip(archive), m_path(path), m_modified(modified), m_fileSize(fileSize)
-{
-}
+    : m_zip(archive)
+    , m_path(path)
+    , m_modified(modified)
+    , m_fileSize(fileSize)
+{}
 
 ZipArchive::~ZipArchive()
 {

@@ -16,7 +16,7 @@ class ZipArchive {
 public:
     struct Entry {
         quint64 index = 0;
-        qint64 size = 0;       // unpacked
+        qint64 size = 0; // unpacked
         qint64 packedSize = 0;
         bool encrypted = false;
     };

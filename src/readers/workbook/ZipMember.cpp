@@ -6,9 +6,10 @@
 #include <cstring>
 
 ZipMember::ZipMember(std::shared_ptr<ZipArchive> archive, quint64 index, qint64 size)
-    : m_archive(std::move(archive)), m_index(index), m_size(size)
-{
-}
+    : m_archive(std::move(archive))
+    , m_index(index)
+    , m_size(size)
+{}
 
 ZipMember::~ZipMember()
 {
