@@ -52,37 +52,3 @@ private:
     qint64 m_characters = 0;
     QString m_fault;
 };
-
-// A cell's value as the user sees it, whatever the workbook's format.
-namespace CellText {
-
-// Writes whole numbers without ".0" (up to 15 digits, as spreadsheets keep them), others in at
-// most 15 significant digits.
-QString number(double value);
-// Writes a whole number padded with zeros to `width` digits, as a format of zeros ("0000") shows it.
-QString padded(double value, int width);
-// Writes a spreadsheet's day number as yyyy-MM-dd (and the time of day after it when `withTime`):
-// days since 1899-12-30 as spreadsheets count them (day 60 being the 29 February 1900 that never
-// was), or since 1904-01-01. Gives "" for a number no date has.
-QString date(double serial, bool from1904, bool withDate, bool withTime, bool withSeconds);
-
-// What a number format shows, as far as it matters here: a date, a time, both, digits padded
-// with zeros, or the number as it is.
-struct Format {
-    enum Kind {
-        Number,
-        Date,
-        Time,
-        DateTime,
-        Padded
-    } kind = Number;
-    int width = 0;        // Padded: the digits
-    bool seconds = false; // Time, DateTime: shows seconds
-};
-Format ofCode(const QString &formatCode);
-// Gives Excel's built-in formats by number (those that show dates and times; the others show
-// numbers).
-Format ofBuiltIn(int id);
-QString shown(double value, const Format &format, bool from1904);
-
-} // namespace CellText

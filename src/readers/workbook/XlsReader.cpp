@@ -1,5 +1,6 @@
 #include "readers/workbook/XlsReader.h"
 
+#include "readers/workbook/NumberFormat.h"
 #include "readers/workbook/SheetGrid.h"
 #include "readers/workbook/WorkbookLimits.h"
 

@@ -91,14 +91,12 @@ std::optional<XlsxCellText> XlsxCellText::read(const XlsxPackage &package, bool 
     return text;
 }
 
-CellText::Format XlsxCellText::formatOf(int style)
+const NumberFormat &XlsxCellText::formatOf(int style)
 {
     auto it = m_formats.find(style);
     if (it == m_formats.end()) {
         const int id = m_formatOfStyle.value(style, 0);
-        it = m_formats.insert(style,
-                              m_codes.contains(id) ? CellText::ofCode(m_codes.value(id))
-                                                   : CellText::ofBuiltIn(id));
+        it = m_formats.insert(style, NumberFormat::of(id, m_codes.value(id)));
     }
     return *it;
 }
@@ -127,7 +125,7 @@ std::optional<QString> XlsxCellText::shown(const XlsxCell &cell)
     } else if (!value.isEmpty()) {
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);
-        text = ok ? CellText::shown(number, formatOf(cell.style), m_from1904) : value;
+        text = ok ? formatOf(cell.style).shown(number, m_from1904) : value;
     }
     return text;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readers/workbook/SheetGrid.h"
+#include "readers/workbook/NumberFormat.h"
 
 #include <QHash>
 #include <QList>
@@ -22,9 +22,9 @@ struct XlsxCell {
     QString inlineText;    // its <is>, as plainText() gives it
 };
 
-// Gives what an .xlsx cell shows, by its type: a shared string, an inline string, a number as its number
-// format shows it (CellText: dates, times, digits padded with zeros), TRUE or FALSE, an error, a
-// formula by its stored result, a date stored as text by its day. Rich text is its plain text
+// Gives what an .xlsx cell shows, by its type: a shared string, an inline string, a number as its
+// number format shows it (NumberFormat), TRUE or FALSE, an error, a formula by its stored result,
+// a date stored as text by its day. Rich text is its plain text
 // without phonetic guides, and the escapes Office Open XML writes for characters XML cannot hold
 // (_xHHHH_) are undone. One of these serves the reading of one sheet.
 class XlsxCellText {
@@ -45,11 +45,11 @@ public:
 
 private:
     XlsxCellText() = default;
-    CellText::Format formatOf(int style);
+    const NumberFormat &formatOf(int style);
 
     QStringList m_strings;
-    QList<int> m_formatOfStyle;             // the number format of each cell format
-    QHash<int, QString> m_codes;            // the workbook's own number formats' codes, by number
-    QHash<int, CellText::Format> m_formats; // by style, as they are met
+    QList<int> m_formatOfStyle;         // the number format of each cell format
+    QHash<int, QString> m_codes;        // the workbook's own number formats' codes, by number
+    QHash<int, NumberFormat> m_formats; // by style, as they are met
     bool m_from1904 = false;
 };
