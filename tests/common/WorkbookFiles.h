@@ -189,6 +189,18 @@ inline Members xlsxMembers(const QList<Sheet> &sheets, const Members &extra = {}
     return all + members + extra;
 }
 
+// Gives the members with one part's bytes put in place of the template's (or added).
+inline Members replaced(Members members, const QString &name, const QByteArray &bytes)
+{
+    for (auto &[member, content] : members)
+        if (member == name) {
+            content = bytes;
+            return members;
+        }
+    members.append({name, bytes});
+    return members;
+}
+
 inline bool writeXlsx(const QString &path, const QList<Sheet> &sheets, const Members &extra = {})
 {
     return writeZip(path, xlsxMembers(sheets, extra));
