@@ -17,8 +17,9 @@ namespace WorkbookFiles {
 
 using Members = QList<QPair<QString, QByteArray>>;
 
-// The members deflated (a picture too, as office programs store them), in the order given.
-inline bool writeZip(const QString &path, const Members &members)
+// The members deflated (a picture too, as office programs store them), in the order given; those
+// named in `stored` are stored as they are.
+inline bool writeZip(const QString &path, const Members &members, const QStringList &stored = {})
 {
     int error = 0;
     zip_t *archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -34,7 +35,8 @@ inline bool writeZip(const QString &path, const Members &members)
             zip_discard(archive);
             return false;
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 stored.contains(name) ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
     }
     return zip_close(archive) == 0; // the buffers are read here: `members` outlives it
 }

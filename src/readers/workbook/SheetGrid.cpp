@@ -3,6 +3,8 @@
 #include "core/TableText.h"
 #include "readers/workbook/WorkbookLimits.h"
 
+#include <algorithm>
+
 bool SheetGrid::fail(const QString &fault)
 {
     if (m_fault.isEmpty())
@@ -76,19 +78,32 @@ SheetGrid::Block SheetGrid::block() const
     }
     // A merged range's text goes to every row it spans, within the rows and columns that hold
     // something of their own: a class spanning its students' rows, not the sheet's empty end.
-    for (const Merge &m : m_merges) {
+    // The ranges are taken column by column from the top, and a cell another range has filled is
+    // not filled again: however the ranges overlap, no cell of the block is written twice.
+    QList<Merge> merges = m_merges;
+    std::sort(merges.begin(), merges.end(), [](const Merge &a, const Merge &b) {
+        return a.firstColumn != b.firstColumn ? a.firstColumn < b.firstColumn : a.firstRow < b.firstRow;
+    });
+    int column = -1, filledTo = -1; // the rows of `column` filled so far
+    for (const Merge &m : std::as_const(merges)) {
         if (m.firstRow >= rows || m.firstColumn >= columns)
             continue;
+        if (m.firstColumn != column) {
+            column = m.firstColumn;
+            filledTo = -1;
+        }
         const QString text = m_cells.value(key(m.firstRow, m.firstColumn));
-        for (int r = m.firstRow + 1; r <= std::min(m.lastRow, rows - 1); ++r)
+        const int last = std::min(m.lastRow, rows - 1);
+        for (int r = std::max(m.firstRow + 1, filledTo + 1); r <= last; ++r)
             block.rows[r][m.firstColumn] = text;
+        filledTo = std::max(filledTo, last);
     }
     bool anyPicture = false;
     for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it)
         anyPicture = anyPicture || it.key() > 0;
     if (!anyPicture)
         return block;
-    int column = int(block.rows.first().indexOf(QStringLiteral("图片名全称")));
+    column = int(block.rows.first().indexOf(QStringLiteral("图片名全称")));
     if (column < 0) {
         column = block.rows.first().size();
         for (int r = 0; r < rows; ++r)

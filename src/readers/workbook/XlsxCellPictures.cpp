@@ -131,6 +131,8 @@ bool XlsxCellPictures::readRichValues(QList<QString> &pictureOfValue, QString *f
     // The relationships are read in order.
     const QString relPart = QStringLiteral("xl/richData/richValueRel.xml");
     const XlsxPackage::Relations relations = m_package->relationsOf(relPart, fault);
+    if (!fault->isEmpty())
+        return false;
     XmlPart rels(m_package->archive(), relPart);
     QStringList pictureOfPlace;
     while (rels.next())

@@ -115,7 +115,10 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
         return false;
     }
     QString drawingId;
-    int row = -1, column = -1;
+    // A row's number is whatever the file says: it is held wide, and any beyond the grid's rows
+    // comes to the grid as its first row past them, which the grid refuses by its bound.
+    qint64 row = -1;
+    int column = -1;
     XlsxCell cell;
     enum {
         Other,
@@ -127,12 +130,16 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
         if (xml.isStartElement()) {
             const auto name = xml.name();
             if (name == QLatin1String("row")) {
+                const QString number = part.attribute(QLatin1String("r"));
                 bool ok = false;
-                const int r = part.attribute(QLatin1String("r")).toInt(&ok);
-                row = ok ? r - 1 : row + 1;
+                const qint64 r = number.toLongLong(&ok);
+                if (number.isEmpty())
+                    ++row;
+                else
+                    row = !ok || r > WorkbookLimits::Rows ? WorkbookLimits::Rows : std::max<qint64>(r, 0) - 1;
                 column = -1;
             } else if (name == QLatin1String("c")) {
-                int r = row, c = column + 1;
+                int r = int(std::min<qint64>(row, WorkbookLimits::Rows)), c = column + 1;
                 const QString ref = part.attribute(QLatin1String("r"));
                 if (!ref.isEmpty() && !cellAt(ref, &r, &c)) {
                     *fault = QStringLiteral("工作表“%1”有不对的单元格位置“%2”").arg(sheetName, ref);
@@ -184,7 +191,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
             if (!inCell)
                 return false;
             if (inCell->holdsPicture) {
-                if (!m_package.placePicture(grid, row, column, inCell->member)) {
+                if (!m_package.placePicture(grid, int(row), column, inCell->member)) {
                     *fault = grid.fault();
                     return false;
                 }
@@ -195,7 +202,7 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(sheetName);
                 return false;
             }
-            if (!grid.setCell(row, column, *text)) {
+            if (!grid.setCell(int(row), column, *text)) {
                 *fault = grid.fault();
                 return false;
             }

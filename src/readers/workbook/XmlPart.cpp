@@ -37,15 +37,24 @@ bool XmlPart::next()
             m_fault = QStringLiteral("其中的 %1 带有文档类型定义，不是表格软件写的").arg(m_name);
             return false;
         case QXmlStreamReader::Invalid:
-            m_fault = QStringLiteral("其中的 %1 已损坏（%2）").arg(m_name, m_xml.errorString());
+            m_fault = m_member->isDamaged()
+                ? damaged()
+                : QStringLiteral("其中的 %1 已损坏（%2）").arg(m_name, m_xml.errorString());
             return false;
         default:
             break;
         }
     }
-    if (m_xml.hasError())
+    if (m_member->isDamaged())
+        m_fault = damaged();
+    else if (m_xml.hasError())
         m_fault = QStringLiteral("其中的 %1 已损坏（%2）").arg(m_name, m_xml.errorString());
     return false;
+}
+
+QString XmlPart::damaged() const
+{
+    return QStringLiteral("其中的 %1 已损坏（校验和不符）").arg(m_name);
 }
 
 QString XmlPart::attribute(QLatin1StringView localName) const

@@ -33,6 +33,8 @@ public:
     QString fault() const { return m_fault; }
 
 private:
+    QString damaged() const;
+
     QString m_name;
     std::unique_ptr<ZipMember> m_member;
     QXmlStreamReader m_xml;

@@ -58,8 +58,20 @@ qint64 ZipMember::pull(char *data, qint64 count)
     if (count <= 0)
         return 0;
     const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(count));
-    if (got <= 0)
-        return got;
+    if (got <= 0) {
+        m_damaged = m_damaged || got < 0;
+        return got < 0 ? -1 : 0;
+    }
+    if (m_position + got == m_size) {
+        // At its stated end the member is read once more, so that libzip compares the checksum of
+        // what was unpacked with the one the archive keeps: a member changed after packing, or one
+        // that unpacks to more than its size, is damage, and none of its last bytes are given.
+        char beyond = 0;
+        if (zip_fread(m_file, &beyond, 1) != 0) {
+            m_damaged = true;
+            return -1;
+        }
+    }
     if (m_position == m_head.size() && m_head.size() < HeadBytes)
         m_head.append(data, qsizetype(std::min<qint64>(got, HeadBytes - m_head.size())));
     m_position += got;

@@ -1,0 +1,142 @@
+#include "common/TestRegistry.h"
+#include "common/WorkbookFiles.h"
+#include "readers/workbook/WorkbookImport.h"
+#include "readers/workbook/WorkbookLimits.h"
+#include "readers/workbook/ZipArchive.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace WorkbookFiles;
+
+namespace {
+
+// The template's members with the sheet's XML changed by `change`.
+Members withSheet(const QList<QStringList> &rows, const std::function<void(QByteArray &)> &change,
+                  const Members &extra = {})
+{
+    Members members = xlsxMembers({{QStringLiteral("表"), rows, {}, {}}}, extra);
+    for (auto &[name, bytes] : members)
+        if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+            change(bytes);
+    return members;
+}
+
+} // namespace
+
+// Workbooks built to stall the reading or to make it lie: each is read in time proportional to
+// what it holds, within the bounds, or refused naming the fault.
+class WorkbookBoundsTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    QString at(const QString &name) const { return dir.filePath(name); }
+
+private slots:
+    void cleanup() { ZipArchive::forgetKept(); }
+
+    // Ranges that overlap, each down to the sheet's last row: every row is given its range's text
+    // once, not once for each range over it (which was some 10^10 writes for these).
+    void mergesCostTheirArea()
+    {
+        const int rows = WorkbookLimits::Rows - 1;
+        QByteArray merges = "<mergeCells>";
+        for (int r = 2; r < rows; ++r)
+            merges += "<mergeCell ref=\"A" + QByteArray::number(r) + ":A" + QByteArray::number(rows) + "\"/>";
+        merges += "</mergeCells>";
+        QVERIFY(writeZip(at("merges.xlsx"), withSheet({{"班级"}, {"一班"}}, [&](QByteArray &sheet) {
+                             sheet.replace("</sheetData>",
+                                           "<row r=\"" + QByteArray::number(rows) + "\"><c r=\"B"
+                                               + QByteArray::number(rows)
+                                               + "\" t=\"inlineStr\"><is><t>末</t></is></c></row></sheetData>"
+                                               + merges);
+                         })));
+        const WorkbookImport read = WorkbookImport::read(at("merges.xlsx"), QString(), nullptr);
+        QVERIFY2(read.outcome == WorkbookImport::Outcome::Read, qPrintable(read.message));
+        QCOMPARE(read.rows.size(), rows);
+        QCOMPARE(read.rows.at(1).value(0), QStringLiteral("一班"));
+        QCOMPARE(read.rows.last(), (QStringList{QStringLiteral("一班"), QStringLiteral("末")}));
+    }
+
+    // A row number beyond any int is over the row bound, said so, whether the row names it or
+    // follows one that did.
+    void rowsPastTheBound_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("past 2^31") << QByteArray(
+            "<row r=\"2147483649\"><c t=\"inlineStr\"><is><t>甲</t></is></c></row>");
+        QTest::newRow("past 2^63") << QByteArray(
+            "<row r=\"99999999999999999999\"><c t=\"inlineStr\"><is><t>甲</t></is></c></row>");
+        QTest::newRow("after the largest int")
+            << QByteArray("<row r=\"2147483647\"/><row><c t=\"inlineStr\"><is><t>甲</t></is></c></row>");
+    }
+    void rowsPastTheBound()
+    {
+        QFETCH(QByteArray, rows);
+        QVERIFY(writeZip(at("far.xlsx"), withSheet({{"姓名"}}, [&](QByteArray &sheet) {
+                             sheet.replace("</sheetData>", rows + "</sheetData>");
+                         })));
+        const WorkbookImport read = WorkbookImport::read(at("far.xlsx"), QString(), nullptr);
+        QVERIFY(read.outcome == WorkbookImport::Outcome::Refused);
+        QVERIFY2(read.message.contains(QStringLiteral("超过 %1 行").arg(WorkbookLimits::Rows)),
+                 qPrintable(read.message));
+    }
+
+    // A member changed after it was packed (学生2 made 学生9, as a disk or a hand may do) is
+    // damage, told as such, not read as it now stands.
+    void checksumMismatchIsDamage()
+    {
+        QVERIFY(writeZip(at("crc.xlsx"), xlsxMembers({{QStringLiteral("表"), {{"姓名"}, {"学生2"}}, {}, {}}}),
+                         {QStringLiteral("xl/sharedStrings.xml")}));
+        QFile file(at("crc.xlsx"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const QByteArray before = QStringLiteral("学生2").toUtf8();
+        QCOMPARE(bytes.count(before), 1);
+        bytes.replace(before, QStringLiteral("学生9").toUtf8());
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        file.close();
+        const WorkbookImport read = WorkbookImport::read(at("crc.xlsx"), QString(), nullptr);
+        QVERIFY(read.outcome == WorkbookImport::Outcome::Refused);
+        QVERIFY2(read.message.contains(QStringLiteral("xl/sharedStrings.xml 已损坏")),
+                 qPrintable(read.message));
+    }
+
+    // Damaged relationships of Excel's pictures in cells are damage, not a fault left behind for a
+    // later step to find (or none to find, and the sheet read without its pictures).
+    void damagedPictureRelations()
+    {
+        const QByteArray metadata =
+            "<metadata xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:xlrd=\"http://schemas.microsoft.com/office/spreadsheetml/2017/richdata\">"
+            "<metadataTypes count=\"1\"><metadataType name=\"XLRICHVALUE\"/></metadataTypes>"
+            "<futureMetadata name=\"XLRICHVALUE\" count=\"1\"><bk><extLst><ext><xlrd:rvb i=\"0\"/></ext></extLst></bk>"
+            "</futureMetadata><valueMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></valueMetadata></metadata>";
+        const QByteArray structures =
+            "<rvStructures xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2017/richdata\">"
+            "<s t=\"_localImage\"><k n=\"_rvRel:LocalImageIdentifier\" t=\"i\"/></s></rvStructures>";
+        const QByteArray values =
+            "<rvData xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2017/richdata\">"
+            "<rv s=\"0\"><v>0</v></rv></rvData>";
+        const QByteArray valueRelations =
+            "<richValueRels xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/richvaluerel\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><rel r:id=\"rId1\"/></richValueRels>";
+        QVERIFY(writeXlsx(at("rels.xlsx"),
+                          {{QStringLiteral("表"), {{"姓名", "照片"}, {"红", "#vm:1"}}, {}, {}}},
+                          {{QStringLiteral("xl/media/image1.png"), png(Qt::red)},
+                           {QStringLiteral("xl/metadata.xml"), metadata},
+                           {QStringLiteral("xl/richData/rdrichvalue.xml"), values},
+                           {QStringLiteral("xl/richData/rdrichvaluestructure.xml"), structures},
+                           {QStringLiteral("xl/richData/richValueRel.xml"), valueRelations},
+                           {QStringLiteral("xl/richData/_rels/richValueRel.xml.rels"),
+                            relationships({{"rId1", "../media/image1.png"}}).left(150)}}));
+        const WorkbookImport read = WorkbookImport::read(at("rels.xlsx"), QString(), nullptr);
+        QVERIFY(read.outcome == WorkbookImport::Outcome::Refused);
+        QVERIFY2(read.message.contains(QStringLiteral("richValueRel.xml.rels 已损坏")),
+                 qPrintable(read.message));
+    }
+};
+
+QUILLMERE_TEST(WorkbookBoundsTest)
+#include "WorkbookBoundsTest.moc"
