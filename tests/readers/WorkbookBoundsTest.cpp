@@ -59,6 +59,30 @@ private slots:
         QCOMPARE(read.rows.last(), (QStringList{QStringLiteral("一班"), QStringLiteral("末")}));
     }
 
+    // A thousand sheets that all name one large part: the part is parsed once to learn that it
+    // holds cells (it was parsed once for each sheet, for minutes), and the sheets are offered.
+    void oneBigPartNamedByManySheets()
+    {
+        Members members = withSheet({{"姓名"}, {"甲"}}, [](QByteArray &sheet) {
+            sheet.replace("<sheetData>", QByteArray(7900 * 1024, ' ') + "<sheetData>");
+        });
+        QByteArray sheets;
+        for (int i = 1; i <= WorkbookLimits::Sheets; ++i)
+            sheets += "<sheet name=\"表" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i)
+                + "\" r:id=\"rId1\"/>";
+        for (auto &[name, bytes] : members)
+            if (name == QLatin1String("xl/workbook.xml"))
+                bytes.replace(bytes.mid(bytes.indexOf("<sheet "),
+                                        bytes.indexOf("</sheets>") - bytes.indexOf("<sheet ")),
+                              sheets);
+        QVERIFY(writeZip(at("thousand.xlsx"), members));
+        const WorkbookImport read = WorkbookImport::read(at("thousand.xlsx"), QString(), nullptr);
+        QVERIFY(read.outcome == WorkbookImport::Outcome::ChoiceNeeded);
+        QCOMPARE(read.sheetsWithCells.size(), WorkbookLimits::Sheets);
+        const WorkbookImport one = WorkbookImport::read(at("thousand.xlsx"), QStringLiteral("表7"), nullptr);
+        QCOMPARE(one.rows, (QList<QStringList>{{"姓名"}, {"甲"}}));
+    }
+
     // A row number beyond any int is over the row bound, said so, whether the row names it or
     // follows one that did.
     void rowsPastTheBound_data()

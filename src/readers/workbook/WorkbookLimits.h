@@ -20,6 +20,9 @@ constexpr int Sheets = 1000;
 // The containers.
 constexpr qint64 ZipEntries = 100000;
 constexpr qint64 XmlPartBytes = qint64(256) << 20; // one XML part, unpacked
+// All the XML one opening of a workbook has us parse, its parts counted each time they are read:
+// a workbook whose thousand sheets all name one large part is refused, not parsed a thousand times.
+constexpr qint64 XmlBytes = qint64(1) << 30;
 constexpr qint64 PictureBytes = qint64(256) << 20; // one picture inside a workbook, unpacked
 constexpr int XmlDepth = 64;
 // A part that unpacks to more than this many times its packed size, once it is larger than a

@@ -67,10 +67,16 @@ std::unique_ptr<XlsxReader> XlsxReader::open(std::shared_ptr<ZipArchive> archive
         *fault = workbook.fault();
         return nullptr;
     }
+    // Each part is looked into once, however many sheets name it.
+    QHash<QString, bool> partHoldsCells;
     for (int i = 0; i < reader->m_sheets.size(); ++i) {
-        reader->m_sheets[i].holdsCells = reader->holdsCells(i, fault);
-        if (!fault->isEmpty())
-            return nullptr;
+        auto known = partHoldsCells.constFind(reader->m_sheetParts.at(i));
+        if (known == partHoldsCells.cend()) {
+            known = partHoldsCells.insert(reader->m_sheetParts.at(i), reader->holdsCells(i, fault));
+            if (!fault->isEmpty())
+                return nullptr;
+        }
+        reader->m_sheets[i].holdsCells = *known;
     }
     return reader;
 }

@@ -10,6 +10,10 @@ XmlPart::XmlPart(const std::shared_ptr<ZipArchive> &archive, const QString &name
         return;
     }
     m_member = ZipMember::open(archive, name, WorkbookLimits::XmlPartBytes, &m_fault);
+    if (m_member && !archive->chargeXml(m_member->size())) {
+        m_member.reset();
+        m_fault = QStringLiteral("其中的 XML 内容解压后总共超过 %1 MB").arg(WorkbookLimits::XmlBytes >> 20);
+    }
     if (m_member)
         m_xml.setDevice(m_member.get());
 }

@@ -98,8 +98,10 @@ std::shared_ptr<ZipArchive> ZipArchive::open(const QString &path, QString *fault
             if (archive->m_path != path)
                 continue;
             archives.erase(it);
-            if (archive->m_modified == stamp.modified && archive->m_fileSize == stamp.size)
+            if (archive->m_modified == stamp.modified && archive->m_fileSize == stamp.size) {
+                archive->m_xmlBytes = 0;
                 return std::shared_ptr<ZipArchive>(archive, &ZipArchive::giveBack);
+            }
             delete archive; // the file changed since
             break;
         }
@@ -142,6 +144,14 @@ void ZipArchive::forgetKept()
     for (ZipArchive *archive : keptOnes().archives)
         delete archive;
     keptOnes().archives.clear();
+}
+
+bool ZipArchive::chargeXml(qint64 bytes) const
+{
+    if (bytes > WorkbookLimits::XmlBytes - m_xmlBytes)
+        return false;
+    m_xmlBytes += bytes;
+    return true;
 }
 
 qint64 ZipArchive::entryCount() const

@@ -40,6 +40,10 @@ public:
 
     zip *handle() const { return m_zip; }
 
+    // Counts `bytes` of XML about to be parsed against WorkbookLimits::XmlBytes, which each
+    // opening of the archive starts afresh; false once they would go beyond it.
+    bool chargeXml(qint64 bytes) const;
+
     // Lets the archives kept for reuse go (the tests' files change under the same names).
     static void forgetKept();
 
@@ -51,4 +55,5 @@ private:
     QString m_path;
     qint64 m_modified; // the file's stamp when it was opened: a changed file is opened again
     qint64 m_fileSize;
+    mutable qint64 m_xmlBytes = 0; // parsed since the archive was opened
 };
