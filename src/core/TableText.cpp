@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace {
 
 bool isBlank(QChar c)
@@ -36,6 +38,48 @@ QStringView firstLine(const QString &text)
     return QStringView(text).first(end);
 }
 
+bool hasBlankEnd(QStringView text)
+{
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+// Gives what double quotes around the whole of `raw` hold (doubled quotes standing for one), or
+// none when `raw` is not so quoted.
+std::optional<QString> unquoted(QStringView raw)
+{
+    if (raw.size() < 2 || raw.front() != QLatin1Char('"') || raw.back() != QLatin1Char('"'))
+        return std::nullopt;
+    const QStringView inside = raw.sliced(1, raw.size() - 2);
+    QString held;
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        if (inside.at(i) != QLatin1Char('"'))
+            held += inside.at(i);
+        else if (i + 1 < inside.size() && inside.at(i + 1) == QLatin1Char('"'))
+            held += inside.at(i++);
+        else
+            return std::nullopt;
+    }
+    return held;
+}
+
+// Tells whether a tabbed cell is written in quotes: when reading it as it stands would change it
+// (white space at its ends), or when it looks like such a quoted cell itself.
+bool needsQuotes(QStringView cell)
+{
+    if (hasBlankEnd(cell))
+        return true;
+    const std::optional<QString> held = unquoted(cell);
+    return held && needsQuotes(*held);
+}
+
+// Gives a tabbed cell: trimmed, unless it is a cell write() put in quotes.
+QString tabbedCell(QStringView raw)
+{
+    if (const std::optional<QString> held = unquoted(raw); held && needsQuotes(*held))
+        return *held;
+    return trimmed(raw);
+}
+
 // Cuts the text at tabs only.
 QList<QStringList> parseTabbed(const QString &text)
 {
@@ -48,7 +92,7 @@ QList<QStringList> parseTabbed(const QString &text)
             continue;
         if (atEnd && start == i && cells.isEmpty())
             break; // the text ended with a line end: no further row
-        cells.append(trimmed(QStringView(text).sliced(start, i - start)));
+        cells.append(tabbedCell(QStringView(text).sliced(start, i - start)));
         if (atEnd || isLineEnd(text.at(i))) {
             rows.append(cells);
             cells.clear();
@@ -158,11 +202,17 @@ QList<QStringList> parse(const QString &text)
 QString write(const QStringList &titles, const QList<QStringList> &rows)
 {
     const qsizetype columns = titles.size();
-    auto line = [columns](const QStringList &cells) {
+    // A cell with white space at its ends is quoted, or reading would trim it; so is, in a table
+    // of one column, a cell with a comma or a quote (it is read as comma-separated) and an empty
+    // last row (a line end at the very end adds no row).
+    auto line = [columns](const QStringList &cells, bool last) {
         QStringList out;
         for (qsizetype k = 0; k < columns; ++k) {
             QString cell = oneLine(cells.value(k));
-            if (columns == 1 && (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')))) {
+            if ((columns > 1 && needsQuotes(cell)) || (columns == 1 && hasBlankEnd(cell))
+                || (columns == 1
+                    && (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
+                        || (last && cell.isEmpty())))) {
                 cell.replace(QLatin1String("\""), QLatin1String("\"\""));
                 cell = QLatin1Char('"') + cell + QLatin1Char('"');
             }
@@ -171,11 +221,11 @@ QString write(const QStringList &titles, const QList<QStringList> &rows)
         return out.join(QLatin1Char('\t'));
     };
 
-    QStringList lines{line(titles)};
+    QStringList lines{line(titles, false)};
     if (rows.isEmpty())
-        lines.append(line(QStringList()));
-    for (const QStringList &row : rows)
-        lines.append(line(row));
+        lines.append(line(QStringList(), false));
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        lines.append(line(rows.at(r), r == rows.size() - 1));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -184,6 +234,20 @@ QString decodeBytes(const QByteArray &bytes)
     if (const auto marked = QStringConverter::encodingForData(bytes)) {
         QStringDecoder decoder(*marked); // drops the byte order mark
         return decoder.decode(bytes);
+    }
+    // Without a mark, UTF-16 shows itself by its zero bytes: text of UTF-8 or GBK has none, and
+    // UTF-16 has one in every character of Latin letters, digits, separators and line ends, all
+    // at even places (big-endian) or all at odd ones (little-endian).
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes.at(i) == '\0')
+            ++(i % 2 == 0 ? evenZeros : oddZeros);
+    if (bytes.size() % 2 == 0 && (evenZeros == 0) != (oddZeros == 0)) {
+        QStringDecoder utf16(evenZeros == 0 ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                             QStringConverter::Flag::Stateless);
+        const QString text = utf16.decode(bytes);
+        if (!utf16.hasError())
+            return text;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes);

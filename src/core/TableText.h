@@ -16,7 +16,9 @@ namespace TableText {
 //   stays one cell; any other text is read as comma-separated values, where double quotes
 //   hold commas, doubled quotes and line breaks.
 // - Every separator counts: "a\tb\t" is three cells. Cells lose the white space at their ends
-//   (space, tab, CR, LF, VT, FF), not inside; quoted text is kept as it stands.
+//   (space, tab, CR, LF, VT, FF), not inside; quoted text is kept as it stands. In a tabbed
+//   text a cell is quoted text only where write() puts it so: wholly in quotes, and what they
+//   hold has white space at an end; any other quote is text.
 // - Cells beyond the titles' count are dropped, missing ones are empty. An empty text is one
 //   row of one empty cell.
 QList<QStringList> parse(const QString &text);
@@ -28,12 +30,15 @@ QString trimmedCell(QStringView text);
 // Writes the titles line, then one line per row, cells joined by a tab, lines by LF, nothing after
 // the last; without rows, one line of empty cells follows the titles. Rows are cut or padded to the
 // titles' count. A tab or line break inside a cell would break the table, so each becomes one
-// space. A table of one column has no tab to mark it as such, so its cells that hold a comma or
-// a double quote are quoted, and parse() gives them back unchanged.
+// space. A cell with white space at its ends is quoted. A table of one column has no tab to mark
+// it as such, so its cells that hold a comma or a double quote are quoted, and so is an empty
+// last row; parse() gives them all back unchanged.
 QString write(const QStringList &titles, const QList<QStringList> &rows);
 
-// Decodes a list file's bytes: by its byte order mark (UTF-8, UTF-16, UTF-32), else as UTF-8
-// when the bytes are valid UTF-8, else as GB18030, the superset of the GBK of older list files.
+// Decodes a list file's bytes: by its byte order mark (UTF-8, UTF-16, UTF-32), else as UTF-16
+// when its zero bytes all stand at odd places (little-endian) or all at even ones (big-endian),
+// else as UTF-8 when the bytes are valid UTF-8, else as GB18030, the superset of the GBK of older
+// list files. Text that still holds a zero character is none of these.
 QString decodeBytes(const QByteArray &bytes);
 
 } // namespace TableText

@@ -107,6 +107,10 @@ private slots:
         QTest::newRow("empty last title") << QStringList{"a", ""} << Rows{{"1", ""}, {"", "2"}};
         QTest::newRow("one column") << QStringList{"路径"}
                                     << Rows{{"/p/a,b.jpg"}, {"\"q\""}, {"/home/u/My Pictures/c.jpg"}};
+        QTest::newRow("spaces at a cell's ends")
+            << QStringList{"路径", "说明"} << Rows{{"/p/ a.jpg", " 张三 "}, {"\" q \"", "\"\" "}};
+        QTest::newRow("one column, spaces at the ends and an empty last row")
+            << QStringList{"路径"} << Rows{{" /p/a.jpg"}, {""}, {" \"q\" "}, {""}};
     }
     void exportImportsBack()
     {
@@ -126,6 +130,10 @@ private slots:
         QStringEncoder be(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
         QTest::newRow("utf-16be with BOM") << QByteArray(be.encode(text));
         QTest::newRow("gbk") << GbkText::encode(text);
+        QStringEncoder bareLe(QStringConverter::Utf16LE);
+        QTest::newRow("utf-16le without BOM") << QByteArray(bareLe.encode(text));
+        QStringEncoder bareBe(QStringConverter::Utf16BE);
+        QTest::newRow("utf-16be without BOM") << QByteArray(bareBe.encode(text));
     }
     void decodeBytes()
     {
