@@ -5,6 +5,7 @@
 #include "readers/workbook/ZipArchive.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,6 +106,39 @@ private slots:
         QVERIFY(read.outcome == WorkbookImport::Outcome::Refused);
         QVERIFY2(read.message.contains(QStringLiteral("超过 %1 行").arg(WorkbookLimits::Rows)),
                  qPrintable(read.message));
+    }
+
+    // Text files are held to the bounds of every sheet, with the same messages: one cell of
+    // more characters than a spreadsheet's cell holds (it was read whole and printed); and a file
+    // in UTF-16 without a byte-order mark is read as such, not as text with zero characters.
+    void textFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("a cell too long")
+            << "姓名\n" + QByteArray(WorkbookLimits::CellCharacters + 1, 'x')
+            << QStringLiteral("有单元格的文字超过 %1 个字").arg(WorkbookLimits::CellCharacters);
+        QTest::newRow("zero bytes of no pattern")
+            << QByteArray("a,b\n\0\0\0,1\n", 11) << "不是 UTF-8、UTF-16 或 GBK";
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        QTest::newRow("UTF-16 without a mark")
+            << QByteArray(utf16.encode(QStringLiteral("col,姓名\r\n1,甲\r\n"))) << QString();
+    }
+    void textFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fault);
+        QFile file(at("text.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+        file.close();
+        const WorkbookImport read = WorkbookImport::read(at("text.csv"), QString(), nullptr);
+        if (fault.isEmpty()) {
+            QVERIFY2(read.outcome == WorkbookImport::Outcome::Read, qPrintable(read.message));
+            QCOMPARE(read.rows, (QList<QStringList>{{"col", "姓名"}, {"1", "甲"}}));
+            return;
+        }
+        QVERIFY(read.outcome == WorkbookImport::Outcome::Refused);
+        QVERIFY2(read.message.contains(fault), qPrintable(read.message));
     }
 
     // A member changed after it was packed (学生2 made 学生9, as a disk or a hand may do) is

@@ -5,6 +5,16 @@
 
 #include <algorithm>
 
+QString SheetGrid::tooManyRows()
+{
+    return QStringLiteral("超过 %1 行").arg(WorkbookLimits::Rows);
+}
+
+QString SheetGrid::tooManyCells()
+{
+    return QStringLiteral("超过 %1 个单元格").arg(WorkbookLimits::Cells);
+}
+
 bool SheetGrid::fail(const QString &fault)
 {
     if (m_fault.isEmpty())
@@ -18,7 +28,7 @@ bool SheetGrid::setCell(int row, int column, const QString &given)
     if (text.isEmpty() || !m_fault.isEmpty())
         return m_fault.isEmpty();
     if (row < 0 || row >= WorkbookLimits::Rows)
-        return fail(QStringLiteral("超过 %1 行").arg(WorkbookLimits::Rows));
+        return fail(tooManyRows());
     if (column < 0 || column >= WorkbookLimits::Columns)
         return fail(QStringLiteral("超过 %1 列").arg(WorkbookLimits::Columns));
     if (text.size() > WorkbookLimits::CellCharacters)
@@ -29,7 +39,7 @@ bool SheetGrid::setCell(int row, int column, const QString &given)
     m_rows = std::max(m_rows, row + 1);
     m_columns = std::max(m_columns, column + 1);
     if (qint64(m_rows) * m_columns > WorkbookLimits::Cells)
-        return fail(QStringLiteral("超过 %1 个单元格").arg(WorkbookLimits::Cells));
+        return fail(tooManyCells());
     m_cells.insert(key(row, column), text);
     return true;
 }
@@ -51,13 +61,13 @@ bool SheetGrid::setPicture(int row, int column, const QString &path)
     if (!m_fault.isEmpty())
         return false;
     if (row < 0 || row >= WorkbookLimits::Rows)
-        return fail(QStringLiteral("超过 %1 行").arg(WorkbookLimits::Rows));
+        return fail(tooManyRows());
     auto it = m_pictures.find(row);
     if (it == m_pictures.end() || column < it->column)
         m_pictures.insert(row, {column, path});
     m_rows = std::max(m_rows, row + 1);
     if (qint64(m_rows) * (m_columns + 1) > WorkbookLimits::Cells)
-        return fail(QStringLiteral("超过 %1 个单元格").arg(WorkbookLimits::Cells));
+        return fail(tooManyCells());
     return true;
 }
 

@@ -21,6 +21,9 @@ public:
     bool setPicture(int row, int column, const QString &path);
 
     QString fault() const { return m_fault; }
+    // The faults of the bounds, for a reader that meets one before its cells come here.
+    static QString tooManyRows();
+    static QString tooManyCells();
     bool holdsCells() const { return !m_cells.isEmpty(); }
 
     struct Block {
