@@ -2,6 +2,7 @@
 #include "common/WorkbookFiles.h"
 #include "readers/workbook/WorkbookImport.h"
 #include "readers/workbook/WorkbookLimits.h"
+#include "readers/workbook/WorkbookPicture.h"
 #include "readers/workbook/ZipArchive.h"
 
 #include <QFile>
@@ -139,6 +140,29 @@ private slots:
         }
         QVERIFY(read.outcome == WorkbookImport::Outcome::Refused);
         QVERIFY2(read.message.contains(fault), qPrintable(read.message));
+    }
+
+    // A picture's path with slashes side by side, on the way to the workbook or inside it, names
+    // the picture as the file system would read such a path (it was "找不到这个文件").
+    void doubledSlashesInAPicturePath_data()
+    {
+        QTest::addColumn<QString>("inside");
+        QTest::newRow("after the workbook's name") << "//xl/media/image1.png";
+        QTest::newRow("inside the workbook") << "/xl//media/image1.png";
+        QTest::newRow("on the way to it") << "/xl/media/image1.png";
+    }
+    void doubledSlashesInAPicturePath()
+    {
+        QFETCH(QString, inside);
+        QVERIFY(writeXlsx(at("slashes.xlsx"), {{QStringLiteral("表"), {{"姓名"}}, {}, {}}},
+                          {{QStringLiteral("xl/media/image1.png"), png(Qt::red)}}));
+        const QString path = QTest::currentDataTag() == QByteArray("on the way to it")
+            ? dir.path() + QStringLiteral("//slashes.xlsx") + inside
+            : at("slashes.xlsx") + inside;
+        const std::optional<WorkbookPicture::Location> location = WorkbookPicture::split(path);
+        QVERIFY(location);
+        QCOMPARE(location->member, QStringLiteral("xl/media/image1.png"));
+        QVERIFY(WorkbookPicture::open(*location).device);
     }
 
     // A member changed after it was packed (学生2 made 学生9, as a disk or a hand may do) is

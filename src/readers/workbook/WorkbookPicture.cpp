@@ -35,7 +35,9 @@ std::optional<Location> split(const QString &path)
         if (::stat(QFile::encodeName(path.left(slash)).constData(), &status) != 0)
             return std::nullopt;
         if (S_ISREG(status.st_mode)) {
-            const QString member = path.mid(slash + 1);
+            // Slashes side by side are one, inside the workbook as on the way to it.
+            const QString member =
+                path.mid(slash + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
             if (!isPlainMemberName(member))
                 return std::nullopt;
             return Location{path.left(slash), member};

@@ -30,8 +30,9 @@ struct Location {
     QString member;
 };
 // Splits a path into the workbook and the member it names: the first regular file on its way (the
-// path itself not being one) and the rest. None for a path the file system resolves, or that meets
-// no regular file on its way.
+// path itself not being one) and the rest, slashes side by side in it read as one, as the file
+// system reads them. None for a path the file system resolves, or that meets no regular file on
+// its way.
 std::optional<Location> split(const QString &path);
 
 struct Opened {
