@@ -37,6 +37,9 @@ namespace {
 // Writes a row the check names, as the batch command writes it.
 QString problemLine(const PictureProblem &problem)
 {
+    // A row without a path is named by its number alone (a note on one of its cells).
+    if (problem.path.isEmpty())
+        return QStringLiteral("第 %1 行：%2").arg(problem.row).arg(problem.reason);
     return QStringLiteral("第 %1 行 %2：%3").arg(problem.row).arg(problem.path, problem.reason);
 }
 
@@ -136,6 +139,9 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
             return false;
         }
         table.importBlock(read.rows, JobPaths::folderOf(options.listFile));
+        table.setCellNotes(read.cellNotes);
+        if (!read.notes.isEmpty() && !options.quiet)
+            err << read.notes << '\n';
         // Pictures the sheet held went into a column of their own: the command says which, when it
         // is not the one the pictures are printed from.
         if (read.pictures > 0 && JobCutter::columnIndex(options.roles.locationColumn) != read.pictureColumn
@@ -217,12 +223,13 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
         options.check ? CheckDepth::Decoding : CheckDepth::Headers);
     if (const int code = stopped(err, options.check ? QStringLiteral("检查没有做完。") : nothingWritten))
         return code;
-    int warnings = 0;
+    int warnings = 0, notes = 0; // the notes are warnings too
     QSet<QString> told;
     for (const PictureProblem &problem : problems) {
         told.insert(problemLine(problem));
         err << problemLine(problem) << '\n';
         warnings += problem.warning ? 1 : 0;
+        notes += problem.note ? 1 : 0;
     }
     if (options.check) {
         // Warnings do not hold a print up: a list of them alone passes.
@@ -231,9 +238,11 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
                              : QStringLiteral("检查了 %1 行：%2 行的图片不能完整打印")
                                    .arg(table.rowCount())
                                    .arg(failing))
-            << (warnings == 0 ? QStringLiteral("。")
-                              : QStringLiteral("；%1 张图片分辨率不足，印出来会模糊。").arg(warnings))
-            << '\n';
+            << (warnings == notes
+                    ? QString()
+                    : QStringLiteral("；%1 张图片分辨率不足，印出来会模糊").arg(warnings - notes))
+            << (notes == 0 ? QString() : QStringLiteral("；%1 个单元格在表格文件里就是空的").arg(notes))
+            << QStringLiteral("。") << '\n';
         err.flush();
         return failing == 0 ? 0 : 3;
     }

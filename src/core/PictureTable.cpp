@@ -75,6 +75,7 @@ void PictureTable::clearRows()
         return;
     beginRemoveRows(QModelIndex(), 0, int(m_rows.size()) - 1);
     m_rows.clear();
+    m_notes.clear();
     endRemoveRows();
 }
 
@@ -102,6 +103,7 @@ void PictureTable::setCellText(int row, int column, const QString &text)
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
         return;
     m_rows[row][column] = text;
+    m_notes.removeIf([&](const CellNote &note) { return note.row == row && note.column == column; });
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
@@ -112,6 +114,9 @@ void PictureTable::deleteRow(int row)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
+    m_notes.removeIf([&](const CellNote &note) { return note.row == row; });
+    for (CellNote &note : m_notes)
+        note.row -= note.row > row ? 1 : 0;
     endRemoveRows();
 }
 
@@ -123,6 +128,9 @@ void PictureTable::deleteColumn(int column)
     m_columns.removeAt(column);
     for (QStringList &row : m_rows)
         row.removeAt(column);
+    m_notes.removeIf([&](const CellNote &note) { return note.column == column; });
+    for (CellNote &note : m_notes)
+        note.column -= note.column > column ? 1 : 0;
     endRemoveColumns();
 }
 
@@ -173,6 +181,7 @@ void PictureTable::setTable(const QList<Column> &columns, const QList<QStringLis
     beginResetModel();
     m_columns = columns;
     m_rows.clear();
+    m_notes.clear();
     m_rows.reserve(rows.size());
     for (const QStringList &row : rows)
         m_rows.append(fitted(row));

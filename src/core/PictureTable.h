@@ -64,6 +64,18 @@ public:
     QString pathFolder() const { return m_pathFolder; }
     void setPathFolder(const QString &folder) { m_pathFolder = folder; }
 
+    // A note on a cell from where the table was read (a workbook's formula without a stored
+    // result), which the check before printing tells on the cell's row. A note goes with its cell:
+    // a changed cell loses it, a deleted row or column takes its notes along and moves the others,
+    // a new table has none.
+    struct CellNote {
+        int row = 0, column = 0; // from 0
+        QString text;            // in Chinese
+        bool operator==(const CellNote &) const = default;
+    };
+    void setCellNotes(const QList<CellNote> &notes) { m_notes = notes; }
+    QList<CellNote> cellNotes() const { return m_notes; }
+
     QItemSelectionModel *selectionModel() const { return m_selection; }
 
     // Qt's model interface.
@@ -83,5 +95,6 @@ private:
     QList<Column> m_columns;
     QList<QStringList> m_rows; // each row holds exactly m_columns.size() texts
     QString m_pathFolder;
+    QList<CellNote> m_notes;
     QItemSelectionModel *m_selection;
 };

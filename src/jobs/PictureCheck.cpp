@@ -137,6 +137,9 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
     }
 
     const QStringList captionColumns = JobCutter::captionColumnList(roles.captionColumns);
+    QHash<int, QStringList> notesOfRow;
+    for (const PictureTable::CellNote &note : table.cellNotes())
+        notesOfRow[note.row].append(note.text);
     QList<PictureProblem> problems;
     for (int row = 0; row < table.rowCount(); ++row) {
         bool badCount = false;
@@ -152,6 +155,9 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
             }
             continue;
         }
+        // What the reading of the table noted on a cell of the row: told, not holding the print up.
+        for (const QString &note : notesOfRow.value(row))
+            problems.append({row + 1, path, note, true, true});
         if (badCount)
             problems.append({row + 1, path,
                              QStringLiteral("“%1”一栏的“%2”不是 0 到 %3 之间的整数，只打印 1 张")

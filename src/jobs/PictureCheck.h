@@ -21,6 +21,9 @@ struct PictureProblem {
     // The card prints whole, but may disappoint: a picture of too few pixels for the size it is
     // printed at. Told, but no reason to hold the print up.
     bool warning = false;
+    // A warning that is no picture's: what the reading of the table noted on a cell of the row
+    // (PictureTable::cellNotes, such as a formula without a stored result).
+    bool note = false;
 };
 
 // Fewer dots per inch than this on paper, and a photo looks soft or blocky.

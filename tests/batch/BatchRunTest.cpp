@@ -162,6 +162,43 @@ private slots:
                                   "检查了 1 行：图片都能完整打印；1 张图片分辨率不足，印出来会模糊。")}));
     }
 
+    // A workbook whose formulas a library left without stored results (the office suite would
+    // compute them): the command says which cells when it reads the sheet, and the check names
+    // their rows, a warning that does not hold the print up.
+    void formulasWithoutResultsAreTold()
+    {
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("成绩.xlsx"));
+        WorkbookFiles::Members members = WorkbookFiles::xlsxMembers(
+            {{QStringLiteral("表"),
+              {{"序号", "图片名全称", "图片类别", "图片说明", "总分"}, {"1", "", "甲", "张三"}},
+              {},
+              {}}});
+        for (auto &[name, bytes] : members)
+            if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+                bytes
+                    .replace("</row></sheetData>",
+                             "<c r=\"E2\"><f>SUM(A2:A2)</f></c></row><row r=\"3\"><c r=\"A3\"><v>2</v></c>"
+                             "<c r=\"E3\"><f t=\"shared\" ref=\"E3:E4\" si=\"0\">A3*2</f></c></row>"
+                             "<row r=\"4\"><c r=\"A4\"><v>3</v></c><c r=\"E4\"><f t=\"shared\" si=\"0\"/></c>"
+                             "<c r=\"F4\" t=\"str\"><f>\"\"</f><v></v></c></row></sheetData>");
+        QVERIFY(WorkbookFiles::writeZip(book, members));
+        const Run checked = runBatch({QStringLiteral("--check"), QStringLiteral("--caption"),
+                                      QStringLiteral("5"), book},
+                                     QString());
+        QCOMPARE(checked.exitCode, 0);
+        const QString column = QStringLiteral(
+            "“总分”一栏的公式没有保存结果，印出来是空的（表格文件第 %1 行 E 列）");
+        QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("第 2 行 E 列、第 3 行 E 列、第 4 行 E 列的公式没有保存结果"
+                                             "（用表格软件打开并保存一次，就会算出结果）"),
+                              QStringLiteral("第 1 行：") + column.arg(2),
+                              QStringLiteral("第 2 行：") + column.arg(3),
+                              QStringLiteral("第 3 行：") + column.arg(4),
+                              QStringLiteral(
+                                  "检查了 3 行：图片都能完整打印；3 个单元格在表格文件里就是空的。")}));
+    }
+
     // The same folder search as the desktop program: a folder's pictures before its subfolders,
     // in name order, the holding folder as category; the table goes out as table text and comes
     // back in as a list.

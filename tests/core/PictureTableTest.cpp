@@ -150,6 +150,23 @@ private slots:
         QCOMPARE(table.columnCount(), 1);
         QCOMPARE(table.cellText(0, 1), QString()); // long rows are cut
     }
+
+    // A cell's note goes with the cell: a deleted row or column before it moves it, its own
+    // change or deletion takes it away, a new table has none.
+    void notesGoWithTheirCells()
+    {
+        PictureTable table;
+        table.importBlock({{"a", "b", "c"}, {"1", "", ""}, {"2", "", ""}, {"3", "", ""}});
+        table.setCellNotes({{0, 2, "甲"}, {1, 1, "乙"}, {2, 2, "丙"}});
+        table.deleteRow(0);
+        QCOMPARE(table.cellNotes(), (QList<PictureTable::CellNote>{{0, 1, "乙"}, {1, 2, "丙"}}));
+        table.deleteColumn(0);
+        QCOMPARE(table.cellNotes(), (QList<PictureTable::CellNote>{{0, 0, "乙"}, {1, 1, "丙"}}));
+        table.setCellText(0, 0, QStringLiteral("90"));
+        QCOMPARE(table.cellNotes(), (QList<PictureTable::CellNote>{{1, 1, "丙"}}));
+        table.importBlock({{"a"}, {"1"}});
+        QVERIFY(table.cellNotes().isEmpty());
+    }
 };
 
 QUILLMERE_TEST(PictureTableTest)

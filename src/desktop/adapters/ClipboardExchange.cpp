@@ -130,7 +130,9 @@ bool ClipboardExchange::openWorkbook(const QString &path)
     if (read.outcome != WorkbookImport::Outcome::Read)
         return false;
     m_table.importBlock(read.rows, JobPaths::folderOf(path));
+    m_table.setCellNotes(read.cellNotes);
     if (m_status)
-        m_status(QStringLiteral("已打开“%1”的%2。").arg(QFileInfo(path).fileName(), read.summary()));
+        m_status(QStringLiteral("已打开“%1”的%2。").arg(QFileInfo(path).fileName(), read.summary())
+                 + (read.notes.isEmpty() ? QString() : read.notes + QStringLiteral("。")));
     return true;
 }

@@ -22,12 +22,16 @@ PictureCheckWindow::PictureCheckWindow(const QList<PictureProblem> &problems,
 
     const auto warnings = std::count_if(problems.begin(), problems.end(),
                                         [](const PictureProblem &problem) { return problem.warning; });
+    const auto notes = std::count_if(problems.begin(), problems.end(),
+                                     [](const PictureProblem &problem) { return problem.note; });
     QString told = m_warningsOnly
         ? QString()
         : QStringLiteral("下面 %1 处不能完整打印：这些卡片只印出说明文字，或说明文字里有字会印成方框。")
               .arg(problems.size() - warnings);
-    if (warnings > 0)
-        told += QStringLiteral("%1 张图片的像素太少，照常打印，但印出来会模糊。").arg(warnings);
+    if (warnings > notes)
+        told += QStringLiteral("%1 张图片的像素太少，照常打印，但印出来会模糊。").arg(warnings - notes);
+    if (notes > 0)
+        told += QStringLiteral("%1 个单元格在表格文件里就是空的（原因一栏说明），照常打印。").arg(notes);
     auto *notice = new QLabel(told + QStringLiteral("双击一行可以在清单中选中它。"), this);
     notice->setObjectName(QStringLiteral("标签_检查说明"));
     notice->setWordWrap(true);

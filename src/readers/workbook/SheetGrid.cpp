@@ -71,9 +71,18 @@ bool SheetGrid::setPicture(int row, int column, const QString &path)
     return true;
 }
 
+void SheetGrid::noteFormulaWithoutResult(int row, int column)
+{
+    // Each is a cell of the sheet's part, which the part's bound already holds; a list of the
+    // cells a table could hold is all that is ever told.
+    if (row >= 0 && column >= 0 && m_formulasWithoutResult.size() < WorkbookLimits::Cells)
+        m_formulasWithoutResult.append({row, column});
+}
+
 SheetGrid::Block SheetGrid::block() const
 {
     Block block;
+    block.formulasWithoutResult = m_formulasWithoutResult;
     if (m_rows == 0)
         return block;
     const int rows = m_rows;

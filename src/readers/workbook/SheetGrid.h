@@ -20,16 +20,25 @@ public:
     // Places a picture in (or anchors it at) a cell by its path. A row keeps its leftmost picture.
     bool setPicture(int row, int column, const QString &path);
 
+    // Notes a cell whose formula has no stored result (a library that leaves the computing to
+    // the office suite): it shows nothing here, and the reading says so.
+    void noteFormulaWithoutResult(int row, int column);
+
     QString fault() const { return m_fault; }
     // The faults of the bounds, for a reader that meets one before its cells come here.
     static QString tooManyRows();
     static QString tooManyCells();
     bool holdsCells() const { return !m_cells.isEmpty(); }
 
+    struct Place {
+        int row, column; // in the sheet, from 0 (the block's rows and columns are the sheet's)
+        bool operator==(const Place &) const = default;
+    };
     struct Block {
-        QList<QStringList> rows; // the titles first
-        int pictures = 0;        // rows given a picture
-        int pictureColumn = -1;  // the column the pictures went into (from 0), -1 without any
+        QList<QStringList> rows;            // the titles first
+        int pictures = 0;                   // rows given a picture
+        int pictureColumn = -1;             // the column the pictures went into (from 0), -1 without any
+        QList<Place> formulasWithoutResult; // in the sheet's order, also beyond the block's cells
     };
     // Lays the cells out as the block. The pictures go into the column titled "图片名全称" (the
     // program's own path column), or a column of that title added after the last. A picture in
@@ -50,8 +59,9 @@ private:
     QHash<quint64, QString> m_cells; // only cells that hold text
     QList<Merge> m_merges;
     QHash<int, Picture> m_pictures; // by row
-    int m_rows = 0;                 // one past the last row that holds something
-    int m_columns = 0;              // one past the last column that holds text
+    QList<Place> m_formulasWithoutResult;
+    int m_rows = 0;    // one past the last row that holds something
+    int m_columns = 0; // one past the last column that holds text
     qint64 m_characters = 0;
     QString m_fault;
 };

@@ -15,6 +15,44 @@ QString named(const QStringList &names, const QList<int> &which)
     return shown.join(QStringLiteral("、"));
 }
 
+// Gives a column's letters as a spreadsheet names it: A … Z, AA ….
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+QString cellName(const SheetGrid::Place &place)
+{
+    return QStringLiteral("第 %1 行 %2 列").arg(place.row + 1).arg(columnLetters(place.column));
+}
+
+// Tells the cells whose formula has no stored result: the status line names the first few, the
+// table each one it holds.
+void noteFormulas(const SheetGrid::Block &block, WorkbookImport &result)
+{
+    const QList<SheetGrid::Place> &cells = block.formulasWithoutResult;
+    if (cells.isEmpty())
+        return;
+    constexpr qsizetype Named = 3;
+    QStringList names;
+    for (qsizetype i = 0; i < std::min(Named, cells.size()); ++i)
+        names << cellName(cells.at(i));
+    result.notes = names.join(QStringLiteral("、"))
+        + (cells.size() > Named ? QStringLiteral("等 %1 个单元格").arg(cells.size()) : QString())
+        + QStringLiteral("的公式没有保存结果（用表格软件打开并保存一次，就会算出结果）");
+    const QStringList titles = block.rows.value(0);
+    for (const SheetGrid::Place &place : cells) {
+        if (place.row < 1 || place.row >= block.rows.size() || place.column >= titles.size())
+            continue;
+        result.cellNotes.append({place.row - 1, place.column,
+                                 QStringLiteral("“%1”一栏的公式没有保存结果，印出来是空的（表格文件%2）")
+                                     .arg(titles.at(place.column), cellName(place))});
+    }
+}
+
 } // namespace
 
 WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, Prompter *prompter)
@@ -81,6 +119,7 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
     result.pictures = block->pictures;
     result.pictureColumn = block->pictureColumn;
     result.sheet = names.at(sheet);
+    noteFormulas(*block, result);
     return result;
 }
 

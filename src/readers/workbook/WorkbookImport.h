@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PictureTable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,12 +24,17 @@ struct WorkbookImport {
     int pictures = 0;
     int pictureColumn = -1; // from 0
     QString message;
+    // What the reading noted: cells whose formula has no stored result, each named by its row
+    // and column in the sheet ("第 11 行 E 列的公式没有保存结果"); "" when none.
+    QString notes;
+    // The same cells as the table holds them, for PictureTable::setCellNotes.
+    QList<PictureTable::CellNote> cellNotes;
 
     // Reads the sheet `wanted` of the workbook at `path`: a sheet's name, or its number among all
     // the sheets (from 1); "" for the first that holds cells.
     static WorkbookImport read(const QString &path, const QString &wanted, Prompter *prompter);
 
     // Gives what the status line says after the reading:
-    // "工作表“一班”：40 行，照片 38 张在第 5 列“图片名全称”".
+    // "工作表“一班”：40 行，照片 38 张在第 5 列“图片名全称”" (the notes are told after it).
     QString summary() const;
 };

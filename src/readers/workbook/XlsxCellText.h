@@ -14,12 +14,14 @@ class XmlPart;
 
 // A cell of an .xlsx sheet as the sheet stores it, gathered while the sheet is walked.
 struct XlsxCell {
-    QString type;          // its "t": "s", "inlineStr", "str", "e", "b", "d", or a number
-    int style = 0;         // its "s", an index into the styles' cell formats
-    int valueMetadata = 0; // its "vm", from 1; 0 for none
-    QString value;         // its <v>
-    QString formula;       // its <f>
-    QString inlineText;    // its <is>, as plainText() gives it
+    QString type;            // its "t": "s", "inlineStr", "str", "e", "b", "d", or a number
+    int style = 0;           // its "s", an index into the styles' cell formats
+    int valueMetadata = 0;   // its "vm", from 1; 0 for none
+    QString value;           // its <v>
+    QString formula;         // its <f>
+    QString inlineText;      // its <is>, as plainText() gives it
+    bool hasFormula = false; // an <f>, even an empty one (a shared formula's other cells)
+    bool hasValue = false;   // a <v>, even an empty one (a formula's empty text)
 };
 
 // Gives what an .xlsx cell shows, by its type: a shared string, an inline string, a number as its

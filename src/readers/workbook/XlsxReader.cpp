@@ -158,11 +158,15 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                         part.attribute(QLatin1String("vm")).toInt(),
                         {},
                         {},
-                        {}};
+                        {},
+                        false,
+                        false};
             } else if (name == QLatin1String("v")) {
                 reading = Value;
+                cell.hasValue = true;
             } else if (name == QLatin1String("f")) {
                 reading = Formula;
+                cell.hasFormula = true;
             } else if (name == QLatin1String("is")) {
                 if (!XlsxCellText::plainText(part, &cell.inlineText)) {
                     *fault = part.fault().isEmpty() ? XlsxCellText::tooMuchText() : part.fault();
@@ -203,6 +207,8 @@ bool XlsxReader::readCells(int sheet, SheetGrid &grid, QString *fault) const
                 }
                 continue;
             }
+            if (cell.hasFormula && !cell.hasValue && cell.type != QLatin1String("inlineStr"))
+                grid.noteFormulaWithoutResult(int(row), column);
             const std::optional<QString> text = texts->shown(cell);
             if (!text) {
                 *fault = QStringLiteral("工作表“%1”的单元格指向不存在的文字").arg(sheetName);
