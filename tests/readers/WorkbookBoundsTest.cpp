@@ -165,6 +165,55 @@ private slots:
         QVERIFY(WorkbookPicture::open(*location).device);
     }
 
+    // A sheet of pictures and no cells (photos pasted onto an empty sheet, four to a row) gives
+    // them as a list, as dropped pictures come in: one row each, in reading order, not
+    // "没有一张工作表有内容".
+    void picturesWithoutCells()
+    {
+        const auto anchor = [](int row, int column, int picture) {
+            return QStringLiteral(
+                       "<xdr:oneCellAnchor><xdr:from><xdr:col>%2</xdr:col><xdr:colOff>0</xdr:colOff>"
+                       "<xdr:row>%1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"1\" cy=\"1\"/>"
+                       "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"%3\" name=\"图片 %3\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+                       "<xdr:blipFill><a:blip r:embed=\"rId%3\"/></xdr:blipFill></xdr:pic><xdr:clientData/>"
+                       "</xdr:oneCellAnchor>")
+                .arg(row)
+                .arg(column)
+                .arg(picture);
+        };
+        const QString drawing =
+            QStringLiteral(
+                "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">")
+            + anchor(5, 0, 3) + anchor(0, 2, 2) + anchor(0, 0, 1) + QStringLiteral("</xdr:wsDr>");
+        QVERIFY(writeXlsx(at("wall.xlsx"),
+                          {{QStringLiteral("封面"), {}, {}, {}},
+                           {QStringLiteral("照片墙"),
+                            {},
+                            QStringLiteral("<drawing r:id=\"rIdD\"/>"),
+                            {{"rIdD", "../drawings/drawing1.xml"}}}},
+                          {{QStringLiteral("xl/media/a.png"), png(Qt::red)},
+                           {QStringLiteral("xl/media/b.png"), png(Qt::green)},
+                           {QStringLiteral("xl/media/c.png"), png(Qt::blue)},
+                           {QStringLiteral("xl/drawings/drawing1.xml"), drawing.toUtf8()},
+                           {QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
+                            relationships({{"rId1", "../media/a.png"},
+                                           {"rId2", "../media/b.png"},
+                                           {"rId3", "../media/c.png"}})}}));
+        const WorkbookImport read = WorkbookImport::read(at("wall.xlsx"), QString(), nullptr);
+        QVERIFY2(read.outcome == WorkbookImport::Outcome::Read, qPrintable(read.message));
+        const QString inside = at("wall.xlsx") + QStringLiteral("/xl/media/");
+        QCOMPARE(read.rows,
+                 (QList<QStringList>{{"序号", "图片名全称", "图片类别", "图片说明"},
+                                     {"1", inside + "a.png", "照片墙", "a"},
+                                     {"2", inside + "b.png", "照片墙", "b"},
+                                     {"3", inside + "c.png", "照片墙", "c"}}));
+        QCOMPARE(read.sheet, QStringLiteral("照片墙"));
+        QCOMPARE(read.pictures, 3);
+        QCOMPARE(read.pictureColumn, 1);
+    }
+
     // A member changed after it was packed (学生2 made 学生9, as a disk or a hand may do) is
     // damage, told as such, not read as it now stands.
     void checksumMismatchIsDamage()

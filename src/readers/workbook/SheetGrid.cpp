@@ -4,6 +4,7 @@
 #include "readers/workbook/WorkbookLimits.h"
 
 #include <algorithm>
+#include <numeric>
 
 QString SheetGrid::tooManyRows()
 {
@@ -65,6 +66,10 @@ bool SheetGrid::setPicture(int row, int column, const QString &path)
     auto it = m_pictures.find(row);
     if (it == m_pictures.end() || column < it->column)
         m_pictures.insert(row, {column, path});
+    if (m_picturePlaces.size() < WorkbookLimits::Cells) {
+        m_picturePlaces.append({row, column});
+        m_picturePaths.append(path);
+    }
     m_rows = std::max(m_rows, row + 1);
     if (qint64(m_rows) * (m_columns + 1) > WorkbookLimits::Cells)
         return fail(tooManyCells());
@@ -83,8 +88,17 @@ SheetGrid::Block SheetGrid::block() const
 {
     Block block;
     block.formulasWithoutResult = m_formulasWithoutResult;
-    if (m_rows == 0)
+    if (m_cells.isEmpty()) {
+        QList<qsizetype> order(m_picturePlaces.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+            const Place &p = m_picturePlaces.at(a), &q = m_picturePlaces.at(b);
+            return p.row != q.row ? p.row < q.row : p.column < q.column;
+        });
+        for (const qsizetype i : std::as_const(order))
+            block.picturesAlone.append(m_picturePaths.at(i));
         return block;
+    }
     const int rows = m_rows;
     int columns = std::max(1, m_columns);
     block.rows.reserve(rows);

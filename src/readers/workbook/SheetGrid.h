@@ -17,7 +17,8 @@ public:
     // Adds a merged range, which gives its first cell's text to the first cell of every row it
     // spans.
     bool addMerge(int firstRow, int firstColumn, int lastRow, int lastColumn);
-    // Places a picture in (or anchors it at) a cell by its path. A row keeps its leftmost picture.
+    // Places a picture in (or anchors it at) a cell by its path. A row keeps its leftmost picture
+    // (a sheet without cells keeps them all).
     bool setPicture(int row, int column, const QString &path);
 
     // Notes a cell whose formula has no stored result (a library that leaves the computing to
@@ -39,6 +40,9 @@ public:
         int pictures = 0;                   // rows given a picture
         int pictureColumn = -1;             // the column the pictures went into (from 0), -1 without any
         QList<Place> formulasWithoutResult; // in the sheet's order, also beyond the block's cells
+        // A sheet of pictures and no cells has no rows: its pictures' paths instead, every one,
+        // in reading order (by row, then column).
+        QStringList picturesAlone;
     };
     // Lays the cells out as the block. The pictures go into the column titled "图片名全称" (the
     // program's own path column), or a column of that title added after the last. A picture in
@@ -59,6 +63,8 @@ private:
     QHash<quint64, QString> m_cells; // only cells that hold text
     QList<Merge> m_merges;
     QHash<int, Picture> m_pictures; // by row
+    QList<Place> m_picturePlaces;   // every picture's, for a sheet without cells
+    QStringList m_picturePaths;     // in the order of m_picturePlaces
     QList<Place> m_formulasWithoutResult;
     int m_rows = 0;    // one past the last row that holds something
     int m_columns = 0; // one past the last column that holds text

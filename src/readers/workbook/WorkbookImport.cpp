@@ -40,7 +40,8 @@ void noteFormulas(const SheetGrid::Block &block, WorkbookImport &result)
     QStringList names;
     for (qsizetype i = 0; i < std::min(Named, cells.size()); ++i)
         names << cellName(cells.at(i));
-    result.notes = names.join(QStringLiteral("、"))
+    result.notes += (result.notes.isEmpty() ? QString() : QStringLiteral("；"))
+        + names.join(QStringLiteral("、"))
         + (cells.size() > Named ? QStringLiteral("等 %1 个单元格").arg(cells.size()) : QString())
         + QStringLiteral("的公式没有保存结果（用表格软件打开并保存一次，就会算出结果）");
     const QStringList titles = block.rows.value(0);
@@ -51,6 +52,24 @@ void noteFormulas(const SheetGrid::Block &block, WorkbookImport &result)
                                  QStringLiteral("“%1”一栏的公式没有保存结果，印出来是空的（表格文件%2）")
                                      .arg(titles.at(place.column), cellName(place))});
     }
+}
+
+// Lays out the pictures of a sheet without cells as dropped pictures come into the list: one row
+// each, numbered, with the program's own columns, the sheet as their category and the picture's
+// name without its suffix as its caption.
+void listPictures(SheetGrid::Block &block, const QString &sheet, WorkbookImport &result)
+{
+    block.rows = {{QStringLiteral("序号"), QStringLiteral("图片名全称"), QStringLiteral("图片类别"),
+                   QStringLiteral("图片说明")}};
+    for (const QString &path : std::as_const(block.picturesAlone)) {
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype point = name.lastIndexOf(QLatin1Char('.'));
+        block.rows.append(
+            {QString::number(block.rows.size()), path, sheet, point < 0 ? name : name.left(point)});
+    }
+    block.pictures = int(block.picturesAlone.size());
+    block.pictureColumn = 1;
+    result.notes = QStringLiteral("这张工作表没有表格，只有图片：每张图片列为一行");
 }
 
 } // namespace
@@ -86,7 +105,16 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
             return refuse(QStringLiteral("没有工作表“%1”（有：%2）").arg(wanted, named(names, all)));
         }
     } else if (withCells.isEmpty()) {
-        return refuse(QStringLiteral("没有一张工作表有内容"));
+        // No sheet holds cells: the first that holds pictures gives them as a list.
+        for (int i = 0; i < names.size() && sheet < 0; ++i) {
+            std::optional<SheetGrid::Block> pictures = book->read(i, &fault);
+            if (!pictures)
+                return refuse(fault);
+            if (!pictures->picturesAlone.isEmpty())
+                sheet = i;
+        }
+        if (sheet < 0)
+            return refuse(QStringLiteral("没有一张工作表有内容"));
     } else if (withCells.size() == 1) {
         sheet = withCells.first();
     } else if (!prompter) {
@@ -109,9 +137,11 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
         }
         sheet = withCells.at(chosen);
     }
-    const std::optional<SheetGrid::Block> block = book->read(sheet, &fault);
+    std::optional<SheetGrid::Block> block = book->read(sheet, &fault);
     if (!block)
         return refuse(fault);
+    if (block->rows.isEmpty() && !block->picturesAlone.isEmpty())
+        listPictures(*block, names.at(sheet), result);
     if (block->rows.isEmpty())
         return refuse(QStringLiteral("工作表“%1”没有内容").arg(names.at(sheet)));
     result.outcome = Outcome::Read;
