@@ -130,7 +130,11 @@ bool fillTable(const BatchOptions &options, PictureTable &table, QTextStream &er
         return true;
     }
     if (Workbook::isWorkbookName(options.listFile) || !options.sheet.isEmpty()) {
-        const WorkbookImport read = WorkbookImport::read(options.listFile, options.sheet, nullptr);
+        // Reading a workbook is a phase like the others: a stop signal ends it at once.
+        const WorkbookImport read = WorkbookImport::read(options.listFile, options.sheet, nullptr,
+                                                         [] { return StopSignals::received() == 0; });
+        if (read.outcome == WorkbookImport::Outcome::Cancelled)
+            return false;
         if (read.outcome != WorkbookImport::Outcome::Read) {
             err << read.message;
             if (read.outcome == WorkbookImport::Outcome::ChoiceNeeded)
@@ -180,8 +184,11 @@ int runBatch(const BatchOptions &given, QTextStream &out, QTextStream &err, bool
     if (const int code = stopped(err, nothingWritten)) // while the options or the job were read
         return code;
     PictureTable table;
-    if (!fillTable(options, table, err))
+    if (!fillTable(options, table, err)) {
+        if (const int code = stopped(err, nothingWritten))
+            return code;
         return 1;
+    }
     if (const int code = stopped(err, nothingWritten))
         return code;
     if (options.printTable) {

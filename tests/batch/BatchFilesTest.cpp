@@ -2,6 +2,7 @@
 #include "common/PdfInfo.h"
 #include "common/TestRegistry.h"
 #include "common/Traced.h"
+#include "common/WorkbookFiles.h"
 #include "jobs/SavedJob.h"
 
 #include <QMap>
@@ -409,6 +410,9 @@ private slots:
             << QStringList{"--job", "J", "--check"} << QStringList{"J"} << int(SIGTERM) << "什么也没有写";
         QTest::newRow("saving a job")
             << QStringList{"L", "--save-job", "S"} << QStringList{"."} << int(SIGINT) << "作业已经完整保存";
+        // the workbook's sheet is damaged at its end: read on, it would be refused as damaged
+        QTest::newRow("reading a workbook")
+            << QStringList{"W", "--print-table"} << QStringList{"W"} << int(SIGTERM) << "什么也没有写";
         QTest::newRow("checking") << QStringList{"--check", "L"} << QStringList{"F/d05/照片.jpg"}
                                   << int(SIGTERM) << "检查没有做完";
         // the check reads the header, then decodes: a signal at each
@@ -443,11 +447,15 @@ private slots:
         QCOMPARE(job.save(jobFile), QString());
         const QString saved = dir.filePath(QStringLiteral("S.qmjob"));
         const QString out = dir.filePath(QStringLiteral("O"));
-        const QMap<QString, QString> paths{{"F", folder},
-                                           {"L", list},
-                                           {"J", jobFile},
-                                           {"S", saved},
-                                           {"O", out}};
+        const QString workbook = dir.filePath(QStringLiteral("W.xlsx"));
+        WorkbookFiles::Members members = WorkbookFiles::xlsxMembers(
+            {{QStringLiteral("表"), {{"姓名"}, {"甲"}}, {}, {}}});
+        for (auto &[name, bytes] : members)
+            if (name == QLatin1String("xl/worksheets/sheet1.xml"))
+                bytes.chop(5);
+        QVERIFY(WorkbookFiles::writeZip(workbook, members));
+        const QMap<QString, QString> paths{{"W", workbook}, {"F", folder}, {"L", list},
+                                           {"J", jobFile},  {"S", saved},  {"O", out}};
         for (QString &option : options)
             option = paths.value(option, option);
         QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"),

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -306,6 +307,26 @@ private slots:
         QVERIFY(prompter.calls.isEmpty());
         QCOMPARE(window->statusText(),
                  QStringLiteral("已打开“名单.xlsx”的工作表“名单”：3 行，照片 3 张在第 4 列“图片名全称”。"));
+    }
+
+    // "停止" pressed while a workbook is read ends the reading: the table stays as it was. The
+    // press is an event waiting when the reading starts, taken as soon as the reading lets
+    // events through.
+    void openingCancelled()
+    {
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("名单.xlsx"));
+        QVERIFY(WorkbookFiles::writeWpsRoster(book, {"王小明"}, {WorkbookFiles::png(Qt::red)}));
+        const QList<QStringList> before = window->table()->rows();
+        bool clicked = false;
+        QTimer::singleShot(0, window.get(), [&] { clicked = click(u"按钮_文件夹停止搜索"); });
+        prompter.files = {book};
+        menu(QStringLiteral("打开表格文件…"));
+        QCOMPARE(window->table()->rows(), before);
+        QCOMPARE(window->statusText(), QStringLiteral("已停止打开“名单.xlsx”。"));
+        QVERIFY(clicked);
+        QVERIFY(prompter.calls.isEmpty());
+        QVERIFY(!state->busy);
     }
 
     // Several sheets with cells: the window asks which, by their names; no answer changes nothing.

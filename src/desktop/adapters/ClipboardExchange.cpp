@@ -4,11 +4,13 @@
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 #include "core/TableText.h"
+#include "desktop/adapters/EventsThrough.h"
 #include "jobs/JobPaths.h"
 #include "readers/workbook/Workbook.h"
 #include "readers/workbook/WorkbookImport.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -119,7 +121,24 @@ bool ClipboardExchange::openWorkbook(const QString &path)
 {
     if (refusedWhileBusy())
         return false;
-    const WorkbookImport read = WorkbookImport::read(path, QString(), &m_prompter);
+    // Reading a large workbook takes a while: events go through as it reads, so that "停止", or
+    // closing the window, ends it (the table stays as it was), and other work is refused meanwhile.
+    BusyScope busy(m_state);
+    m_state.stopRequested = false;
+    if (m_status)
+        m_status(QStringLiteral("正在打开“%1”……（按“停止”可以取消）").arg(QFileInfo(path).fileName()));
+    QElapsedTimer sinceEvents;
+    const WorkbookImport read = WorkbookImport::read(path, QString(), &m_prompter, [this, &sinceEvents] {
+        if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 50) {
+            letEventsThrough();
+            sinceEvents.start();
+        }
+        return !m_state.stopRequested && !m_state.quitting;
+    });
+    if (read.outcome == WorkbookImport::Outcome::Cancelled && m_status)
+        m_status(m_state.quitting || m_state.stopRequested
+                     ? QStringLiteral("已停止打开“%1”。").arg(QFileInfo(path).fileName())
+                     : QString());
     if (read.outcome == WorkbookImport::Outcome::Refused) {
         if (m_status)
             m_status(read.message);

@@ -25,7 +25,8 @@ bool isTextName(const QString &path)
 // Tells a workbook's kind and opens its reader, the one place that does: by the content, whatever
 // the file is called, and the text formats, which have no mark, by their name. A new kind is a
 // reader implementing SheetSource and a line here.
-std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString *fault)
+std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString *fault,
+                                      std::function<bool()> goingOn)
 {
     const QByteArray head = file.peek(8);
     if (head.startsWith("PK\x03\x04")) {
@@ -36,6 +37,7 @@ std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString 
                                                                      fault);
         if (!archive)
             return nullptr;
+        archive->setGoingOn(std::move(goingOn));
         if (archive->entry(QStringLiteral("content.xml"))
             && !archive->entry(QStringLiteral("xl/workbook.xml")))
             return OdsReader::open(archive, fault);
@@ -70,7 +72,7 @@ QString Workbook::fileFilter()
 Workbook::Workbook(Workbook &&) noexcept = default;
 Workbook::~Workbook() = default;
 
-std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
+std::optional<Workbook> Workbook::open(const QString &path, QString *fault, std::function<bool()> goingOn)
 {
     const QFileInfo info(path);
     QFile file(path);
@@ -84,7 +86,7 @@ std::optional<Workbook> Workbook::open(const QString &path, QString *fault)
         return std::nullopt;
     }
     Workbook book;
-    book.m_source = sourceOf(path, file, fault);
+    book.m_source = sourceOf(path, file, fault, std::move(goingOn));
     if (!book.m_source)
         return std::nullopt;
     const QList<SheetSource::Sheet> sheets = book.m_source->sheets();

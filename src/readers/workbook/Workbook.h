@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,9 @@ public:
 
     // Opens the workbook and lists its sheets; none with the fault in Chinese (not a workbook,
     // damaged, protected by a password, beyond a bound).
-    static std::optional<Workbook> open(const QString &path, QString *fault);
+    // `goingOn` is asked as the parts are read; once it says no, the reading ends with a fault.
+    static std::optional<Workbook> open(const QString &path, QString *fault,
+                                        std::function<bool()> goingOn = {});
     Workbook(Workbook &&) noexcept;
     ~Workbook();
 

@@ -74,17 +74,21 @@ void listPictures(SheetGrid::Block &block, const QString &sheet, WorkbookImport 
 
 } // namespace
 
-WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, Prompter *prompter)
+WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, Prompter *prompter,
+                                    const std::function<bool()> &goingOn)
 {
     WorkbookImport result;
+    const auto stopped = [&] { return goingOn && !goingOn(); };
+    // A reading that was stopped is no fault of the file's: whatever it met is left untold.
     const auto refuse = [&](const QString &fault) {
-        result.outcome = Outcome::Refused;
-        result.message = QStringLiteral("无法打开表格文件“%1”：%2。").arg(path, fault);
+        result.outcome = stopped() ? Outcome::Cancelled : Outcome::Refused;
+        if (result.outcome == Outcome::Refused)
+            result.message = QStringLiteral("无法打开表格文件“%1”：%2。").arg(path, fault);
         return result;
     };
     QString fault;
-    const std::optional<Workbook> book = Workbook::open(path, &fault);
-    if (!book)
+    const std::optional<Workbook> book = Workbook::open(path, &fault, goingOn);
+    if (!book || stopped())
         return refuse(fault);
     const QStringList names = book->sheetNames();
     const QList<int> withCells = book->sheetsWithCells();
@@ -108,7 +112,7 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
         // No sheet holds cells: the first that holds pictures gives them as a list.
         for (int i = 0; i < names.size() && sheet < 0; ++i) {
             std::optional<SheetGrid::Block> pictures = book->read(i, &fault);
-            if (!pictures)
+            if (!pictures || stopped())
                 return refuse(fault);
             if (!pictures->picturesAlone.isEmpty())
                 sheet = i;
@@ -138,7 +142,7 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
         sheet = withCells.at(chosen);
     }
     std::optional<SheetGrid::Block> block = book->read(sheet, &fault);
-    if (!block)
+    if (!block || stopped())
         return refuse(fault);
     if (block->rows.isEmpty() && !block->picturesAlone.isEmpty())
         listPictures(*block, names.at(sheet), result);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Prompter;
 
 // A workbook read into the block the picture table imports, as the window and the batch command
@@ -16,7 +18,7 @@ struct WorkbookImport {
         Read,
         Refused,      // message names the file and the fault
         ChoiceNeeded, // several sheets hold cells and nobody could be asked
-        Cancelled,    // the user chose no sheet
+        Cancelled,    // the user chose no sheet, or the reading was stopped (`goingOn` said no)
     } outcome = Outcome::Refused;
     QList<QStringList> rows; // the titles first
     QString sheet;           // the sheet read
@@ -32,7 +34,10 @@ struct WorkbookImport {
 
     // Reads the sheet `wanted` of the workbook at `path`: a sheet's name, or its number among all
     // the sheets (from 1); "" for the first that holds cells.
-    static WorkbookImport read(const QString &path, const QString &wanted, Prompter *prompter);
+    // `goingOn` is asked as the workbook is read (a stop signal, the user cancelling); once it
+    // says no, the reading ends at once, Cancelled.
+    static WorkbookImport read(const QString &path, const QString &wanted, Prompter *prompter,
+                               const std::function<bool()> &goingOn = {});
 
     // Gives what the status line says after the reading:
     // "工作表“一班”：40 行，照片 38 张在第 5 列“图片名全称”" (the notes are told after it).

@@ -4,6 +4,7 @@
 
 XmlPart::XmlPart(const std::shared_ptr<ZipArchive> &archive, const QString &name)
     : m_name(name)
+    , m_archive(archive)
 {
     if (!archive->entry(name)) {
         m_missing = true;
@@ -22,6 +23,12 @@ bool XmlPart::next()
 {
     if (!m_member || !m_fault.isEmpty())
         return false;
+    // Whether to go on is asked at a part's start and every few thousand steps: often enough that
+    // a stop ends the reading at once, seldom enough to cost nothing.
+    if (m_steps++ % 4096 == 0 && !m_archive->goesOn()) {
+        m_fault = stoppedFault();
+        return false;
+    }
     while (!m_xml.atEnd()) {
         switch (m_xml.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -54,6 +61,11 @@ bool XmlPart::next()
     else if (m_xml.hasError())
         m_fault = QStringLiteral("其中的 %1 已损坏（%2）").arg(m_name, m_xml.errorString());
     return false;
+}
+
+QString XmlPart::stoppedFault()
+{
+    return QStringLiteral("读取已停止");
 }
 
 QString XmlPart::damaged() const

@@ -31,12 +31,16 @@ public:
     QString attribute(QLatin1StringView localName) const;
     int depth() const { return m_depth; }
     QString fault() const { return m_fault; }
+    // The fault of a part whose reading was stopped (ZipArchive::goesOn).
+    static QString stoppedFault();
 
 private:
     QString damaged() const;
 
     QString m_name;
+    std::shared_ptr<ZipArchive> m_archive;
     std::unique_ptr<ZipMember> m_member;
+    quint32 m_steps = 0; // since the reading last asked whether to go on
     QXmlStreamReader m_xml;
     int m_depth = 0;
     bool m_missing = false;

@@ -100,6 +100,7 @@ std::shared_ptr<ZipArchive> ZipArchive::open(const QString &path, QString *fault
             archives.erase(it);
             if (archive->m_modified == stamp.modified && archive->m_fileSize == stamp.size) {
                 archive->m_xmlBytes = 0;
+                archive->m_goingOn = {};
                 return std::shared_ptr<ZipArchive>(archive, &ZipArchive::giveBack);
             }
             delete archive; // the file changed since
@@ -129,6 +130,7 @@ std::shared_ptr<ZipArchive> ZipArchive::open(const QString &path, QString *fault
 
 void ZipArchive::giveBack(ZipArchive *archive)
 {
+    archive->m_goingOn = {}; // what it asked belongs to the reading that is over
     QMutexLocker lock(&keptOnes().mutex);
     auto &archives = keptOnes().archives;
     if (archives.size() >= KeptAtMost) {

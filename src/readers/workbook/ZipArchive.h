@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,11 @@ public:
 
     zip *handle() const { return m_zip; }
 
+    // Sets what tells whether the reading of the workbook is to go on (a stop signal, the user
+    // cancelling); each opening of the archive starts without one. XmlPart asks it as it parses.
+    void setGoingOn(std::function<bool()> goingOn) { m_goingOn = std::move(goingOn); }
+    bool goesOn() const { return !m_goingOn || m_goingOn(); }
+
     // Counts `bytes` of XML about to be parsed against WorkbookLimits::XmlBytes, which each
     // opening of the archive starts afresh; false once they would go beyond it.
     bool chargeXml(qint64 bytes) const;
@@ -56,4 +62,5 @@ private:
     qint64 m_modified; // the file's stamp when it was opened: a changed file is opened again
     qint64 m_fileSize;
     mutable qint64 m_xmlBytes = 0; // parsed since the archive was opened
+    std::function<bool()> m_goingOn;
 };
