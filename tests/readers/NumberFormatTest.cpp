@@ -79,6 +79,13 @@ private slots:
         QTest::newRow("the system's long date")
             << "[$-F800]dddd, mmmm dd, yyyy" << birthday << "2012年3月5日";
         QTest::newRow("a date format given no date") << "yyyy-mm-dd" << -3.0 << "-3";
+        QTest::newRow("negative percent") << "0%" << -0.5 << "-50%";
+        QTest::newRow("zero with thousands") << "#,##0" << 0.0 << "0";
+        QTest::newRow("a half with thousands and decimals") << "#,##0.00" << 0.5 << "0.50";
+        QTest::newRow("a text section after three") << "0;-0;0;@" << -7.0 << "-7";
+        QTest::newRow("Chinese locale tag")
+            << "[$-804]yyyy\"年\"m\"月\"d\"日\"" << birthday << "2012年3月5日";
+        QTest::newRow("a large number, fixed") << "0.00" << 123456789012.0 << "123456789012.00";
     }
     void codes()
     {
