@@ -190,8 +190,7 @@ private slots:
         const QString column = QStringLiteral(
             "“总分”一栏的公式没有保存结果，印出来是空的（表格文件第 %1 行 E 列）");
         QCOMPARE(checked.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 (QStringList{QStringLiteral("第 2 行 E 列、第 3 行 E 列、第 4 行 E 列的公式没有保存结果"
-                                             "（用表格软件打开并保存一次，就会算出结果）"),
+                 (QStringList{QStringLiteral("第 2 行 E 列、第 3 行 E 列、第 4 行 E 列的公式没有保存结果"),
                               QStringLiteral("第 1 行：") + column.arg(2),
                               QStringLiteral("第 2 行：") + column.arg(3),
                               QStringLiteral("第 3 行：") + column.arg(4),

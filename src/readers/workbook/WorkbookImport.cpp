@@ -43,7 +43,7 @@ void noteFormulas(const SheetGrid::Block &block, WorkbookImport &result)
     result.notes += (result.notes.isEmpty() ? QString() : QStringLiteral("；"))
         + names.join(QStringLiteral("、"))
         + (cells.size() > Named ? QStringLiteral("等 %1 个单元格").arg(cells.size()) : QString())
-        + QStringLiteral("的公式没有保存结果（用表格软件打开并保存一次，就会算出结果）");
+        + QStringLiteral("的公式没有保存结果");
     const QStringList titles = block.rows.value(0);
     for (const SheetGrid::Place &place : cells) {
         if (place.row < 1 || place.row >= block.rows.size() || place.column >= titles.size())
