@@ -140,6 +140,31 @@ private slots:
         QCOMPARE(NumberFormat::of(id, code).shown(value, false), shown);
     }
 
+    // Codes of every piece in every order, over the numbers at the edges of a double: each is
+    // rendered (the sanitizers watch the arithmetic) and never longer than a cell holds.
+    void anyCodeAnyNumber()
+    {
+        const QStringList pieces{"0",         "#",     "?",       ".",        ",",       "%",   "E+",
+                                 "e-",        "/",     "8",       "@",        "\"年\"",  "\\-", "_)",
+                                 "*x",        "[Red]", "[>=100]", "[$¥-804]", "[$-409]", "[h]", "[mm]",
+                                 "[ss]",      "y",     "m",       "d",        "h",       "s",   "AM/PM",
+                                 "上午/下午", "aaa",   "General", ";",        ".000"};
+        const QList<double> values{0.0,           -0.0,      1.0,   -1.0,        0.5,
+                                   1e-320,        1e15,      1e300, -1e300,      1.7e308,
+                                   2958465.99999, 2958466.0, 60.0,  0.999999999, 123456.789};
+        quint32 seed = 20120305;
+        for (int n = 0; n < 3000; ++n) {
+            QString code;
+            for (int k = 0, length = 1 + int(seed % 9); k < length; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                code += pieces.at(qsizetype(seed >> 8) % pieces.size());
+            }
+            const NumberFormat format = NumberFormat::of(200, code);
+            for (const double value : values)
+                QVERIFY2(format.shown(value, n % 2 == 0).size() <= 32767, qPrintable(code));
+        }
+    }
+
     void dateKinds()
     {
         QVERIFY(NumberFormat::builtIn(14).isDateTime());

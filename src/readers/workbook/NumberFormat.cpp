@@ -110,6 +110,10 @@ QString numberShown(const Section &s, double value)
         else if (tokens.at(k).kind == Token::Slash && slash < 0)
             slash = k;
     }
+    // A number scaled past any double, or a fraction's whole part beyond the 15 digits a
+    // spreadsheet keeps, is shown as the number it is: no whole count could hold its parts.
+    if (!std::isfinite(v) || (slash >= 0 && v >= 1e15))
+        return CellText::number(value);
     QList<const Token *> whole, decimals, power, numerator, denominator;
     qsizetype numeratorStart = slash;
     if (slash >= 0) {
