@@ -285,6 +285,33 @@ private slots:
                  (QStringList{QStringLiteral("2 “份数”一栏的“100”不是 0 到 99 之间的整数，只打印 1 张"),
                               QStringLiteral("4 找不到这个文件")}));
     }
+
+    // What the reading of the table noted on its cells (a formula without a stored result) is
+    // told on the cells' rows, before the row's picture, as warnings that are no picture's.
+    void cellNotesTold()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("好.jpg"));
+        QVERIFY(ProblemPictures::write(good, ProblemPictures::jpegBytes({400, 300})));
+        const QString gone = dir.filePath(QStringLiteral("不在.jpg"));
+        PictureTable table;
+        table.importBlock(TableText::parse(
+            QStringLiteral("序号\t图片\t班级\t总分\n1\t%1\t一班\t\n2\t%2\t一班\t\n").arg(good, gone)));
+        table.setCellNotes(
+            {{1, 3, QStringLiteral("公式没有保存结果")}, {0, 3, QStringLiteral("公式没有保存结果")}});
+        QStringList found;
+        for (const PictureProblem &problem :
+             checkPictures(table, ColumnRoles{}, drawingPictures(), OutputTarget::imageFiles()))
+            found << QStringLiteral("%1 %2 %3 %4")
+                         .arg(problem.row)
+                         .arg(problem.reason)
+                         .arg(problem.warning)
+                         .arg(problem.note);
+        QCOMPARE(found,
+                 (QStringList{QStringLiteral("1 公式没有保存结果 1 1"),
+                              QStringLiteral("2 公式没有保存结果 1 1"),
+                              QStringLiteral("2 找不到这个文件 0 0")}));
+    }
 };
 
 QUILLMERE_TEST(PictureCheckTest)
