@@ -200,6 +200,32 @@ private slots:
                  qPrintable(QString::number(quarterDifference(reduced.image(), expected))));
     }
 
+    // The references renamed for libheif change nothing of the photo: it prints as the same file
+    // without them, turned by its boxes and in the colours its description (Display P3) gives.
+    void iphonePrintsAsWithoutItsGainMap()
+    {
+        HeifFiles::Options options;
+        options.lossless = true;
+        options.orientation = 6;
+        options.exifOrientation = 6;
+        options.nclxPrimaries = 12;
+        const QImage picture = quadrants().convertToFormat(QImage::Format_ARGB32);
+        const QByteArray original = HeifFiles::encode(picture, options);
+        const QString plain = dir.filePath(QStringLiteral("plain.heic"));
+        const QString iphone = dir.filePath(QStringLiteral("iphone.heic"));
+        QVERIFY(writeFile(plain, original));
+        QVERIFY(writeFile(iphone, HeifBoxes::namingTwoItems(original)));
+        ImageCodec expected, decoded;
+        QVERIFY(expected.decodeFile(plain));
+        QVERIFY(decoded.decodeFile(iphone));
+        QCOMPARE(decoded.image().size(), QSize(96, 128));
+        const QImage a = decoded.image().convertToFormat(QImage::Format_RGB32);
+        const QImage b = expected.image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(a, b);
+        // Display P3's red is redder than sRGB's can be: converted, it is no longer the numbers stored.
+        QVERIFY(quarterDifference(a, clockwise(picture)) > 10);
+    }
+
     // A HEIF file whole in its structure but of a kind libheif 1.15 does not decode is not called
     // damaged; one cut short still is.
     void kindsNotRead_data()
