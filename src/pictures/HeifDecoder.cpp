@@ -153,7 +153,7 @@ void open(Opened &opened, QIODevice &device, const HeifStructure::File &structur
     if (opened.outcome != Outcome::Decoded)
         return;
     // The size libheif tells is its stored size when the turn or crop is listed before it; what
-    // is drawn is the stored size turned and cropped in the order listed, as libheif decodes it.
+    // is drawn is the coded size turned and cropped in the order listed, as libheif decodes it.
     opened.shown = HeifStructure::shownSize(structure);
     if (!opened.shown.isValid())
         opened.shown = QSize(heif_image_handle_get_width(opened.primary.get()),

@@ -399,8 +399,14 @@ QSize HeifStructure::storedSize(const File &file)
 
 QSize HeifStructure::shownSize(const File &file)
 {
+    // The coded size is taken where it is the stored size, or the stored size turned (as libheif
+    // 1.15 writes it): a coded size of another shape is padding that the decoder crops, or a
+    // header misread, and the stored size is then safer. Without it, the transformations listed
+    // after the stored size apply to the stored size.
+    const QSize stored = storedSize(file);
     QSize size = file.codedSize;
-    // Without the coded size, the transformations listed after the stored size apply to it.
+    if (stored.isValid() && size != stored && size != stored.transposed())
+        size = QSize();
     bool applies = size.isValid();
     for (const Property &property : file.primaryProperties) {
         if (property.type == "ispe" && !applies) {

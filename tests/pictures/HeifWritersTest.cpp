@@ -160,6 +160,10 @@ private slots:
         QTest::newRow("AVIF sequence (avis first)") << avifSequence(picture) << picture;
         QTest::newRow("heic turned a quarter, irot before ispe")
             << withPropertyFirst(picture, false, "irot", HeifBoxes::irot(1)) << anticlockwise(picture);
+        // libheif writes a picture this small as a grid of one tile, as phones write a grid of many
+        QTest::newRow("a grid turned a quarter, irot before ispe")
+            << withPropertyFirst(quadrants(64, 48), false, "irot", HeifBoxes::irot(1))
+            << anticlockwise(quadrants(64, 48));
         QTest::newRow("avif turned three quarters, irot before ispe")
             << withPropertyFirst(picture, true, "irot", HeifBoxes::irot(3)) << clockwise(picture);
         QTest::newRow("heic cropped, clap before ispe")
