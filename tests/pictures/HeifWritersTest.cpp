@@ -253,6 +253,8 @@ private slots:
             + QByteArray("\0\0\0\x08moov\0\0\0\x08mdat", 16);
         QTest::newRow("an AVIF sequence without a still picture") << sequence << V::Unsupported;
         QTest::newRow("cut short") << heic.left(heic.size() * 2 / 3) << V::Damaged;
+        const QByteArray jpeg = jpegItem(quadrants());
+        QTest::newRow("JPEG-coded item cut short") << jpeg.left(jpeg.size() - 200) << V::Damaged;
     }
     void kindsNotRead()
     {
