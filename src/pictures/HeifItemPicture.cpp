@@ -15,11 +15,17 @@ using Decoding::Outcome;
 // The JPEG data of an item larger than this is not read: a photo's takes a few megabytes.
 constexpr qint64 LargestData = 256 * 1024 * 1024;
 
-// Gathers the primary item's data from its extents in the file, or from inside the meta box; empty
-// when the file ends first or holds more than any photo.
+// Gathers the primary item's data from its extents in the file, or from inside the meta box, after
+// the JPEG header that a jpgC property keeps for it when it has one; empty when the file ends
+// first or holds more than any photo.
 QByteArray itemData(QIODevice &device, const HeifStructure::File &file)
 {
-    QByteArray data = file.primaryInline;
+    QByteArray data;
+    for (const HeifStructure::Property &property : file.primaryProperties)
+        if (property.type == "jpgC")
+            data = property.body;
+    const qsizetype header = data.size();
+    data += file.primaryInline;
     for (const HeifStructure::Extent &extent : file.primaryData) {
         if (extent.length <= 0 || data.size() + extent.length > LargestData || !device.seek(extent.offset))
             return QByteArray();
@@ -28,7 +34,7 @@ QByteArray itemData(QIODevice &device, const HeifStructure::File &file)
             return QByteArray();
         data += piece;
     }
-    return data;
+    return data.size() > header ? data : QByteArray();
 }
 
 // Gives the least size to decode the stored picture at, so that once turned and cropped it is at

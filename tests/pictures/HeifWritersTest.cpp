@@ -116,8 +116,9 @@ QByteArray croppedThenTurned(const QImage &picture, bool avif)
 }
 
 // A camera's HEIF whose picture is JPEG-coded (item type jpeg), turned a quarter clockwise by its
-// irot box (three quarters anticlockwise).
-QByteArray jpegItem(const QImage &picture)
+// irot box (three quarters anticlockwise); its JPEG headers kept apart in a jpgC property when
+// they are shared.
+QByteArray jpegItem(const QImage &picture, bool sharedHeader = false)
 {
     File file(encoded(picture));
     QByteArray jpeg;
@@ -127,6 +128,12 @@ QByteArray jpegItem(const QImage &picture)
     const quint32 primary = file.primary();
     file.setItemType(primary, "jpeg");
     file.removeProperty(primary, "hvcC");
+    if (sharedHeader) {
+        // The headers up to the scan kept in a jpgC property, the item's data the rest.
+        const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+        file.addProperty(primary, "jpgC", jpeg.left(scan));
+        jpeg = jpeg.mid(scan);
+    }
     file.setItemData(primary, jpeg);
     file.addProperty(primary, "irot", HeifBoxes::irot(3));
     return file.bytes();
@@ -176,6 +183,8 @@ private slots:
         QTest::newRow("avif cropped off centre, then turned")
             << croppedThenTurned(picture, true) << anticlockwise(picture.copy(40, 20, 64, 48));
         QTest::newRow("JPEG-coded item, turned") << jpegItem(picture) << clockwise(picture);
+        QTest::newRow("JPEG-coded item, its headers in jpgC")
+            << jpegItem(picture, true) << clockwise(picture);
         QTest::newRow("heic turned by libheif's encoder, irot before the turned ispe")
             << encoded(picture, false, 8) << anticlockwise(picture);
     }
