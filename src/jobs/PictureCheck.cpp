@@ -37,6 +37,8 @@ QString reasonFor(PictureInspector::Verdict verdict)
         return QStringLiteral("图片已损坏或不完整");
     case V::TooLarge:
         return QStringLiteral("图片太大，读不进来");
+    case V::Unsupported: // only HEIF files: a kind that libheif does not decode
+        return QStringLiteral("这种 HEIC/HEIF 文件本机的解码库读不了");
     case V::Decodes:
         break;
     }

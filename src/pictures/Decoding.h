@@ -42,6 +42,7 @@ enum class Outcome {
     NotAPicture, // no format that the codec knows
     Damaged,     // a known format whose header or data is broken, or stops before its end
     TooLarge,    // beyond the limits on pixels, scans and memory that decoding applies
+    Unsupported, // a known format, whole, of a kind this machine's decoders do not read
 };
 
 // What a decode asks for: the picture at a size, or only how decoding it would end.

@@ -1,6 +1,8 @@
 #include "pictures/HeifDecoder.h"
 
 #include "pictures/DecodingMemory.h"
+#include "pictures/HeifItemPicture.h"
+#include "pictures/HeifStructure.h"
 
 #include <QIODevice>
 
@@ -16,28 +18,45 @@ namespace {
 using Decoding::Outcome;
 
 // libheif reads through these, a piece at a time, from the device's start: a picture inside
-// another file decodes as a file does.
-int64_t position(void *device)
+// another file decodes as a file does. The references libheif 1.15 refuses are renamed in what it
+// reads (HeifStructure::renamesForLibheif): four bytes each, in place.
+struct Source {
+    QIODevice *device = nullptr;
+    QList<HeifStructure::Rename> renames;
+};
+
+int64_t position(void *source)
 {
-    return static_cast<QIODevice *>(device)->pos();
+    return static_cast<Source *>(source)->device->pos();
 }
 
-int readBytes(void *data, size_t size, void *device)
+int readBytes(void *data, size_t size, void *source)
 {
+    const auto *s = static_cast<Source *>(source);
+    const qint64 at = s->device->pos();
     const qint64 wanted = qint64(size);
-    return static_cast<QIODevice *>(device)->read(static_cast<char *>(data), wanted) == wanted ? 0 : -1;
+    if (s->device->read(static_cast<char *>(data), wanted) != wanted)
+        return -1;
+    for (const HeifStructure::Rename &rename : s->renames) {
+        for (qint64 i = 0; i < rename.type.size(); ++i) {
+            const qint64 to = rename.at + i - at;
+            if (to >= 0 && to < wanted)
+                static_cast<char *>(data)[to] = rename.type[i];
+        }
+    }
+    return 0;
 }
 
-int seekTo(int64_t to, void *device)
+int seekTo(int64_t to, void *source)
 {
-    auto *d = static_cast<QIODevice *>(device);
+    QIODevice *d = static_cast<Source *>(source)->device;
     return to >= 0 && to <= d->size() && d->seek(to) ? 0 : -1;
 }
 
-heif_reader_grow_status waitForSize(int64_t target, void *device)
+heif_reader_grow_status waitForSize(int64_t target, void *source)
 {
-    return target <= static_cast<QIODevice *>(device)->size() ? heif_reader_grow_status_size_reached
-                                                              : heif_reader_grow_status_size_beyond_eof;
+    return target <= static_cast<Source *>(source)->device->size() ? heif_reader_grow_status_size_reached
+                                                                   : heif_reader_grow_status_size_beyond_eof;
 }
 
 const heif_reader deviceReader{1, position, readBytes, seekTo, waitForSize};
@@ -73,50 +92,76 @@ int sideLimit(qint64 limitBytes)
     return int(std::min(32768.0, std::floor(std::sqrt(double(limitBytes)))));
 }
 
-Outcome outcomeOf(const heif_error &error)
+// Tells how libheif's error ends the decode. A file whose structure is whole (every item's data
+// in it) and that libheif still refuses to open is of a kind it does not read, not damaged.
+Outcome outcomeOf(const heif_error &error, bool whole = false)
 {
     if (error.code == heif_error_Ok)
         return Outcome::Decoded;
     if (error.code == heif_error_Memory_allocation_error
         || error.subcode == heif_suberror_Security_limit_exceeded)
         return Outcome::TooLarge;
-    return Outcome::Damaged;
+    if (error.code == heif_error_Unsupported_filetype || error.code == heif_error_Unsupported_feature)
+        return Outcome::Unsupported;
+    return whole ? Outcome::Unsupported : Outcome::Damaged;
+}
+
+// The item types of pictures libheif 1.15 decodes: HEVC, AV1, and the grids, overlays and
+// identities made of them.
+bool libheifDecodes(const QByteArray &type)
+{
+    return type == "hvc1" || type == "av01" || type == "grid" || type == "iovl" || type == "iden";
 }
 
 struct Opened {
+    Source source;
     Context context;
     Handle primary;
+    QSize shown; // as drawn, turned and cropped
     Outcome outcome = Outcome::Damaged;
 };
 
-Opened open(QIODevice &device, const Decoding::Limits &limits)
+// Opens the file in libheif, handing it the file's bytes with the references it refuses renamed.
+// The opened value holds what libheif reads through, and so is not moved once opened.
+void open(Opened &opened, QIODevice &device, const HeifStructure::File &structure,
+          const Decoding::Limits &limits)
 {
     initialise();
-    Opened opened;
+    opened.source.device = &device;
+    opened.source.renames = HeifStructure::renamesForLibheif(structure);
     if (!device.seek(0))
-        return opened;
+        return;
     opened.context.reset(heif_context_alloc());
     if (!opened.context)
-        return opened;
+        return;
     if (const int side = sideLimit(limits.pictureBytes))
         heif_context_set_maximum_image_size_limit(opened.context.get(), side);
     // libheif decodes a phone's grid of tiles on threads of its own; beside other decodes, which
     // already take every core, each on its own thread needs half the memory at the same speed.
     if (DecodingMemory::shared().running() > 1)
         heif_context_set_max_decoding_threads(opened.context.get(), 0);
-    heif_error error = heif_context_read_from_reader(opened.context.get(), &deviceReader, &device, nullptr);
+    heif_error error = heif_context_read_from_reader(opened.context.get(), &deviceReader, &opened.source,
+                                                     nullptr);
     if (error.code == heif_error_Ok) {
         heif_image_handle *primary = nullptr;
         error = heif_context_get_primary_image_handle(opened.context.get(), &primary);
         opened.primary.reset(primary);
     }
-    opened.outcome = outcomeOf(error);
+    opened.outcome = outcomeOf(error, structure.whole);
     if (opened.outcome == Outcome::Decoded && !opened.primary)
         opened.outcome = Outcome::Damaged;
-    return opened;
+    if (opened.outcome != Outcome::Decoded)
+        return;
+    // The size libheif tells is its stored size when the turn or crop is listed before it; what
+    // is drawn is the coded size turned and cropped in the order listed, as libheif decodes it.
+    opened.shown = HeifStructure::shownSize(structure);
+    if (!opened.shown.isValid())
+        opened.shown = QSize(heif_image_handle_get_width(opened.primary.get()),
+                             heif_image_handle_get_height(opened.primary.get()));
 }
 
-// Gives the size as shown: libheif reports it with the file's turn applied.
+// Gives the size as libheif reports it: for a thumbnail, which is neither turned nor cropped, the
+// size as shown.
 QSize sizeOf(const heif_image_handle *handle)
 {
     return QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
@@ -264,12 +309,13 @@ std::optional<Planes> planesOf(const heif_image *image, bool alpha)
     return planes;
 }
 
-// Decodes one picture of the file, 8 bits a sample, with every turn and mirror applied: at least
-// `atLeast` (whole when it is empty or larger). Data that libheif's codec only warns about is
-// damage: a card with a broken part is no card. Without `keep`, only the outcome is found.
-QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atLeast, bool keep = true)
+// Decodes one picture of the file, 8 bits a sample, with every turn, mirror and crop applied: at
+// least `atLeast` (whole when it is empty or larger) of its size as `shown`. Data that libheif's
+// codec only warns about is damage: a card with a broken part is no card. Without `keep`, only
+// the outcome is found.
+QImage decodeHandle(const heif_image_handle *handle, QSize shown, Outcome *outcome, QSize atLeast,
+                    bool keep = true)
 {
-    const QSize shown = sizeOf(handle);
     const int factor = atLeast.isEmpty() || shown.isEmpty()
         ? 1
         : std::max(1, std::min(shown.width() / atLeast.width(), shown.height() / atLeast.height()));
@@ -312,17 +358,19 @@ QImage decodeHandle(const heif_image_handle *handle, Outcome *outcome, QSize atL
 // Decodes the primary picture, or the thumbnail that serves, at least the size asked for (whole
 // when no size is asked for or a larger one); the reading gets the outcome and the colours. For a
 // verdict, the primary picture is decoded and dropped.
-QImage decodeOrVerify(QIODevice &device, const Decoding::Request &request, Decoding::Reading &reading)
+QImage decodeOrVerify(QIODevice &device, const HeifStructure::File &structure,
+                      const Decoding::Request &request, Decoding::Reading &reading)
 {
     const bool keep = !request.verdictOnly;
     const QSize atLeast = keep ? request.shownSize : QSize();
     Outcome *outcome = &reading.outcome;
-    const Opened opened = open(device, request.limits);
+    Opened opened;
+    open(opened, device, structure, request.limits);
     *outcome = opened.outcome;
     if (opened.outcome != Outcome::Decoded)
         return QImage();
     const heif_image_handle *primary = opened.primary.get();
-    const QSize size = sizeOf(primary);
+    const QSize size = opened.shown;
     if (size.isEmpty()) {
         *outcome = Outcome::Damaged;
         return QImage();
@@ -341,47 +389,87 @@ QImage decodeOrVerify(QIODevice &device, const Decoding::Request &request, Decod
             if (heif_image_handle_get_thumbnail(primary, id, &found).code != heif_error_Ok)
                 continue;
             const Handle thumbnail(found);
-            if (!Decoding::thumbnailServes(sizeOf(thumbnail.get()), size, request.shownSize))
+            const QSize small = sizeOf(thumbnail.get());
+            if (!Decoding::thumbnailServes(small, size, request.shownSize))
                 continue;
             Outcome decoded = Outcome::Damaged;
-            QImage image = decodeHandle(thumbnail.get(), &decoded, atLeast);
+            QImage image = decodeHandle(thumbnail.get(), small, &decoded, atLeast);
             if (decoded != Outcome::Decoded)
                 continue; // the picture itself may still be whole
             reading.colour = colourOf(thumbnail.get());
             return image;
         }
     }
-    QImage image = decodeHandle(primary, outcome, atLeast, keep);
+    QImage image = decodeHandle(primary, size, outcome, atLeast, keep);
     if (keep && !image.isNull())
         reading.colour = colourOf(primary);
     return image;
+}
+
+// Reads the file's structure and tells what decodes its primary item: libheif, our JPEG reader, or
+// nothing on this machine (an uncompressed picture, unci; a sequence of frames without a still
+// picture). None when the structure is broken.
+enum class Route {
+    Libheif,
+    Jpeg,
+    Unsupported,
+};
+
+Route routeOf(const HeifStructure::File &structure)
+{
+    if (structure.sequenceOnly)
+        return Route::Unsupported;
+    const QByteArray type = structure.primaryType();
+    if (type == "jpeg")
+        return Route::Jpeg;
+    return libheifDecodes(type) ? Route::Libheif : Route::Unsupported;
 }
 
 } // namespace
 
 bool HeifDecoder::recognises(QIODevice &device)
 {
-    const QByteArray head = device.peek(64);
-    if (head.size() < 12)
-        return false;
-    const heif_filetype_result type = heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()),
-                                                          int(head.size()));
-    return type == heif_filetype_yes_supported || type == heif_filetype_yes_unsupported;
+    return HeifStructure::isHeif(device.peek(256));
 }
 
 std::optional<QSize> HeifDecoder::size(QIODevice &device, const Decoding::Limits &limits)
 {
-    const Opened opened = open(device, limits);
-    if (opened.outcome != Outcome::Decoded)
+    const std::optional<HeifStructure::File> structure = HeifStructure::read(device);
+    if (!structure)
         return std::nullopt;
-    const QSize size = sizeOf(opened.primary.get());
-    return size.isEmpty() ? std::nullopt : std::optional(size);
+    switch (routeOf(*structure)) {
+    case Route::Unsupported:
+        return std::nullopt;
+    case Route::Jpeg: {
+        const QSize size = HeifStructure::shownSize(*structure);
+        return size.isEmpty() ? std::nullopt : std::optional(size);
+    }
+    case Route::Libheif:
+        break;
+    }
+    Opened opened;
+    open(opened, device, *structure, limits);
+    if (opened.outcome != Outcome::Decoded || opened.shown.isEmpty())
+        return std::nullopt;
+    return opened.shown;
 }
 
 Decoding::Reading HeifDecoder::read(QIODevice &device, const Decoding::Request &request)
 {
     Decoding::Reading reading;
-    const QImage image = decodeOrVerify(device, request, reading);
+    const std::optional<HeifStructure::File> structure = HeifStructure::read(device);
+    if (!structure)
+        return reading;
+    switch (routeOf(*structure)) {
+    case Route::Unsupported:
+        reading.outcome = Outcome::Unsupported;
+        return reading;
+    case Route::Jpeg:
+        return HeifItemPicture::readJpeg(device, *structure, request);
+    case Route::Libheif:
+        break;
+    }
+    const QImage image = decodeOrVerify(device, *structure, request, reading);
     reading.image = Decoding::finished(image, request);
     return reading;
 }

@@ -51,6 +51,8 @@ PictureInspector::Verdict PictureInspector::inspect(const QString &path, QSize s
         return Verdict::Damaged;
     case ImageCodec::Outcome::TooLarge:
         return Verdict::TooLarge;
+    case ImageCodec::Outcome::Unsupported:
+        return Verdict::Unsupported;
     }
     return Verdict::Damaged;
 }

@@ -26,6 +26,7 @@ public:
         NotAPicture, // no format that the codec knows
         Damaged,     // a known format whose header or data is broken or stops before its end
         TooLarge,    // beyond the limits on pixels, scans and memory that decoding applies
+        Unsupported, // a known format, whole, of a kind this machine's decoders do not read
     };
     // Tells what ImageCodec::decodeFileScaled(path, size) meets, decoding as little as that allows.
     static Verdict inspect(const QString &path, QSize size);

@@ -38,16 +38,21 @@ inline QByteArray exifWithOrientation(int orientation)
     return tiff;
 }
 
+// The picture as libheif takes it: RGB, or RGBA for a picture with transparency, which libheif
+// stores as an auxiliary alpha image (an auxl reference to the picture).
 inline heif_image *heifImage(const QImage &picture)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage rgb = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     heif_image *image = nullptr;
-    heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                      alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &image);
     heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
     int stride = 0;
     uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
     for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y),
+                    size_t(rgb.width()) * (alpha ? 4 : 3));
     return image;
 }
 

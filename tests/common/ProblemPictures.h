@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeifBoxes.h"
 #include "HeifFiles.h"
 #include "pictures/GifWriter.h"
 
@@ -281,6 +282,18 @@ inline QList<Row> make(const QString &folder)
     add("半张.avif", avif.left(avif.size() * 2 / 3), damaged);
     add("半张.webp", webp.left(webp.size() * 2 / 3), damaged);
     add("宽高六万.heic", withHugeIspe(heic), tooLarge);
+    // An iPhone photo of iOS 18, whose gain map and metadata name two pictures each.
+    HeifFiles::Options phone;
+    phone.orientation = 6;
+    phone.exifOrientation = 6;
+    add("苹果手机.heic",
+        HeifBoxes::namingTwoItems(
+            HeifFiles::encode(noise({320, 240}).convertToFormat(QImage::Format_ARGB32), phone)),
+        QString());
+    // A kind of HEIF that this machine's libheif does not decode: no damage to look for.
+    HeifBoxes::File uncompressed(heic);
+    uncompressed.setItemType(uncompressed.primary(), "unci");
+    add("未压缩.heif", uncompressed.bytes(), QStringLiteral("这种 HEIC/HEIF 文件本机的解码库读不了"));
     // A profile no program can use is no reason to hold a print up: it prints as without one.
     add("配置文件损坏.jpg", withProfile(photo, QByteArray("acsp, but not a profile").repeated(20)),
         QString());

@@ -320,6 +320,8 @@ private slots:
                               << "p";
         QTest::newRow("avif") << "/p/x.Avif" << true << "x"
                               << "p";
+        QTest::newRow("an AVIF sequence, whose first frame prints") << "/p/x.avifs" << true << "x"
+                                                                    << "p";
         QTest::newRow("webp") << "/p/x.webp" << true << "x"
                               << "p";
         QTest::newRow("tif") << "/p/x.tif" << true << "x"

@@ -47,13 +47,13 @@ QString FolderSearch::refusal(const AppState &state)
 const QStringList &FolderSearch::pictureExtensions()
 {
     // Every format the picture loading reads: a folder straight from a phone holds .HEIC files,
-    // and one from a scanner .tif.
+    // and one from a scanner .tif; an AVIF sequence (.avifs) prints its first frame.
     static const QStringList extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"),
                                         QStringLiteral("bmp"),  QStringLiteral("gif"),
                                         QStringLiteral("png"),  QStringLiteral("tif"),
                                         QStringLiteral("tiff"), QStringLiteral("webp"),
                                         QStringLiteral("heic"), QStringLiteral("heif"),
-                                        QStringLiteral("avif")};
+                                        QStringLiteral("avif"), QStringLiteral("avifs")};
     return extensions;
 }
 
