@@ -6,7 +6,6 @@
 
 #include <png.h>
 
-#include <limits>
 #include <vector>
 
 namespace {
@@ -67,13 +66,16 @@ bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // Our limits decide what is too large, not libpng's million pixels a side.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_read_fn(png, &device, readFromDevice);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     // A row of 32-bit pixels is bounded by what QImage holds, the picture by the limit.
-    if (qint64(width) * 4 > std::numeric_limits<int>::max()
-        || (limitBytes > 0 && qint64(width) * height * 4 > limitBytes))
+    Decoding::Limits limits;
+    limits.pictureBytes = limitBytes;
+    if (!Decoding::withinLimits(QSize(int(width), int(height)), limits))
         png_error(png, "too large");
     png_charp name = nullptr;
     int compression = 0;
