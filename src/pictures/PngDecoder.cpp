@@ -52,7 +52,7 @@ bool toQtOrder(png_structp png, png_infop info)
 // Does the whole decode between setjmp and libpng's last call; no object with a destructor lives
 // in this frame. Without a picture, every row goes into `row` and is dropped.
 bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector<png_byte> &row,
-                QByteArray *iccProfile = nullptr)
+                ColourDescription *colour = nullptr)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leave, quiet);
     if (!png)
@@ -81,8 +81,10 @@ bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (iccProfile && png_get_iCCP(png, info, &name, &compression, &profile, &length) && length > 0)
-        *iccProfile = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(length));
+    if (colour && png_get_iCCP(png, info, &name, &compression, &profile, &length) && length > 0)
+        colour->icc = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(length));
+    if (colour)
+        colour->grey = !(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR);
     const bool alpha = toQtOrder(png, info);
     const int passes = png_set_interlace_handling(png); // as many as toQtOrder asked for
     if (image) {
@@ -142,10 +144,10 @@ Decoding::Reading PngDecoder::read(QIODevice &device, const Decoding::Request &r
     }
     QImage image;
     std::vector<png_byte> unused;
-    QByteArray profile;
-    if (!decodeInto(device, limitBytes, &image, unused, &profile))
+    ColourDescription colour;
+    if (!decodeInto(device, limitBytes, &image, unused, &colour))
         return reading;
-    reading.colour.icc = profile;
+    reading.colour = colour;
     reading.image = Decoding::finished(image, request);
     if (!reading.image.isNull())
         reading.outcome = Decoding::Outcome::Decoded;

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include <lcms2.h>
 
@@ -140,6 +141,27 @@ double worstPatch(const QImage &actual, const QImage &reference, QString *where)
     return worst;
 }
 
+// The profile with its three primaries (its rXYZ, gXYZ and bXYZ tags) all zero, as some programs
+// write a profile they could not fill in.
+QByteArray withZeroMatrix(QByteArray icc)
+{
+    const auto at = [&](qsizetype i) {
+        return quint32(quint8(icc[i])) << 24 | quint32(quint8(icc[i + 1])) << 16
+            | quint32(quint8(icc[i + 2])) << 8 | quint32(quint8(icc[i + 3]));
+    };
+    const quint32 tags = at(128);
+    int zeroed = 0;
+    for (quint32 i = 0; i < tags; ++i) {
+        const qsizetype entry = 132 + 12 * qsizetype(i);
+        const QByteArray signature = icc.mid(entry, 4);
+        if (signature != "rXYZ" && signature != "gXYZ" && signature != "bXYZ")
+            continue;
+        icc.replace(qsizetype(at(entry + 4)) + 8, 12, QByteArray(12, '\0')); // after type and reserved
+        ++zeroed;
+    }
+    return zeroed == 3 ? icc : QByteArray();
+}
+
 QString colordProfile(const char *name)
 {
     return QStringLiteral("/usr/share/color/icc/colord/") + QLatin1String(name);
@@ -167,14 +189,20 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY(patches().save(dir.filePath(QStringLiteral("patches.png"))));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("p3.icc")), displayP3()));
+        const QByteArray zero = withZeroMatrix(readFile(colordProfile("AdobeRGB1998.icc")));
+        QVERIFY(!zero.isEmpty());
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("zero-matrix.icc")), zero));
     }
 
     void toSrgb_data()
     {
         QTest::addColumn<QString>("kind");    // how the file is made
         QTest::addColumn<QString>("profile"); // the profile it carries, "" for none
-        QTest::addColumn<QString>("assumed"); // the profile the reference takes it to have
+        QTest::addColumn<QString>("assumed"); // the profile the reference takes it to have; "none":
+                                              // the numbers as they are
         const QString p3 = dir.filePath(QStringLiteral("p3.icc"));
+        const QString grey = QStringLiteral("/usr/share/color/icc/Gray.icc");
+        const QString zeroMatrix = dir.filePath(QStringLiteral("zero-matrix.icc"));
         const QString adobe = colordProfile("AdobeRGB1998.icc");
         QTest::newRow("jpeg without a profile: as it is") << "jpeg"
                                                           << ""
@@ -186,6 +214,11 @@ private slots:
         QTest::newRow("grey jpeg, grey profile")
             << "grey" << QStringLiteral("/usr/share/color/icc/Gray.icc") << "";
         QTest::newRow("cmyk jpeg, its own profile") << "cmyk" << ghostscriptProfile("ps_cmyk.icc") << "";
+        QTest::newRow("cmyk tiff, its own profile") << "cmyk-tiff" << ghostscriptProfile("ps_cmyk.icc") << "";
+        QTest::newRow("cmyk tiff of 16 bits in tiles, its own profile")
+            << "cmyk-tiff-tiled" << ghostscriptProfile("ps_cmyk.icc") << "";
+        QTest::newRow("cmyk tiff without: the press profile") << "cmyk-tiff"
+                                                              << "" << ColourProfile::pressProfilePath();
         QTest::newRow("cmyk jpeg without: the press profile") << "cmyk"
                                                               << "" << ColourProfile::pressProfilePath();
         QTest::newRow("ycck jpeg without: the press profile") << "ycck"
@@ -198,6 +231,12 @@ private slots:
                                                  << "" << p3;
         QTest::newRow("avif, Display P3 (nclx)") << "avif-nclx"
                                                  << "" << p3;
+        // A profile that cannot describe the picture is passed over: a grey one would print an RGB
+        // photo black and white, one whose primaries are all zero would print it black.
+        for (const char *kind : {"jpeg", "tiff", "webp", "heic"})
+            QTest::addRow("%s, grey profile: as without", kind) << kind << grey << "none";
+        for (const char *kind : {"jpeg", "heic"})
+            QTest::addRow("%s, all-zero matrix: as without", kind) << kind << zeroMatrix << "none";
     }
     void toSrgb()
     {
@@ -230,17 +269,33 @@ private slots:
                                       return QList<int>{ink[0], ink[1], ink[2], ink[3]};
                                   },
                                   icc)));
+        } else if (kind.startsWith(QLatin1String("cmyk-tiff"))) {
+            // inks by ImageMagick through a CMYK profile, kept in the file or taken out again
+            QStringList arguments{source, QStringLiteral("-profile"), srgbProfile, QStringLiteral("-profile"),
+                                  ghostscriptProfile("ps_cmyk.icc")};
+            if (profile.isEmpty())
+                arguments << QStringLiteral("+profile") << QStringLiteral("icc");
+            if (kind.endsWith(QLatin1String("tiled")))
+                arguments << QStringLiteral("-depth") << QStringLiteral("16") << QStringLiteral("-define")
+                          << QStringLiteral("tiff:tile-geometry=16x16");
+            complaint = run(QStringLiteral("convert"), arguments << QStringLiteral("tiff:") + file);
         } else if (kind == QLatin1String("png") || kind == QLatin1String("tiff")) {
+            // a TIFF of RGB, not of a palette: a profile describes the numbers of the file
             complaint = run(QStringLiteral("convert"),
-                            {source, QStringLiteral("-profile"), profile, kind + QLatin1Char(':') + file});
+                            {source, QStringLiteral("-type"), QStringLiteral("TrueColor"),
+                             QStringLiteral("-profile"), profile, kind + QLatin1Char(':') + file});
         } else if (kind == QLatin1String("webp")) {
-            complaint = run(QStringLiteral("convert"), {source, QStringLiteral("-profile"), profile, tagged});
+            // cwebp takes the profile from a TIFF, which keeps a grey one beside RGB numbers
+            const QString taggedTiff = dir.filePath(QStringLiteral("tagged.tif"));
+            complaint = run(QStringLiteral("convert"),
+                            {source, QStringLiteral("-type"), QStringLiteral("TrueColor"),
+                             QStringLiteral("-profile"), profile, taggedTiff});
             if (complaint.isEmpty())
                 complaint = run(QStringLiteral("cwebp"),
                                 {QStringLiteral("-quiet"), QStringLiteral("-lossless"),
-                                 QStringLiteral("-metadata"), QStringLiteral("icc"), tagged,
+                                 QStringLiteral("-metadata"), QStringLiteral("icc"), taggedTiff,
                                  QStringLiteral("-o"), file});
-            referenceFrom = tagged;
+            referenceFrom = taggedTiff;
         } else { // heic, heic-nclx, avif-nclx: made with libheif, lossless
             HeifFiles::Options options;
             options.lossless = true;
@@ -258,7 +313,7 @@ private slots:
         }
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
         // Untagged, or tagged with what no program can use: the numbers as they are.
-        const bool asTheyAre = kind == QLatin1String("damaged")
+        const bool asTheyAre = kind == QLatin1String("damaged") || assumed == QLatin1String("none")
             || (kind == QLatin1String("jpeg") && profile.isEmpty());
         if (!asTheyAre) {
             complaint = imageMagickToSrgb(referenceFrom, reference, assumed);
@@ -281,6 +336,49 @@ private slots:
         QVERIFY2(deltaE2000(codec.image().pixel(Patch / 4, Patch / 4), small.pixel(Patch / 4, Patch / 4))
                      <= 2,
                  qPrintable(QColor(codec.image().pixel(Patch / 4, Patch / 4)).name()));
+    }
+
+    // A TIFF of inks is read by our own decoder, so it is held to the same verdicts: with its
+    // compressed pixels broken, it is damaged, for the check as for the print; whole, it prints
+    // turned as its orientation tag says.
+    void cmykTiffVerdicts()
+    {
+        const QString whole = dir.filePath(QStringLiteral("inks.tif"));
+        const QString turned = dir.filePath(QStringLiteral("inks-turned.tif"));
+        const QString broken = dir.filePath(QStringLiteral("inks-broken.tif"));
+        QString complaint = run(QStringLiteral("convert"),
+                                {QStringLiteral("-size"), QStringLiteral("200x120"),
+                                 QStringLiteral("plasma:"), QStringLiteral("-profile"), srgbProfile,
+                                 QStringLiteral("-profile"), ghostscriptProfile("ps_cmyk.icc"),
+                                 QStringLiteral("-compress"), QStringLiteral("Zip"),
+                                 QStringLiteral("tiff:") + whole});
+        if (complaint.isEmpty())
+            complaint = run(QStringLiteral("convert"),
+                            {whole, QStringLiteral("-orient"), QStringLiteral("RightTop"),
+                             QStringLiteral("tiff:") + turned});
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+        QByteArray bytes = readFile(whole);
+        // ImageMagick writes the pixels first, then the directory (its offset at byte 4)
+        const quint32 directory = quint32(quint8(bytes[4])) | quint32(quint8(bytes[5])) << 8
+            | quint32(quint8(bytes[6])) << 16 | quint32(quint8(bytes[7])) << 24;
+        QVERIFY(directory > 1000 && directory < quint32(bytes.size()));
+        for (qsizetype i = directory / 3; i < directory * 2 / 3; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5A);
+        QVERIFY(writeFile(broken, bytes));
+
+        for (const QString &path : {whole, turned, broken}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(ImageCodec::verify(file, QSize(100, 60)),
+                     path == broken ? ImageCodec::Outcome::Damaged : ImageCodec::Outcome::Decoded);
+        }
+        ImageCodec codec;
+        QVERIFY(!codec.decodeFile(broken));
+        QVERIFY(codec.decodeFile(whole));
+        const QImage upright = codec.image();
+        QCOMPARE(ImageCodec::readHeader(turned)->size, QSize(120, 200));
+        QVERIFY(codec.decodeFile(turned));
+        QCOMPARE(codec.image(), upright.transformed(QTransform().rotate(90)));
     }
 
     // A phone stores the photo as taken and names the turn: HEIF in its irot and imir boxes
