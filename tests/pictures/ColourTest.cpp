@@ -15,6 +15,8 @@
 
 #include <lcms2.h>
 
+#include <cmath>
+
 namespace {
 
 // Eight patches of 16 × 16 in two rows of four, no two alike: every turn and mirror of the
@@ -160,6 +162,96 @@ QByteArray withZeroMatrix(QByteArray icc)
         ++zeroed;
     }
     return zeroed == 3 ? icc : QByteArray();
+}
+
+// HDR code values made from light by the standards' own formulas, in the direction a camera
+// writes them (the decoder has to find the light again): sRGB's curve, BT.2087's matrix from
+// BT.709's primaries to BT.2020's, the inverse of PQ's EOTF (SMPTE ST 2084), and HLG's inverse OOTF
+// and OETF (ITU-R BT.2100) for its 1000 cd/m² reference display.
+double srgbToLinear(int value)
+{
+    const double v = value / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+int linearToSrgb(double light)
+{
+    const double v = light <= 0.0031308 ? light * 12.92 : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+    return qBound(0, int(std::lround(v * 255)), 255);
+}
+
+double pqCode(double nits)
+{
+    const double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128;
+    const double c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32, c3 = 2392.0 / 4096 * 32;
+    const double y = std::pow(nits / 10000, m1);
+    return std::pow((c1 + c2 * y) / (1 + c3 * y), m2);
+}
+
+double hlgCode(double scene)
+{
+    const double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * std::log(4 * a);
+    return scene <= 1.0 / 12 ? std::sqrt(3 * scene) : a * std::log(12 * scene - b) + c;
+}
+
+// The code values of a pixel whose light is `nits` (red, green, blue, in BT.2020's primaries).
+QRgba64 hdrPixel(const double nits[3], int transfer)
+{
+    double code[3];
+    if (transfer == 16) {
+        for (int c = 0; c < 3; ++c)
+            code[c] = pqCode(nits[c]);
+    } else {
+        const double shown = 0.2627 * nits[0] + 0.6780 * nits[1] + 0.0593 * nits[2];
+        const double scene = std::pow(shown / 1000, 1 / 1.2);
+        for (int c = 0; c < 3; ++c)
+            code[c] = hlgCode(shown > 0 ? nits[c] / (1000 * std::pow(scene, 0.2)) : 0);
+    }
+    const auto sample = [](double v) { return quint16(std::lround(qBound(0.0, v, 1.0) * 65535)); };
+    return qRgba64(sample(code[0]), sample(code[1]), sample(code[2]), 65535);
+}
+
+// The patches below a row of greys of 203 cd/m² (HDR's reference white), 1000, 100 and 20.
+const double hdrGreys[4] = {203, 1000, 100, 20};
+
+QImage hdrPatches(int transfer)
+{
+    static const double bt2087[3][3] = {{0.6274, 0.3293, 0.0433},
+                                        {0.0691, 0.9195, 0.0114},
+                                        {0.0164, 0.0880, 0.8956}};
+    QImage image(4 * Patch, 3 * Patch, QImage::Format_RGBX64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            double nits[3];
+            if (y >= 2 * Patch) {
+                nits[0] = nits[1] = nits[2] = hdrGreys[x / Patch];
+            } else {
+                const QRgb colour = patchColours[patchAt(x, y)];
+                const double light[3] = {srgbToLinear(qRed(colour)), srgbToLinear(qGreen(colour)),
+                                         srgbToLinear(qBlue(colour))};
+                for (int c = 0; c < 3; ++c)
+                    nits[c] = 203
+                        * (bt2087[c][0] * light[0] + bt2087[c][1] * light[1] + bt2087[c][2] * light[2]);
+            }
+            row[x] = hdrPixel(nits, transfer);
+        }
+    }
+    return image;
+}
+
+// What the HDR patches print as: the patches, and the greys as paper shows them, white at 203
+// cd/m² and above.
+QImage hdrExpected()
+{
+    QImage image(4 * Patch, 3 * Patch, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = linearToSrgb(std::min(1.0, hdrGreys[x / Patch] / 203));
+            image.setPixel(x, y, y >= 2 * Patch ? qRgb(grey, grey, grey) : patchColours[patchAt(x, y)]);
+        }
+    }
+    return image;
 }
 
 QString colordProfile(const char *name)
@@ -336,6 +428,51 @@ private slots:
         QVERIFY2(deltaE2000(codec.image().pixel(Patch / 4, Patch / 4), small.pixel(Patch / 4, Patch / 4))
                      <= 2,
                  qPrintable(QColor(codec.image().pixel(Patch / 4, Patch / 4)).name()));
+    }
+
+    // An HDR photo (nclx with PQ or HLG, in BT.2020's primaries) prints as its light: the patches
+    // in their colours, HDR's reference white as paper white, what is brighter clipped to it.
+    // HEIC of 10 bits as HDR photos are; AVIF of 8, since Debian's AV1 encoder stops on 10 bits
+    // of RGB.
+    void hdr_data()
+    {
+        QTest::addColumn<bool>("avif");
+        QTest::addColumn<int>("transfer");
+        QTest::newRow("heic, PQ, 10 bits") << false << 16;
+        QTest::newRow("heic, HLG, 10 bits") << false << 18;
+        QTest::newRow("avif, PQ, 8 bits") << true << 16;
+        QTest::newRow("avif, HLG, 8 bits") << true << 18;
+    }
+    void hdr()
+    {
+        QFETCH(bool, avif);
+        QFETCH(int, transfer);
+        HeifFiles::Options options;
+        options.lossless = true;
+        options.avif = avif;
+        options.bitDepth = avif ? 8 : 10;
+        options.nclxPrimaries = 9;
+        options.nclxTransfer = transfer;
+        const QByteArray bytes = HeifFiles::encode(hdrPatches(transfer), options);
+        QVERIFY(!bytes.isEmpty());
+        const QString file = dir.filePath(QStringLiteral("hdr"));
+        QVERIFY(writeFile(file, bytes));
+        const QImage expected = hdrExpected();
+
+        ImageCodec codec;
+        QVERIFY(codec.decodeFile(file));
+        QString where;
+        const double worst = worstPatch(codec.image(), expected, &where);
+        QVERIFY2(worst >= 0 && worst <= 2,
+                 qPrintable(QStringLiteral("ΔE2000 %1 at %2").arg(worst).arg(where)));
+        // and averaged down for a card first
+        QVERIFY(codec.decodeFileScaled(file, QSize(2 * Patch, 3 * Patch / 2)));
+        const QImage small = expected.scaled(2 * Patch, 3 * Patch / 2, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+        for (const QPoint at : {QPoint(Patch / 4, Patch / 4), QPoint(Patch / 4, Patch * 5 / 4)})
+            QVERIFY2(deltaE2000(codec.image().pixel(at), small.pixel(at)) <= 2,
+                     qPrintable(QColor(codec.image().pixel(at)).name() + QStringLiteral(" for ")
+                                + QColor(small.pixel(at)).name()));
     }
 
     // A TIFF of inks is read by our own decoder, so it is held to the same verdicts: with its
