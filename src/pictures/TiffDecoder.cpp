@@ -201,8 +201,40 @@ Outcome readInks(TIFF *tiff, const Directory &d, QImage &inks, const Decoding::L
     return Outcome::Decoded;
 }
 
-// Decodes a picture of inks and converts it to sRGB through its profile; for a verdict, only the
-// inks are read.
+// Gives the inks averaged over blocks of `factor` × `factor` pixels (fewer at the right and bottom
+// edges), each ink alone: a photo drawn on a card needs a fraction of its pixels, and converting
+// inks through their profile costs more than averaging them.
+QImage reducedInks(const QImage &inks, int factor)
+{
+    if (factor <= 1)
+        return inks;
+    const int across = (inks.width() + factor - 1) / factor, down = (inks.height() + factor - 1) / factor;
+    QImage result(across, down, QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
+    std::vector<quint32> sums(size_t(across) * 4);
+    for (int j = 0; j < down; ++j) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int top = j * factor, bottom = std::min(inks.height(), top + factor);
+        for (int y = top; y < bottom; ++y) {
+            const uchar *row = inks.constScanLine(y);
+            for (int x = 0; x < inks.width(); ++x)
+                for (int c = 0; c < 4; ++c)
+                    sums[size_t(x / factor) * 4 + size_t(c)] += row[qsizetype(x) * 4 + c];
+        }
+        uchar *out = result.scanLine(j);
+        for (int i = 0; i < across; ++i) {
+            const quint32 n = quint32(std::min(inks.width(), (i + 1) * factor) - i * factor)
+                * quint32(bottom - top);
+            for (int c = 0; c < 4; ++c)
+                out[qsizetype(i) * 4 + c] = uchar((sums[size_t(i) * 4 + size_t(c)] + n / 2) / n);
+        }
+    }
+    return result;
+}
+
+// Decodes a picture of inks and converts it to sRGB through its profile, after it is averaged down
+// to no less than the size asked for; for a verdict, only the inks are read.
 Decoding::Reading readCmyk(TIFF *tiff, const Directory &d, const Decoding::Request &request)
 {
     Decoding::Reading reading;
@@ -212,7 +244,7 @@ Decoding::Reading readCmyk(TIFF *tiff, const Directory &d, const Decoding::Reque
         reading.outcome = Outcome::TooLarge;
         return reading;
     }
-    QImage image(d.stored, QImage::Format_RGB32);
+    QImage image(d.stored, QImage::Format_RGB32); // four inks a pixel until converted
     if (image.isNull()) {
         reading.outcome = Outcome::TooLarge;
         return reading;
@@ -220,6 +252,18 @@ Decoding::Reading readCmyk(TIFF *tiff, const Directory &d, const Decoding::Reque
     reading.outcome = readInks(tiff, d, image, request.limits);
     if (reading.outcome != Outcome::Decoded || request.verdictOnly)
         return reading;
+    const Exif::Turn turn = Exif::turnOfOrientation(d.orientation);
+    if (!request.shownSize.isEmpty()) {
+        const QSize atLeast = Exif::turnsQuarter(turn) ? request.shownSize.transposed() : request.shownSize;
+        image = reducedInks(image,
+                            std::max(1,
+                                     std::min(image.width() / atLeast.width(),
+                                              image.height() / atLeast.height())));
+        if (image.isNull()) {
+            reading.outcome = Outcome::TooLarge;
+            return reading;
+        }
+    }
     const ColourProfile::CmykRows rows(d.icc);
     std::vector<uchar> inks(size_t(image.width()) * 4);
     for (int y = 0; y < image.height(); ++y) {
@@ -228,7 +272,7 @@ Decoding::Reading readCmyk(TIFF *tiff, const Directory &d, const Decoding::Reque
     }
     image.setDotsPerMeterX(d.dotsPerMeterX);
     image.setDotsPerMeterY(d.dotsPerMeterY);
-    reading.image = Decoding::finished(Exif::turned(image, Exif::turnOfOrientation(d.orientation)), request);
+    reading.image = Decoding::finished(Exif::turned(image, turn), request);
     return reading;
 }
 
