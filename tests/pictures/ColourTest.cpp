@@ -254,6 +254,48 @@ QImage hdrExpected()
     return image;
 }
 
+// The patches in inks as a TIFF of four planes (each ink a plane of its own, uncompressed),
+// written by hand: ImageMagick writes TIFFs of inks with a pixel's inks together only.
+QByteArray cmykTiffInPlanes()
+{
+    const quint32 width = 4 * Patch, height = 2 * Patch, entries = 10;
+    const quint32 bitsAt = 8 + 2 + 12 * entries + 4, offsetsAt = bitsAt + 8, countsAt = offsetsAt + 16;
+    const quint32 pixelsAt = countsAt + 16;
+    QByteArray bytes("II\x2A\0", 4);
+    bytes.resize(qsizetype(pixelsAt + 4 * width * height), '\0');
+    const auto put = [&](quint32 at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[qsizetype(at) + i] = char(value >> (8 * i) & 0xFF);
+    };
+    put(4, 8, 4);
+    put(8, entries, 2);
+    const struct {
+        quint16 tag, type;
+        quint32 count, value;
+    } entry[entries] = {
+        {256, 3, 1, width},    {257, 3, 1, height},    {258, 3, 4, bitsAt}, {259, 3, 1, 1},
+        {262, 3, 1, 5},        {273, 4, 4, offsetsAt}, {277, 3, 1, 4},      {278, 3, 1, height},
+        {279, 4, 4, countsAt}, {284, 3, 1, 2}, // separate planes
+    };
+    for (quint32 i = 0; i < entries; ++i) {
+        const quint32 at = 10 + 12 * i;
+        put(at, entry[i].tag, 2);
+        put(at + 2, entry[i].type, 2);
+        put(at + 4, entry[i].count, 4);
+        put(at + 8, entry[i].value, entry[i].type == 3 && entry[i].count == 1 ? 2 : 4);
+    }
+    for (quint32 c = 0; c < 4; ++c) {
+        put(bitsAt + 2 * c, 8, 2);
+        put(offsetsAt + 4 * c, pixelsAt + c * width * height, 4);
+        put(countsAt + 4 * c, width * height, 4);
+        for (quint32 y = 0; y < height; ++y)
+            for (quint32 x = 0; x < width; ++x)
+                bytes[qsizetype(pixelsAt + c * width * height + y * width + x)] = char(
+                    patchInks[patchAt(int(x), int(y))][c]);
+    }
+    return bytes;
+}
+
 QString colordProfile(const char *name)
 {
     return QStringLiteral("/usr/share/color/icc/colord/") + QLatin1String(name);
@@ -311,6 +353,9 @@ private slots:
             << "cmyk-tiff-tiled" << ghostscriptProfile("ps_cmyk.icc") << "";
         QTest::newRow("cmyk tiff without: the press profile") << "cmyk-tiff"
                                                               << "" << ColourProfile::pressProfilePath();
+        QTest::newRow("cmyk tiff in planes, without: the press profile")
+            << "cmyk-tiff-planes"
+            << "" << ColourProfile::pressProfilePath();
         QTest::newRow("cmyk jpeg without: the press profile") << "cmyk"
                                                               << "" << ColourProfile::pressProfilePath();
         QTest::newRow("ycck jpeg without: the press profile") << "ycck"
@@ -361,6 +406,8 @@ private slots:
                                       return QList<int>{ink[0], ink[1], ink[2], ink[3]};
                                   },
                                   icc)));
+        } else if (kind == QLatin1String("cmyk-tiff-planes")) {
+            QVERIFY(writeFile(file, cmykTiffInPlanes()));
         } else if (kind.startsWith(QLatin1String("cmyk-tiff"))) {
             // inks by ImageMagick through a CMYK profile, kept in the file or taken out again
             QStringList arguments{source, QStringLiteral("-profile"), srgbProfile, QStringLiteral("-profile"),
