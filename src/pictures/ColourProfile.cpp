@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -66,8 +65,8 @@ cmsHPROFILE openIcc(const QByteArray &icc)
 }
 
 // Makes a transfer curve from its H.273 code, as lcms2's parametric curve of type 4:
-// Y = (aX + b)^g for X >= d, Y = cX below. None for curves it has no formula for; PQ and HLG come
-// as light, linear, from HdrTransfer.
+// Y = (aX + b)^g for X >= d, Y = cX below. None for curves it has no formula for; PQ and HLG are
+// recoded with sRGB's curve first (HdrTransfer).
 cmsToneCurve *transferCurve(int transfer)
 {
     switch (transfer) {
@@ -128,9 +127,9 @@ cmsHPROFILE nclxProfile(const ColourDescription::Nclx &nclx)
     std::copy(std::begin(nclx.xy), std::end(nclx.xy), xy);
     if ((xy[0] <= 0 || xy[1] <= 0 || xy[6] <= 0 || xy[7] <= 0) && !knownPrimaries(nclx.primaries, xy))
         return nullptr;
-    // An HDR picture's code values are turned into light before they are converted (HdrTransfer):
-    // its profile is one of light, linear.
-    cmsToneCurve *curve = transferCurve(HdrTransfer::isHdr(nclx.transfer) ? 8 : nclx.transfer);
+    // An HDR picture's code values are recoded before they are converted: its light coded with
+    // sRGB's curve (HdrTransfer).
+    cmsToneCurve *curve = transferCurve(HdrTransfer::isHdr(nclx.transfer) ? 13 : nclx.transfer);
     if (!curve)
         return nullptr;
     const cmsCIExyY white{xy[6], xy[7], 1.0};
@@ -145,18 +144,17 @@ cmsHPROFILE nclxProfile(const ColourDescription::Nclx &nclx)
 enum class Samples {
     Rgb,
     Grey,
-    Cmyk,
-    Light, // RGB light in three floats a pixel, 1 for white: an HDR picture's code values turned
+    Cmyk
 };
 
 // Gives the input format a profile's colour space reads the picture's numbers in: four bytes a
-// pixel (RGB32, or four inverted inks), or light in floats; 0 when the profile is of another
-// colour space than the numbers.
+// pixel (RGB32, or four inverted inks); 0 when the profile is of another colour space than the
+// numbers.
 cmsUInt32Number inputFormat(cmsHPROFILE profile, Samples samples)
 {
     switch (cmsGetColorSpace(profile)) {
     case cmsSigRgbData:
-        return samples == Samples::Rgb ? Rgb32 : samples == Samples::Light ? TYPE_RGB_FLT : 0;
+        return samples == Samples::Rgb ? Rgb32 : 0;
     case cmsSigGrayData:
         return samples == Samples::Grey ? Grey32 : 0;
     case cmsSigCmykData:
@@ -210,10 +208,8 @@ cmsHTRANSFORM describes(cmsHPROFILE source, Samples samples)
     }
     if (transform) {
         const uchar white[4] = {255, 255, 255, 255};
-        const float whiteLight[3] = {1, 1, 1};
         uchar out[4] = {0, 0, 0, 0};
-        cmsDoTransform(transform, samples == Samples::Light ? static_cast<const void *>(whiteLight) : white,
-                       out, 1);
+        cmsDoTransform(transform, white, out, 1);
         if (std::max({out[0], out[1], out[2]}) < 128) {
             cmsDeleteTransform(transform);
             transform = nullptr;
@@ -272,9 +268,9 @@ QByteArray nclxKey(const ColourDescription::Nclx &nclx)
     return key;
 }
 
-// Tells whether the picture's code values are HDR's, turned into light before they are converted:
-// those of an nclx description with PQ or HLG, when no ICC profile comes first.
-bool takesLight(const ColourDescription &colour)
+// Tells whether the picture's code values are HDR's, recoded before they are converted: those of an
+// nclx description with PQ or HLG, when no ICC profile comes first.
+bool recoded(const ColourDescription &colour)
 {
     return colour.icc.isEmpty() && colour.nclx && HdrTransfer::isHdr(colour.nclx->transfer);
 }
@@ -291,9 +287,8 @@ std::shared_ptr<void> rgbTransform(const ColourDescription &colour)
                                  [&] { return describes(openIcc(colour.icc), samples); });
     // nclx describes RGB numbers; grey ones are RGB ones alike in the three channels
     if (colour.nclx && !isSrgb(*colour.nclx))
-        return transforms().find(nclxKey(*colour.nclx), [&] {
-            return describes(nclxProfile(*colour.nclx), takesLight(colour) ? Samples::Light : Samples::Rgb);
-        });
+        return transforms().find(nclxKey(*colour.nclx),
+                                 [&] { return describes(nclxProfile(*colour.nclx), Samples::Rgb); });
     return nullptr;
 }
 
@@ -358,16 +353,12 @@ void toSrgb(QImage &image, const ColourDescription &colour)
     else if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_RGB32);
     const auto handle = static_cast<cmsHTRANSFORM>(transform.get());
-    const bool light = takesLight(colour);
-    std::vector<float> rowLight(light ? size_t(image.width()) * 3 : 0);
+    const bool hdr = recoded(colour);
     for (int y = 0; y < image.height(); ++y) {
         uchar *row = image.scanLine(y);
-        if (light) {
-            HdrTransfer::toLight(row, rowLight.data(), image.width(), colour.nclx->transfer);
-            cmsDoTransform(handle, rowLight.data(), row, cmsUInt32Number(image.width()));
-        } else {
-            cmsDoTransform(handle, row, row, cmsUInt32Number(image.width()));
-        }
+        if (hdr)
+            HdrTransfer::recode(row, image.width(), colour.nclx->transfer);
+        cmsDoTransform(handle, row, row, cmsUInt32Number(image.width()));
     }
     if (image.format() != format && format == QImage::Format_ARGB32_Premultiplied)
         image.convertTo(format);

@@ -36,8 +36,8 @@ struct ColourDescription {
 // RGB photo would print it black and white), of a device or colour space, its primaries span
 // colours, and the picture's white comes out light (an all-zero matrix makes every colour black);
 // an nclx description, when lcms2 has a formula for its transfer curve. An HDR picture (nclx with
-// PQ or HLG) has its code values turned into light first, its reference white paper's white
-// (HdrTransfer.h), and that light converted from its primaries.
+// PQ or HLG) has its code values recoded first, as its light with HDR's reference white for paper
+// white (HdrTransfer.h), and that light is converted from its primaries.
 //
 // Transforms are kept for the profiles met last (a run's photos share a handful of profiles), and
 // shared between the decoding threads.

@@ -8,28 +8,39 @@
 
 namespace {
 
-// A table of the 256 code values, each as light relative to the reference white (PQ) or as the
-// light of the scene (HLG).
-using Table = std::array<float, 256>;
+// The light of each of the 256 code values: relative to the reference white (PQ, clipped there), or
+// of the scene (HLG).
+using Light = std::array<float, 256>;
 
-Table tableOf(double (*curve)(double), double scale)
+Light lightOf(double (*curve)(double), double scale, double most)
 {
-    Table table;
+    Light table;
     for (int i = 0; i < 256; ++i)
-        table[size_t(i)] = float(curve(i / 255.0) * scale);
+        table[size_t(i)] = float(std::min(curve(i / 255.0) * scale, most));
     return table;
 }
 
-const Table &pqTable()
+// Light from 0 to 1 coded with sRGB's curve, at steps of a fifth of an 8-bit step near black.
+constexpr int Steps = 16384;
+using Coded = std::array<uchar, Steps + 1>;
+
+const Coded &srgbCoded()
 {
-    static const Table table = tableOf(HdrTransfer::pqLight, 1 / HdrTransfer::ReferenceWhite);
+    static const Coded table = [] {
+        Coded coded;
+        for (int i = 0; i <= Steps; ++i) {
+            const double light = double(i) / Steps;
+            const double v = light <= 0.0031308 ? light * 12.92 : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+            coded[size_t(i)] = uchar(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        }
+        return coded;
+    }();
     return table;
 }
 
-const Table &hlgTable()
+uchar coded(float light)
 {
-    static const Table table = tableOf(HdrTransfer::hlgScene, 1);
-    return table;
+    return srgbCoded()[size_t(std::lround(std::clamp(light, 0.0f, 1.0f) * Steps))];
 }
 
 } // namespace
@@ -54,30 +65,35 @@ double hlgScene(double code)
     return code <= 0.5 ? code * code / 3 : (std::exp((code - c) / a) + b) / 12;
 }
 
-void toLight(const uchar *rgb32, float *light, int count, int transfer)
+void recode(uchar *rgb32, int count, int transfer)
 {
-    const auto *pixels = reinterpret_cast<const QRgb *>(rgb32);
+    auto *pixels = reinterpret_cast<QRgb *>(rgb32);
     if (transfer == Pq) {
-        const Table &table = pqTable();
-        for (int x = 0; x < count; ++x, light += 3) {
-            light[0] = std::min(table[size_t(qRed(pixels[x]))], 1.0f);
-            light[1] = std::min(table[size_t(qGreen(pixels[x]))], 1.0f);
-            light[2] = std::min(table[size_t(qBlue(pixels[x]))], 1.0f);
+        // one channel at a time: a table from code value to code value
+        static const std::array<uchar, 256> table = [] {
+            const Light light = lightOf(pqLight, 1 / ReferenceWhite, 1);
+            std::array<uchar, 256> recoded;
+            for (size_t i = 0; i < 256; ++i)
+                recoded[i] = coded(light[i]);
+            return recoded;
+        }();
+        for (int x = 0; x < count; ++x) {
+            const QRgb p = pixels[x];
+            pixels[x] = qRgba(table[size_t(qRed(p))], table[size_t(qGreen(p))], table[size_t(qBlue(p))],
+                              qAlpha(p));
         }
         return;
     }
     // BT.2100's OOTF for HLG: the display's light is its peak times the scene's light, scaled by the
     // scene's luminance to the power of the system gamma less one.
-    const Table &table = hlgTable();
+    static const Light scene = lightOf(hlgScene, 1, 1);
     constexpr float scale = float(HlgPeak / ReferenceWhite);
-    for (int x = 0; x < count; ++x, light += 3) {
-        const float r = table[size_t(qRed(pixels[x]))], g = table[size_t(qGreen(pixels[x]))],
-                    b = table[size_t(qBlue(pixels[x]))];
+    for (int x = 0; x < count; ++x) {
+        const QRgb p = pixels[x];
+        const float r = scene[size_t(qRed(p))], g = scene[size_t(qGreen(p))], b = scene[size_t(qBlue(p))];
         const float luminance = 0.2627f * r + 0.6780f * g + 0.0593f * b;
         const float gain = luminance > 0 ? scale * std::pow(luminance, 0.2f) : 0;
-        light[0] = std::min(r * gain, 1.0f);
-        light[1] = std::min(g * gain, 1.0f);
-        light[2] = std::min(b * gain, 1.0f);
+        pixels[x] = qRgba(coded(r * gain), coded(g * gain), coded(b * gain), qAlpha(p));
     }
 }
 

@@ -28,10 +28,13 @@ double pqLight(double code);
 // undone.
 double hlgScene(double code);
 
-// Turns `count` 32-bit pixels (QRgb) of 8-bit code values into light, three floats a pixel (red,
-// green, blue), 1 for the reference white and clipped there. HLG is shown as its reference display
-// shows it: BT.2100's system gamma of 1.2 on the light's luminance, in BT.2020's weights (HLG's own
-// primaries).
-void toLight(const uchar *rgb32, float *light, int count, int transfer);
+// Recodes `count` 32-bit pixels (QRgb) of 8-bit HDR code values in place: their light, 1 for the
+// reference white and clipped there, coded again with sRGB's curve, in the picture's own
+// primaries. lcms2 converts such numbers as fast as any photo's (a profile of those primaries and
+// sRGB's curve), where converting light in floats took 40 times as long; coded with sRGB's curve,
+// 8 bits lose no more than the 8 bits printed. HLG is shown as its reference display shows it:
+// BT.2100's system gamma of 1.2 on the light's luminance, in BT.2020's weights (HLG's own
+// primaries). Alpha stays as it is.
+void recode(uchar *rgb32, int count, int transfer);
 
 } // namespace HdrTransfer
