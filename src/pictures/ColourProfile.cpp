@@ -283,7 +283,7 @@ std::shared_ptr<void> rgbTransform(const ColourDescription &colour)
         return nullptr;
     const Samples samples = colour.grey ? Samples::Grey : Samples::Rgb;
     if (!colour.icc.isEmpty())
-        return transforms().find(QByteArrayLiteral(colour.grey ? "icc grey " : "icc ") + colour.icc,
+        return transforms().find(QByteArray(colour.grey ? "icc grey " : "icc ") + colour.icc,
                                  [&] { return describes(openIcc(colour.icc), samples); });
     // nclx describes RGB numbers; grey ones are RGB ones alike in the three channels
     if (colour.nclx && !isSrgb(*colour.nclx))
