@@ -1,5 +1,7 @@
 #include "pictures/ColourProfile.h"
 
+#include "pictures/HdrTransfer.h"
+
 #include <QFile>
 #include <QHash>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,7 +65,8 @@ cmsHPROFILE openIcc(const QByteArray &icc)
 }
 
 // Makes a transfer curve from its H.273 code, as lcms2's parametric curve of type 4:
-// Y = (aX + b)^g for X >= d, Y = cX below. None for curves it has no formula for (PQ, HLG).
+// Y = (aX + b)^g for X >= d, Y = cX below. None for curves it has no formula for; PQ and HLG are
+// recoded with sRGB's curve first (HdrTransfer).
 cmsToneCurve *transferCurve(int transfer)
 {
     switch (transfer) {
@@ -123,7 +127,9 @@ cmsHPROFILE nclxProfile(const ColourDescription::Nclx &nclx)
     std::copy(std::begin(nclx.xy), std::end(nclx.xy), xy);
     if ((xy[0] <= 0 || xy[1] <= 0 || xy[6] <= 0 || xy[7] <= 0) && !knownPrimaries(nclx.primaries, xy))
         return nullptr;
-    cmsToneCurve *curve = transferCurve(nclx.transfer);
+    // An HDR picture's code values are recoded before they are converted: its light coded with
+    // sRGB's curve (HdrTransfer).
+    cmsToneCurve *curve = transferCurve(HdrTransfer::isHdr(nclx.transfer) ? 13 : nclx.transfer);
     if (!curve)
         return nullptr;
     const cmsCIExyY white{xy[6], xy[7], 1.0};
@@ -134,35 +140,80 @@ cmsHPROFILE nclxProfile(const ColourDescription::Nclx &nclx)
     return profile;
 }
 
-// Gives the input format a profile's colour space reads from a 32-bit picture; 0 when it cannot.
-cmsUInt32Number inputFormat(cmsHPROFILE profile, bool cmyk)
+// What a picture's numbers are, and so the colour space a profile must have to describe them.
+enum class Samples {
+    Rgb,
+    Grey,
+    Cmyk
+};
+
+// Gives the input format a profile's colour space reads the picture's numbers in: four bytes a
+// pixel (RGB32, or four inverted inks); 0 when the profile is of another colour space than the
+// numbers.
+cmsUInt32Number inputFormat(cmsHPROFILE profile, Samples samples)
 {
     switch (cmsGetColorSpace(profile)) {
     case cmsSigRgbData:
-        return cmyk ? 0 : Rgb32;
+        return samples == Samples::Rgb ? Rgb32 : 0;
     case cmsSigGrayData:
-        return cmyk ? 0 : Grey32;
+        return samples == Samples::Grey ? Grey32 : 0;
     case cmsSigCmykData:
-        return cmyk ? TYPE_CMYK_8_REV : 0;
+        return samples == Samples::Cmyk ? TYPE_CMYK_8_REV : 0;
     default:
         return 0;
     }
 }
 
-cmsHTRANSFORM makeTransform(cmsHPROFILE source, bool cmyk)
+// Tells whether the three primaries of a profile made of a matrix and curves span colours: with
+// the matrix all zero, or primaries that lie on one line, every colour comes out black or grey.
+bool primariesSpan(cmsHPROFILE profile)
+{
+    if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile)
+        || cmsIsCLUT(profile, INTENT_RELATIVE_COLORIMETRIC, LCMS_USED_AS_INPUT))
+        return true; // a table decides, tried by the white below
+    const auto *r = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigRedColorantTag));
+    const auto *g = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigGreenColorantTag));
+    const auto *b = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigBlueColorantTag));
+    if (!r || !g || !b)
+        return false;
+    const double determinant = r->X * (g->Y * b->Z - b->Y * g->Z) - g->X * (r->Y * b->Z - b->Y * r->Z)
+        + b->X * (r->Y * g->Z - g->Y * r->Z);
+    return std::abs(determinant) > 1e-6; // sRGB's, for a measure, is about 0.2
+}
+
+// The one rule for whether a profile describes a picture's numbers: of their colour space, a
+// profile of a device or of a colour space (not a link between two, nor an abstract one), its
+// primaries spanning colours, and the picture's white (all numbers 255, or no ink) coming out at
+// least mid-grey. Gives the transform to sRGB when it does, none when the profile is passed over.
+cmsHTRANSFORM describes(cmsHPROFILE source, Samples samples)
 {
     if (!source)
         return nullptr;
     cmsHTRANSFORM transform = nullptr;
-    if (const cmsUInt32Number format = inputFormat(source, cmyk)) {
+    const cmsProfileClassSignature kind = cmsGetDeviceClass(source);
+    const bool ofDevice = kind == cmsSigInputClass || kind == cmsSigDisplayClass || kind == cmsSigOutputClass
+        || kind == cmsSigColorSpaceClass;
+    const cmsUInt32Number format = inputFormat(source, samples);
+    if (format && ofDevice && primariesSpan(source)) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         // The transform keeps no one-pixel cache, so that it serves several threads at once. Four
-        // inks go through a table of more points than lcms2 takes by default: colours beyond sRGB's
-        // gamut are cut at the table's points, and between coarse points a dark cyan came out grey.
-        const cmsUInt32Number precision = cmyk ? cmsFLAGS_HIGHRESPRECALC : 0;
+        // inks are converted through the profile itself, not through a table lcms2 makes of it:
+        // between the table's points a dark cyan came out grey, and near a press's darkest inks a
+        // dark grey came out darker and reddish even with a table of 45 points a side. It costs
+        // about 0.2 µs a pixel, on pixels few pictures have.
+        const cmsUInt32Number precision = samples == Samples::Cmyk ? cmsFLAGS_NOOPTIMIZE : 0;
         transform = cmsCreateTransform(source, format, srgb, Rgb32, INTENT_RELATIVE_COLORIMETRIC,
                                        cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE | precision);
         cmsCloseProfile(srgb);
+    }
+    if (transform) {
+        const uchar white[4] = {255, 255, 255, 255};
+        uchar out[4] = {0, 0, 0, 0};
+        cmsDoTransform(transform, white, out, 1);
+        if (std::max({out[0], out[1], out[2]}) < 128) {
+            cmsDeleteTransform(transform);
+            transform = nullptr;
+        }
     }
     cmsCloseProfile(source);
     return transform;
@@ -217,18 +268,27 @@ QByteArray nclxKey(const ColourDescription::Nclx &nclx)
     return key;
 }
 
+// Tells whether the picture's code values are HDR's, recoded before they are converted: those of an
+// nclx description with PQ or HLG, when no ICC profile comes first.
+bool recoded(const ColourDescription &colour)
+{
+    return colour.icc.isEmpty() && colour.nclx && HdrTransfer::isHdr(colour.nclx->transfer);
+}
+
 std::shared_ptr<void> rgbTransform(const ColourDescription &colour)
 {
     // An ICC profile comes first: a HEIF file may carry both, and the profile says more. Our own
     // sRGB (a page we wrote, read again) needs nothing.
     if (colour.icc == ColourProfile::srgbProfile())
         return nullptr;
+    const Samples samples = colour.grey ? Samples::Grey : Samples::Rgb;
     if (!colour.icc.isEmpty())
-        return transforms().find(QByteArrayLiteral("icc ") + colour.icc,
-                                 [&] { return makeTransform(openIcc(colour.icc), false); });
+        return transforms().find(QByteArray(colour.grey ? "icc grey " : "icc ") + colour.icc,
+                                 [&] { return describes(openIcc(colour.icc), samples); });
+    // nclx describes RGB numbers; grey ones are RGB ones alike in the three channels
     if (colour.nclx && !isSrgb(*colour.nclx))
         return transforms().find(nclxKey(*colour.nclx),
-                                 [&] { return makeTransform(nclxProfile(*colour.nclx), false); });
+                                 [&] { return describes(nclxProfile(*colour.nclx), Samples::Rgb); });
     return nullptr;
 }
 
@@ -293,8 +353,11 @@ void toSrgb(QImage &image, const ColourDescription &colour)
     else if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_RGB32);
     const auto handle = static_cast<cmsHTRANSFORM>(transform.get());
+    const bool hdr = recoded(colour);
     for (int y = 0; y < image.height(); ++y) {
         uchar *row = image.scanLine(y);
+        if (hdr)
+            HdrTransfer::recode(row, image.width(), colour.nclx->transfer);
         cmsDoTransform(handle, row, row, cmsUInt32Number(image.width()));
     }
     if (image.format() != format && format == QImage::Format_ARGB32_Premultiplied)
@@ -305,7 +368,7 @@ CmykRows::CmykRows(const QByteArray &embedded)
 {
     const auto make = [](const QByteArray &icc) {
         return transforms().find(QByteArrayLiteral("cmyk ") + icc,
-                                 [&] { return makeTransform(openIcc(icc), true); });
+                                 [&] { return describes(openIcc(icc), Samples::Cmyk); });
     };
     if (!embedded.isEmpty())
         m_transform = make(embedded);

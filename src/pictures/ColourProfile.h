@@ -20,6 +20,9 @@ struct ColourDescription {
         double xy[8] = {};
     };
     std::optional<Nclx> nclx;
+    // The picture's numbers are grey (held in each of its three channels), which only a grey
+    // profile describes; otherwise they are RGB, which only an RGB profile describes.
+    bool grey = false;
 
     bool isNone() const { return icc.isEmpty() && !nclx; }
 };
@@ -27,9 +30,14 @@ struct ColourDescription {
 // Converts pictures to sRGB through lcms2 (relative colorimetric with black-point compensation)
 // after they are decoded at the size they are drawn, so that only the pixels drawn are
 // converted. Qt's own colour spaces read only some RGB profiles, none of the CMYK ones. A profile
-// that is damaged, or that lcms2 cannot use for the picture (a CMYK profile on an RGB picture, a
-// transfer curve it has no formula for), leaves the picture as if it had none: a bad profile alone
-// does not keep a picture from printing.
+// that cannot describe the picture leaves it as if it had none: a bad profile alone does not keep a
+// picture from printing. One rule tells (describes() in ColourProfile.cpp): a profile describes a
+// picture when it is whole, of the picture's colour space (RGB, grey or CMYK: a grey profile in an
+// RGB photo would print it black and white), of a device or colour space, its primaries span
+// colours, and the picture's white comes out light (an all-zero matrix makes every colour black);
+// an nclx description, when lcms2 has a formula for its transfer curve. An HDR picture (nclx with
+// PQ or HLG) has its code values recoded first, as its light with HDR's reference white for paper
+// white (HdrTransfer.h), and that light is converted from its primaries.
 //
 // Transforms are kept for the profiles met last (a run's photos share a handful of profiles), and
 // shared between the decoding threads.
@@ -40,8 +48,8 @@ namespace ColourProfile {
 QByteArray srgbProfile();
 
 // Converts a 32-bit picture (RGB32, ARGB32 or ARGB32_Premultiplied) to sRGB in place; RGB, and
-// grey pictures with a grey profile, whose three channels hold the same number. Nothing happens
-// without a description, or with one of sRGB itself.
+// grey pictures, whose three channels hold the same number. Nothing happens without a
+// description, with one of sRGB itself, or with one that cannot describe the picture.
 void toSrgb(QImage &image, const ColourDescription &colour);
 
 // Gives the path of the CMYK profile that a CMYK or YCCK JPEG without one of its own is read

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Decoding {
 
@@ -18,7 +19,13 @@ Limits allocationLimits()
 
 bool withinLimits(QSize size, const Limits &limits)
 {
-    return limits.pictureBytes <= 0 || qint64(size.width()) * size.height() * 4 <= limits.pictureBytes;
+    // Sides up to 2^31 - 1 each make a product of pixels that 64 bits hold, but not four times
+    // that: the pixels are held to a quarter of the bytes instead. A row is bounded by what a
+    // QImage holds, whatever the limit.
+    const qint64 width = std::max(0, size.width()), height = std::max(0, size.height());
+    if (width * 4 > std::numeric_limits<int>::max())
+        return false;
+    return limits.pictureBytes <= 0 || width * height <= limits.pictureBytes / 4;
 }
 
 bool thumbnailServes(QSize thumbnail, QSize photo, QSize atLeast)

@@ -31,7 +31,8 @@ struct Limits {
 // whole be decoded at a reduced size too.
 Limits allocationLimits();
 
-// Tells whether a picture of that size, at four bytes a pixel, stays within the limit on pictures.
+// Tells whether a picture of that size, at four bytes a pixel, stays within the limit on pictures
+// and its rows within what a QImage holds (2^31 bytes), which holds without a limit too.
 // It is checked on a header's claim before a decoder allocates anything, since some decoders take
 // memory before they get to Qt's check, and a header costs nothing to read.
 bool withinLimits(QSize size, const Limits &limits);

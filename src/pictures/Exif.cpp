@@ -9,21 +9,8 @@
 
 namespace Exif {
 
-Turn turnOf(QByteArray block)
+Turn turnOfOrientation(int orientation)
 {
-    if (block.isEmpty())
-        return QImageIOHandler::TransformationNone;
-    if (!block.startsWith(QByteArrayLiteral("Exif\0\0")))
-        block.prepend(QByteArrayLiteral("Exif\0\0"));
-    ExifData *data = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(block.constData()),
-                                             static_cast<unsigned int>(block.size()));
-    if (!data)
-        return QImageIOHandler::TransformationNone;
-    int orientation = 1;
-    if (ExifEntry *entry = exif_data_get_entry(data, EXIF_TAG_ORIENTATION);
-        entry && entry->format == EXIF_FORMAT_SHORT && entry->components == 1)
-        orientation = exif_get_short(entry->data, exif_data_get_byte_order(data));
-    exif_data_unref(data);
     switch (orientation) {
     case 2:
         return QImageIOHandler::TransformationMirror;
@@ -42,6 +29,24 @@ Turn turnOf(QByteArray block)
     default:
         return QImageIOHandler::TransformationNone;
     }
+}
+
+Turn turnOf(QByteArray block)
+{
+    if (block.isEmpty())
+        return QImageIOHandler::TransformationNone;
+    if (!block.startsWith(QByteArrayLiteral("Exif\0\0")))
+        block.prepend(QByteArrayLiteral("Exif\0\0"));
+    ExifData *data = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(block.constData()),
+                                             static_cast<unsigned int>(block.size()));
+    if (!data)
+        return QImageIOHandler::TransformationNone;
+    int orientation = 1;
+    if (ExifEntry *entry = exif_data_get_entry(data, EXIF_TAG_ORIENTATION);
+        entry && entry->format == EXIF_FORMAT_SHORT && entry->components == 1)
+        orientation = exif_get_short(entry->data, exif_data_get_byte_order(data));
+    exif_data_unref(data);
+    return turnOfOrientation(orientation);
 }
 
 bool turnsQuarter(Turn turn)

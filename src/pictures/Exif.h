@@ -16,6 +16,10 @@ namespace Exif {
 // quarter turn clockwise.
 using Turn = QImageIOHandler::Transformations;
 
+// Gives the turn an orientation asks for, numbered as EXIF and TIFF number them (1 to 8); none for
+// another number.
+Turn turnOfOrientation(int orientation);
+
 // Gives the turn an EXIF block's orientation asks for, none when it names none. Qt's readers find a
 // JPEG's and a TIFF's turn themselves, but a WebP keeps its EXIF block in a chunk that Qt's reader
 // passes over. The block may come with or without the "Exif" header that JPEG puts before it.

@@ -10,6 +10,7 @@
 #include "pictures/PictureStructure.h"
 #include "pictures/PngDecoder.h"
 #include "pictures/QtDecoder.h"
+#include "pictures/TiffDecoder.h"
 
 #include <QImageReader>
 #include <QTransform>
@@ -40,7 +41,8 @@ ImageCodec::PictureType typeOfFormat(const QByteArray &format)
 }
 
 // The decoder of each format, in the order of the formats' codes: JPEG, PNG and HEIF have decoders
-// of their own, with the guards that Qt's readers lack; the others go through Qt's readers.
+// of their own, with the guards that Qt's readers lack, and TIFF for its pictures of four inks; the
+// others go through Qt's readers.
 struct Decoder {
     ImageCodec::PictureType type;
     Reading (*read)(QIODevice &, const Request &);
@@ -48,7 +50,7 @@ struct Decoder {
 constexpr Decoder decoders[] = {
     {ImageCodec::Bmp, QtDecoder::read},    {ImageCodec::Gif, QtDecoder::read},
     {ImageCodec::Jpeg, JpegDecoder::read}, {ImageCodec::Png, PngDecoder::read},
-    {ImageCodec::Tiff, QtDecoder::read},   {ImageCodec::Webp, QtDecoder::read},
+    {ImageCodec::Tiff, TiffDecoder::read}, {ImageCodec::Webp, QtDecoder::read},
     {ImageCodec::Heif, HeifDecoder::read}, {ImageCodec::Other, QtDecoder::read}, // what other Qt plugins read
 };
 constexpr bool inOrder()

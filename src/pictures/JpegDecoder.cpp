@@ -155,23 +155,25 @@ void scaleToAtLeast(j_decompress_ptr cinfo, QSize atLeast)
 // What the decode hands back besides the picture; it lives in the caller's frame, since no object
 // with a destructor may live in the frame that libjpeg jumps out of.
 struct Colour {
-    QByteArray *iccProfile = nullptr; // where the profile goes; none when only checking
+    ColourDescription *description = nullptr; // where the profile goes; none when only checking
     std::optional<ColourProfile::CmykRows> cmyk;
 };
 
-// Gathers the profile spread over the APP2 markers that jpeg_save_markers kept into `colour`; a
-// CMYK picture gets its converter from it.
+// Gathers the profile spread over the APP2 markers that jpeg_save_markers kept into `colour`, and
+// whether the picture is grey; a CMYK picture gets its converter from it.
 void readColour(j_decompress_ptr cinfo, bool cmyk, Colour &colour)
 {
+    ColourDescription &description = *colour.description;
     JOCTET *icc = nullptr;
     unsigned int length = 0;
     if (jpeg_read_icc_profile(cinfo, &icc, &length) && icc) {
-        *colour.iccProfile = QByteArray(reinterpret_cast<const char *>(icc), qsizetype(length));
+        description.icc = QByteArray(reinterpret_cast<const char *>(icc), qsizetype(length));
         std::free(icc);
     }
+    description.grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     if (cmyk) {
-        colour.cmyk.emplace(*colour.iccProfile);
-        colour.iccProfile->clear(); // already applied
+        colour.cmyk.emplace(description.icc);
+        description.icc.clear(); // already applied
     }
 }
 
@@ -227,7 +229,7 @@ Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &lim
     guard.maxScannedBlocks = limits.maxScannedBlocks;
     cinfo.progress = &guard.pub;
 
-    if (colour.iccProfile) // an ICC profile is split over as many APP2 markers as it needs
+    if (colour.description) // an ICC profile is split over as many APP2 markers as it needs
         jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
 
@@ -235,7 +237,7 @@ Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &lim
     // YCbCr, RGB) libjpeg-turbo writes straight into the picture's rows.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : Rgb32;
-    if (image && colour.iccProfile)
+    if (image && colour.description)
         readColour(&cinfo, cmyk, colour);
 
     scaleToAtLeast(&cinfo, atLeast);
@@ -280,16 +282,17 @@ Outcome decodeInto(QIODevice &device, QSize atLeast, const Decoding::Limits &lim
 }
 
 // Decodes the picture as stored, reduced to no less than `atLeast` when that is given, in RGB32;
-// null unless decoded. The ICC profile of a grey or colour picture goes to `iccProfile`.
+// null unless decoded. What a grey or colour picture's file says of its colours goes to
+// `description`.
 QImage decode(QIODevice &device, QSize atLeast, const Decoding::Limits &limits, Outcome *outcome,
-              QByteArray *iccProfile)
+              ColourDescription *description)
 {
     QImage image;
-    QByteArray profile;
+    ColourDescription found;
     Colour colour;
-    colour.iccProfile = &profile;
+    colour.description = &found;
     *outcome = decodeInto(device, atLeast, limits, &image, colour);
-    *iccProfile = *outcome == Outcome::Decoded ? profile : QByteArray();
+    *description = *outcome == Outcome::Decoded ? found : ColourDescription();
     return *outcome == Outcome::Decoded ? image : QImage();
 }
 
@@ -329,7 +332,7 @@ Decoding::Reading JpegDecoder::read(QIODevice &device, const Decoding::Request &
         if (!device.seek(0))
             return reading;
     }
-    QImage image = decode(device, scaled, request.limits, &reading.outcome, &reading.colour.icc);
+    QImage image = decode(device, scaled, request.limits, &reading.outcome, &reading.colour);
     if (image.isNull())
         return reading;
     if (request.exact && scaled.isValid() && image.size() != scaled)

@@ -6,7 +6,6 @@
 
 #include <png.h>
 
-#include <limits>
 #include <vector>
 
 namespace {
@@ -53,7 +52,7 @@ bool toQtOrder(png_structp png, png_infop info)
 // Does the whole decode between setjmp and libpng's last call; no object with a destructor lives
 // in this frame. Without a picture, every row goes into `row` and is dropped.
 bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector<png_byte> &row,
-                QByteArray *iccProfile = nullptr)
+                ColourDescription *colour = nullptr)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leave, quiet);
     if (!png)
@@ -67,20 +66,25 @@ bool decodeInto(QIODevice &device, qint64 limitBytes, QImage *image, std::vector
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // Our limits decide what is too large, not libpng's million pixels a side.
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_read_fn(png, &device, readFromDevice);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     // A row of 32-bit pixels is bounded by what QImage holds, the picture by the limit.
-    if (qint64(width) * 4 > std::numeric_limits<int>::max()
-        || (limitBytes > 0 && qint64(width) * height * 4 > limitBytes))
+    Decoding::Limits limits;
+    limits.pictureBytes = limitBytes;
+    if (!Decoding::withinLimits(QSize(int(width), int(height)), limits))
         png_error(png, "too large");
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (iccProfile && png_get_iCCP(png, info, &name, &compression, &profile, &length) && length > 0)
-        *iccProfile = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(length));
+    if (colour && png_get_iCCP(png, info, &name, &compression, &profile, &length) && length > 0)
+        colour->icc = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(length));
+    if (colour)
+        colour->grey = !(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR);
     const bool alpha = toQtOrder(png, info);
     const int passes = png_set_interlace_handling(png); // as many as toQtOrder asked for
     if (image) {
@@ -140,10 +144,10 @@ Decoding::Reading PngDecoder::read(QIODevice &device, const Decoding::Request &r
     }
     QImage image;
     std::vector<png_byte> unused;
-    QByteArray profile;
-    if (!decodeInto(device, limitBytes, &image, unused, &profile))
+    ColourDescription colour;
+    if (!decodeInto(device, limitBytes, &image, unused, &colour))
         return reading;
-    reading.colour.icc = profile;
+    reading.colour = colour;
     reading.image = Decoding::finished(image, request);
     if (!reading.image.isNull())
         reading.outcome = Decoding::Outcome::Decoded;

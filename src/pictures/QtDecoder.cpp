@@ -2,27 +2,12 @@
 
 #include "pictures/Exif.h"
 #include "pictures/PictureStructure.h"
-#include "pictures/TiffProfile.h"
+#include "pictures/TiffDecoder.h"
 
 #include <QIODevice>
 #include <QImageReader>
 
-#include <tiffio.h>
-
 namespace {
-
-// libtiff's warnings and errors go to standard error unless told otherwise, and Qt's TIFF plugin
-// does not tell it: "TIFFFillStrip: Read error …" amid the batch command's own messages. Its
-// handlers are the library's, process-wide, so the plugin's libtiff is silenced from here.
-void quietTiff()
-{
-    static const bool once = [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-        return true;
-    }();
-    Q_UNUSED(once);
-}
 
 PictureStructure::Format structureOf(const QByteArray &format)
 {
@@ -41,7 +26,7 @@ PictureStructure::Format structureOf(const QByteArray &format)
 
 void QtDecoder::prepare(QImageReader &reader)
 {
-    quietTiff();
+    TiffDecoder::quiet();
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
 }
@@ -67,10 +52,7 @@ Decoding::Reading QtDecoder::read(QIODevice &device, const Decoding::Request &re
         return reading;
     }
     const PictureStructure::Walk walk = PictureStructure::walk(device, structureOf(format));
-    if ((format == "tiff" || format == "tif") && !request.verdictOnly)
-        reading.colour.icc = TiffProfile::read(device);
-    else
-        reading.colour.icc = walk.iccProfile;
+    reading.colour.icc = walk.iccProfile;
     if (!device.seek(0))
         return reading;
     const QSize stored = storedSize(reader, format);

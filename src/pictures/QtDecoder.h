@@ -13,7 +13,8 @@ class QImageReader;
 // picture first, so the header's claim (and a GIF's screen, which the reader allocates) is held to
 // the limit on pictures before it allocates anything, and the file is walked to the picture's end
 // (PictureStructure). Qt's reader keeps only the profiles its colour spaces can read, and takes no
-// turn from a WebP's EXIF block: both are read here (a TIFF's profile with libtiff, TiffProfile).
+// turn from a WebP's EXIF block: both are read here (a TIFF's profile by TiffDecoder, which hands
+// every TIFF but those of four inks on to this one).
 namespace QtDecoder {
 
 // Sets a Qt reader as every reader of the codec is set: the format decided by the data, never by

@@ -23,6 +23,7 @@ struct Options {
     QByteArray icc;                   // a colr box of type prof
     std::optional<int> nclxPrimaries; // a colr box of type nclx, sRGB's curve
     int nclxTransfer = 13;
+    int bitDepth = 8; // 10: the picture's 16 bits a sample cut to 10, as HDR photos are (HEVC only)
 };
 
 // A minimal EXIF block (a TIFF header and one directory) holding only an orientation; libheif
@@ -62,6 +63,31 @@ inline heif_error appendTo(heif_context *, const void *data, size_t size, void *
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
+// Ten bits a sample (or another depth above 8) in planes of their own, from the picture's 16.
+inline heif_image *deepHeifImage(const QImage &picture, int bitDepth)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGBX64);
+    heif_image *image = nullptr;
+    heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_444, &image);
+    const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+    for (int c = 0; c < 3; ++c) {
+        heif_image_add_plane(image, channels[c], rgb.width(), rgb.height(), bitDepth);
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, channels[c], &stride);
+        for (int y = 0; y < rgb.height(); ++y) {
+            const auto *pixels = reinterpret_cast<const QRgba64 *>(rgb.constScanLine(y));
+            auto *samples = reinterpret_cast<uint16_t *>(plane + qsizetype(y) * stride);
+            for (int x = 0; x < rgb.width(); ++x) {
+                const quint16 value = c == 0 ? pixels[x].red()
+                    : c == 1                 ? pixels[x].green()
+                                             : pixels[x].blue();
+                samples[x] = uint16_t((value * ((1 << bitDepth) - 1) + 32767) / 65535);
+            }
+        }
+    }
+    return image;
+}
+
 // The picture as stored; what a viewer shows is it turned as `orientation` says. Empty when the
 // encoder refuses.
 inline QByteArray encode(const QImage &picture, const Options &options = {})
@@ -97,7 +123,7 @@ inline QByteArray encode(const QImage &picture, const Options &options = {})
     encoding->macOS_compatibility_workaround_no_nclx_profile = options.nclxPrimaries || options.lossless ? 0
                                                                                                          : 1;
 
-    heif_image *image = heifImage(picture);
+    heif_image *image = options.bitDepth > 8 ? deepHeifImage(picture, options.bitDepth) : heifImage(picture);
     heif_image_set_nclx_color_profile(image, nclx); // the colr box is written from the picture's
     if (!options.icc.isEmpty())
         heif_image_set_raw_color_profile(image, "prof", options.icc.constData(), size_t(options.icc.size()));

@@ -450,6 +450,10 @@ private slots:
                              << QSize(16000, 16000) << false;
         QTest::newRow("png") << "png-claiming-100000x100000.png" << pngClaiming(100000, 100000)
                              << QSize(100000, 100000) << false;
+        // the largest sides PNG allows: four bytes a pixel are beyond 64 bits
+        QTest::newRow("png, largest sides")
+            << "png-claiming-2147483647x2147483647.png" << pngClaiming(0x7FFFFFFF, 0x7FFFFFFF)
+            << QSize(0x7FFFFFFF, 0x7FFFFFFF) << false;
         QTest::newRow("jpeg") << "jpeg-claiming-12000x12000.jpg" << jpegClaiming(12000, 12000)
                               << QSize(12000, 12000) << true;
         QTest::newRow("progressive jpeg") << "progressive-jpeg-claiming-30000x30000.jpg"
@@ -477,6 +481,12 @@ private slots:
         QVERIFY(codec.isNull());
         QCOMPARE(codec.decodeFileScaled(path, QSize(100, 100)), readsScaled);
         QCOMPARE(codec.image().size(), readsScaled ? QSize(100, 100) : QSize(0, 0));
+        // and the check says why: too large, not damaged
+        if (!readsScaled) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(ImageCodec::verify(file, QSize(100, 100)), ImageCodec::Outcome::TooLarge);
+        }
     }
 
     // Only regular files are read. The FIFO holds a picture and a writer, so a codec that
