@@ -78,6 +78,13 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     , m_jobFiles(new JobFileActions(state, m_desktop, *m_table, m_printGroup, m_jobSettings, m_prompter,
                                     [this](const QString &text) { setStatusText(text); }))
 {
+    if (m_ownPrompter)
+        static_cast<DialogPrompter &>(*m_ownPrompter).setKeptClear([this] {
+            QList<QRect> shown;
+            if (m_warnings && m_warnings->isVisible())
+                shown << m_warnings->frameGeometry();
+            return shown;
+        });
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
     setAttribute(Qt::WA_QuitOnClose);
@@ -244,9 +251,16 @@ bool MainWindow::printDespiteProblems(const QList<PictureProblem> &problems)
     return PictureCheckWindow::printAnyway(problems, rowChooser(), this);
 }
 
+// The warnings stay beside the print; the timed boxes that follow open clear of them
+// (DialogPrompter::setKeptClear), where a click meant for "关闭" cannot answer them.
 void MainWindow::pictureWarnings(const QList<PictureProblem> &warnings)
 {
-    PictureCheckWindow::showWarnings(warnings, rowChooser(), this);
+    m_warnings = PictureCheckWindow::showWarnings(warnings, rowChooser(), this);
+}
+
+void MainWindow::waitFor(QFuture<void> reading)
+{
+    waitWithEventsThrough(reading);
 }
 
 // Gives what double-clicking a line of the check does: it selects that row in the list.

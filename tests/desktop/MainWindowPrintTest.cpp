@@ -16,10 +16,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -116,6 +118,108 @@ private slots:
         QVERIFY(!check->findChild<QPushButton *>(QStringLiteral("按钮_仍然打印")));
     }
 
+    // With the program's own dialogs: the timed box before the job opens clear of the warnings
+    // window that shows beside the print, where a click meant for its "关闭" would press the
+    // box's "取消" and print nothing.
+    void timedBoxOpensClearOfTheWarnings()
+    {
+        state->settings.photoArea = {0, 0, 1, 0.8f};
+        fill({"A", "A"});
+        window.reset();
+        MainWindow own(*state); // real dialogs: no prompter handed in
+        own.table()->appendRows({{"1", dir.filePath(QStringLiteral("p0.png")), "A", "甲"}});
+        own.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        QRect warnings;
+        QRect box;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto *check = own.findChild<QDialog *>(QStringLiteral("打印前检查图片窗口"));
+                check && check->isVisible())
+                warnings = check->frameGeometry();
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+                chooser->setDirectory(out());
+                QMetaObject::invokeMethod(chooser, "accept");
+            } else if (auto *message = qobject_cast<QMessageBox *>(modal); message && message->isVisible()) {
+                if (message->windowTitle() == nextJobCaption)
+                    box = message->frameGeometry();
+                message->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(0);
+        QTest::mouseClick(own.findChild<QPushButton *>(QStringLiteral("按钮_文件夹准备打印")),
+                          Qt::LeftButton);
+        answer.stop();
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY(!box.isEmpty());
+        QVERIFY2(!box.intersects(warnings),
+                 qPrintable(QStringLiteral("box %1,%2 %3×%4 over the warnings %5,%6 %7×%8")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(warnings.x())
+                                .arg(warnings.y())
+                                .arg(warnings.width())
+                                .arg(warnings.height())));
+        QCOMPARE(own.statusText(), QStringLiteral("打印完毕！"));
+        QCOMPARE(written().size(), 1);
+    }
+
+    // However the user leaves a request, it ends with a status of its own, never with the
+    // "正在打印" of the work it had begun: Cancel in the column roles' question, in the timed box
+    // before the first job, or in the folder chooser.
+    void cancelledRequestSaysSo_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("written");
+        QTest::newRow("the column roles") << QList<int>{TimedBoxResult::Cancel} << 1 << 0;
+        QTest::newRow("the first job") << QList<int>{TimedBoxResult::Ok, TimedBoxResult::Cancel} << 1 << 0;
+        QTest::newRow("no folder chosen") << QList<int>{TimedBoxResult::Ok} << 0 << 0;
+    }
+    void cancelledRequestSaysSo()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, folders);
+        QFETCH(int, written);
+        fill({"A", "B", "C"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        prompter.answers = answers;
+        prompter.folders = QStringList(folders, out());
+        clickPrint();
+        QCOMPARE(this->written().size(), written);
+        QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
+        QVERIFY(!state->busy);
+    }
+
+    // The folder is asked for once a request, however many jobs it has: 26 pupils by page on 2 × 2
+    // pages are 7 jobs, each its file in the one folder; and 5 PDF files likewise. A printer keeps
+    // one document per job.
+    void folderAskedOncePerRequest_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("image files") << false;
+        QTest::newRow("PDF files") << true;
+    }
+    void folderAskedOncePerRequest()
+    {
+        QFETCH(bool, pdf);
+        fill(QStringList(pdf ? 17 : 26, QStringLiteral("甲")));
+        state->settings.rows = state->settings.columns = 2;
+        if (pdf) {
+            state->settings.toImageFiles = 0;
+            state->settings.printerName = QStringLiteral("PDF 文件");
+        }
+        prompter.folders = QStringList(10, out());
+        clickPrint();
+        QCOMPARE(prompter.folderTitles.size(), 1);
+        QCOMPARE(boxes(nextJobCaption), pdf ? 5 : 7);
+        QCOMPARE(written().size(), pdf ? 5 : 7);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
     // Runs of equal categories are jobs of their own, each on pages of its own.
     void groupsByCategory()
     {
@@ -207,7 +311,7 @@ private slots:
         clickPrint();
         QCOMPARE(seen, (QStringList{QStringLiteral("打印机设置窗口"), QStringLiteral("打印前检查图片窗口")}));
         QVERIFY(written().isEmpty());
-        QCOMPARE(window->statusText(), QString());
+        QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
     }
 
     // A long check shows its progress, counting the pictures, and the window answers meanwhile;
@@ -242,7 +346,7 @@ private slots:
         for (int checked = 7; checked < 40; checked += 2)
             expected << checked;
         QCOMPARE(answered, expected);
-        QCOMPARE(written().size(), 1); // one folder chosen: the first job's page
+        QCOMPARE(written().size(), 2); // both pages, into the one folder chosen
         QVERIFY(!progressWindow());
     }
 
@@ -261,7 +365,8 @@ private slots:
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
     }
 
-    // Cancel in the timed box before the second group: only the first is put out.
+    // Cancel in the timed box before the second group: only the first is put out, and the
+    // request says it was cancelled rather than "正在打印" for good.
     void cancelBeforeTheSecondJob()
     {
         fill({"A", "B", "C"});
@@ -270,7 +375,7 @@ private slots:
         prompter.folders = QStringList(3, out());
         clickPrint();
         QCOMPARE(written().size(), 1);
-        QCOMPARE(window->statusText(), QStringLiteral("正在打印，请稍候...."));
+        QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
         QCOMPARE(state->settings.confirmed, 1);
     }
 
@@ -324,7 +429,7 @@ private slots:
             if (!printAnyway) {
                 QCOMPARE(boxes(nextJobCaption), 0); // nothing asked, nothing put out
                 QVERIFY(written().isEmpty());
-                QCOMPARE(window->statusText(), QString());
+                QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
                 QCOMPARE(state->settings.confirmed, 1);
             } else {
                 QCOMPARE(boxes(nextJobCaption), 1);
@@ -335,32 +440,35 @@ private slots:
     }
 
     // A job that went wrong is named at the end of the request, whatever ends it: the next job's
-    // "正在打印" does not make it vanish, nor does a Cancel in the timed box.
+    // "正在打印" does not make it vanish, nor does a Cancel in the timed box. The folder chosen
+    // (here a file) serves every job of the request.
     void failedJobIsToldAtTheEnd_data()
     {
         QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<int>("written");
-        QTest::newRow("every job put out") << QList<int>{TimedBoxResult::Ok} << 2;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("every job tried") << QList<int>{TimedBoxResult::Ok} << QString();
         QTest::newRow("cancelled after the failure")
-            << QList<int>{TimedBoxResult::Ok, TimedBoxResult::TimedOut, TimedBoxResult::TimedOut,
-                          TimedBoxResult::Cancel}
-            << 1;
+            << QList<int>{TimedBoxResult::Ok, TimedBoxResult::TimedOut, TimedBoxResult::Cancel}
+            << QStringLiteral("打印已取消。");
     }
     void failedJobIsToldAtTheEnd()
     {
         QFETCH(QList<int>, answers);
-        QFETCH(int, written);
+        QFETCH(QString, ending);
         fill({"A", "B", "C"});
         window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
         const QString notAFolder = dir.filePath(QStringLiteral("p0.png"));
         prompter.answers = answers;
         prompter.folders = {notAFolder, out(), out()};
         clickPrint();
-        QCOMPARE(this->written().size(), written);
-        QCOMPARE(window->statusText(),
-                 QStringLiteral(
-                     "打印结束，但有作业没有完成：1 页没有写入（无法在文件夹“%1”中创建文件：不是文件夹）")
-                     .arg(notAFolder));
+        QVERIFY(written().isEmpty());
+        QCOMPARE(prompter.folderTitles.size(), 1);
+        QCOMPARE(
+            window->statusText(),
+            ending
+                + QStringLiteral(
+                      "打印结束，但有作业没有完成：1 页没有写入（无法在文件夹“%1”中创建文件：不是文件夹）")
+                      .arg(notAFolder));
     }
 
     // Closing the settings window that a job opened (no printer chosen yet) ends the request with
@@ -460,16 +568,6 @@ private slots:
         QCOMPARE(written().size(), 4);
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
         QVERIFY(!state->busy);
-    }
-
-    void cancelledColumnRolesClearTheStatus()
-    {
-        fill({"A"});
-        prompter.answers = {TimedBoxResult::Cancel};
-        clickPrint();
-        QCOMPARE(window->statusText(), QString());
-        QVERIFY(written().isEmpty());
-        QCOMPARE(prompter.calls.size(), 1);
     }
 
     // A printer that is not there is named in the status bar; the run ends and tidies up.

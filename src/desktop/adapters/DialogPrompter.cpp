@@ -10,7 +10,7 @@
 
 int DialogPrompter::showTimedBox(const QString &caption, const QString &message, int timeoutMs, int style)
 {
-    return ::showTimedBox(caption, message, timeoutMs, style);
+    return ::showTimedBox(caption, message, timeoutMs, style, m_keptClear ? m_keptClear() : QList<QRect>());
 }
 
 QString DialogPrompter::chooseFileToOpen(const QString &title, const QString &filter)

@@ -2,9 +2,19 @@
 
 #include "core/Prompter.h"
 
+#include <QList>
+#include <QRect>
+
+#include <functional>
+
 // The prompter of the desktop program: real, modal dialogs.
 class DialogPrompter : public Prompter {
 public:
+    // Gives the windows a message box must not cover, asked afresh for every box (a window that
+    // shows beside the work, whose buttons a click meant for it would otherwise press in the box).
+    using KeptClear = std::function<QList<QRect>()>;
+    void setKeptClear(KeptClear keptClear) { m_keptClear = std::move(keptClear); }
+
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override;
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
@@ -17,6 +27,7 @@ public:
                              const QString &start) override;
 
 private:
+    KeptClear m_keptClear;
     QString m_lastFolder;
     QString m_lastSaveFolder;
 };

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -235,6 +234,14 @@ void PrintProgressObserver::documentStarted(const QString &name)
                      [this] { m_cancelled = true; });
 }
 
+void PrintProgressObserver::cardDrawn(int cardsDrawn)
+{
+    m_progress.cardDrawn(cardsDrawn);
+    // A page of large pictures takes seconds to draw and write: the windows, and a screen reader
+    // reading them, are answered after every card, not only at the page's end.
+    letEventsThrough();
+}
+
 bool PrintProgressObserver::pageFinished(int page)
 {
     if (ProgressWindow *window = m_progress.window(); window && !m_document.isEmpty())
@@ -289,13 +296,7 @@ bool PreviewProgressObserver::continueAfterCard(int)
 
 void PreviewProgressObserver::waitFor(QFuture<void> reading)
 {
-    QEventLoop wait;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
-    watcher.setFuture(reading);
-    if (!reading.isFinished())
-        wait.exec();
-    reading.waitForFinished(); // also when the program is ending and the loop was told to leave
+    waitWithEventsThrough(reading);
 }
 
 void PreviewProgressObserver::pageSoFar(const QImage &canvas)
