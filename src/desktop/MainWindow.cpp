@@ -85,6 +85,10 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
                 shown << m_warnings->frameGeometry();
             return shown;
         });
+    m_clipboard->setRolesHook([this](int location, int caption) {
+        m_printGroup.locationColumn->setText(QString::number(location));
+        m_printGroup.captionColumns->setText(caption > 0 ? QString::number(caption) : QString());
+    });
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
     setAttribute(Qt::WA_QuitOnClose);
@@ -170,9 +174,14 @@ void MainWindow::buildClipboardTab(QWidget *page)
                         u"标签_剪贴板", 12, 32, 184, 432);
     notes->setParagraphGap(6);
 
-    QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 40, 62, 116, 24);
+    // A workbook opened whole is the other way to a table: its button stands beside the paste.
+    QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 10, 62, 90, 24);
     paste->setToolTip(QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
     connect(paste, &QPushButton::clicked, this, [this] { m_clipboard->importFromClipboard(); });
+    QPushButton *workbook = button(page, u"按钮_打开表格文件", u"打开表格文件…", 104, 62, 92, 24);
+    workbook->setToolTip(
+        QStringLiteral("打开 xlsx、ods、xls、csv 表格文件，连同单元格里的照片（Ctrl+Shift+O）。"));
+    connect(workbook, &QPushButton::clicked, this, [this] { m_clipboard->importWorkbook(); });
     QPushButton *copy = button(page, u"按钮_导出到剪贴板", u"导出到剪贴板", 40, 137, 116, 24);
     copy->setToolTip(QStringLiteral("把右表的数据导出到剪贴板，然后再在其它软件中“粘贴”"));
     connect(copy, &QPushButton::clicked, this, [this] { m_clipboard->exportToClipboard(); });

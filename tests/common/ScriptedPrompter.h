@@ -46,9 +46,10 @@ public:
         return files.isEmpty() ? QString() : files.takeFirst();
     }
 
-    int chooseFromList(const QString &, const QString &, const QStringList &items) override
+    int chooseFromList(const QString &, const QString &, const QStringList &items, int preset = 0) override
     {
         lists << items;
+        presets << preset;
         return choices.isEmpty() ? -1 : choices.takeFirst();
     }
 

@@ -7,7 +7,8 @@
 
 #include <functional>
 
-// The prompter of the desktop program: real, modal dialogs.
+// The prompter of the desktop program: real, modal dialogs. The file choosers are Qt's own, all
+// alike: Chinese throughout, each filter shown once by its name.
 class DialogPrompter : public Prompter {
 public:
     // Gives the windows a message box must not cover, asked afresh for every box (a window that
@@ -17,8 +18,10 @@ public:
 
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override;
+    // Opens in the folder of the file opened last, at first in the user's documents folder.
     QString chooseFileToOpen(const QString &title, const QString &filter) override;
-    int chooseFromList(const QString &title, const QString &question, const QStringList &items) override;
+    int chooseFromList(const QString &title, const QString &question, const QStringList &items,
+                       int preset = 0) override;
     // Opens in the folder chosen last, at first in the user's documents folder.
     QString chooseFolder(const QString &title) override;
     // Without a start, opens in the folder of the file chosen last, at first in the user's
@@ -29,5 +32,6 @@ public:
 private:
     KeptClear m_keptClear;
     QString m_lastFolder;
+    QString m_lastOpenFolder;
     QString m_lastSaveFolder;
 };

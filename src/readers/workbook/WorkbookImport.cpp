@@ -4,6 +4,10 @@
 #include "readers/workbook/Workbook.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,7 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
         result.sheetsWithCells << names.at(i);
 
     int sheet = -1;
+    QHash<int, std::optional<SheetGrid::Block>> blocks; // the sheets read to be offered
     if (!wanted.isEmpty()) {
         sheet = int(names.indexOf(wanted));
         bool isNumber = false;
@@ -59,19 +64,40 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
                              .arg(named(names, withCells));
         return result;
     } else {
+        // Each sheet is offered with what it holds, and the one with the photos (or, without any,
+        // the most rows) is preset: a notes sheet in front of the roster is not what Enter opens.
+        QStringList offered;
+        int preset = 0;
+        std::pair<int, int> most{-1, -1}; // photos, then rows, of the preset sheet
+        for (int i = 0; i < withCells.size(); ++i) {
+            std::optional<SheetGrid::Block> read = book->read(withCells.at(i), &fault);
+            const int rows = read ? int(std::max<qsizetype>(0, read->rows.size() - 1)) : 0;
+            const int pictures = read ? read->pictures : 0;
+            QString item = QStringLiteral("%1（%2 行").arg(result.sheetsWithCells.at(i)).arg(rows);
+            if (pictures > 0)
+                item += QStringLiteral("，照片 %1 张").arg(pictures);
+            offered << item + QStringLiteral("）");
+            if (std::pair(pictures, rows) > most) {
+                most = {pictures, rows};
+                preset = i;
+            }
+            blocks.insert(withCells.at(i), std::move(read));
+        }
         const int chosen = prompter->chooseFromList(QStringLiteral("选择工作表"),
                                                     QStringLiteral(
                                                         "“%1”中有 %2 张工作表有内容，要打开哪一张？")
                                                         .arg(QFileInfo(path).fileName())
                                                         .arg(withCells.size()),
-                                                    result.sheetsWithCells);
+                                                    offered, preset);
         if (chosen < 0 || chosen >= withCells.size()) {
             result.outcome = Outcome::Cancelled;
             return result;
         }
         sheet = withCells.at(chosen);
     }
-    const std::optional<SheetGrid::Block> block = book->read(sheet, &fault);
+    const std::optional<SheetGrid::Block> block = blocks.contains(sheet) && blocks.value(sheet)
+        ? blocks.value(sheet)
+        : book->read(sheet, &fault);
     if (!block)
         return refuse(fault);
     if (block->rows.isEmpty())
