@@ -153,10 +153,13 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
             continue;
         }
         if (badCount)
-            problems.append({row + 1, path,
-                             QStringLiteral("“%1”一栏的“%2”不是 0 到 %3 之间的整数，只打印 1 张")
-                                 .arg(JobCutter::CopiesTitle, count.trimmed())
-                                 .arg(SettingsTable::of(&PrintSettings::copiesEach).maximum)});
+            problems.append(
+                {row + 1, path,
+                 QStringLiteral("“%1”一栏的“%2”不是 0 到 %3 之间的整数，按“每张打印份数”打印 %4 张")
+                     .arg(JobCutter::CopiesTitle, count.trimmed())
+                     .arg(SettingsTable::of(&PrintSettings::copiesEach).maximum)
+                     .arg(std::max(1, settings.copiesEach)),
+                 false, true});
         if (!printed(row))
             continue;
         const Verdict &verdict = verdicts.at(named.value(opened));

@@ -21,6 +21,9 @@ struct PictureProblem {
     // The card prints whole, but may disappoint: a picture of too few pixels for the size it is
     // printed at. Told, but no reason to hold the print up.
     bool warning = false;
+    // A cell of the copies column that gives no count: the row prints as many cards as
+    // "每张打印份数" says, which may not be what was meant.
+    bool count = false;
 };
 
 // Fewer dots per inch than this on paper, and a photo looks soft or blocky.

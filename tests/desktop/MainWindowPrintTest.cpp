@@ -167,6 +167,50 @@ private slots:
         QCOMPARE(written().size(), 1);
     }
 
+    // With a 份数 column the column decides, and "每张打印份数" serves the rows whose cell gives no
+    // count: an empty one silently, any other ("两", "150") named by the check under a heading of
+    // counts, not of cards that print without their picture.
+    void copiesColumnAndCopiesEach()
+    {
+        fill({"A", "A", "A", "A"});
+        QList<PictureTable::Column> columns = window->table()->columns();
+        columns.append({QStringLiteral("份数")});
+        QList<QStringList> rows = window->table()->rows();
+        const QStringList counts{"", "两", "150", "3"};
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i] << counts.at(i);
+        window->table()->setTable(columns, rows);
+        state->settings.copiesEach = 2;
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        QString heading;
+        QStringList lines;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget *check = QApplication::activeModalWidget();
+            if (!check || check->objectName() != QStringLiteral("打印前检查图片窗口"))
+                return;
+            heading = check->findChild<QLabel *>(QStringLiteral("标签_检查说明"))->text();
+            auto *list = check->findChild<QTreeWidget *>(QStringLiteral("列表框_检查结果"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                lines << list->topLevelItem(i)->text(0) + QLatin1Char(' ') + list->topLevelItem(i)->text(2);
+            QTest::mouseClick(check->findChild<QPushButton *>(QStringLiteral("按钮_仍然打印")),
+                              Qt::LeftButton);
+        });
+        answer.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral(
+                                  "2 “份数”一栏的“两”不是 0 到 99 之间的整数，按“每张打印份数”打印 2 张"),
+                              QStringLiteral(
+                                  "3 “份数”一栏的“150”不是 0 到 99 之间的整数，按“每张打印份数”打印 2 张")}));
+        QVERIFY2(heading.startsWith(QStringLiteral("2 行的“份数”不是张数，这些行按“每张打印份数”打印。")),
+                 qPrintable(heading));
+        QVERIFY2(!heading.contains(QStringLiteral("不能完整打印")), qPrintable(heading));
+        QCOMPARE(state->currentJob.paths.size(), 2 + 2 + 2 + 3);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
     // However the user leaves a request, it ends with a status of its own, never with the
     // "正在打印" of the work it had begun: Cancel in the column roles' question, in the timed box
     // before the first job, or in the folder chooser.

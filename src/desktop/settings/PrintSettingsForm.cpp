@@ -228,6 +228,8 @@ void PrintSettingsWindow::buildPhotoSizeGroup()
     m_cutMarks = place(new QCheckBox(QStringLiteral("裁切线"), group), u"选择框_裁切线", 6, 37, 64, 16);
     place(new QLabel(QStringLiteral("每张打印份数："), group), u"标签_每张打印份数", 84, 37, 90, 16);
     m_copiesEach = settingBox(group, u"编辑框_每张打印份数", &PrintSettings::copiesEach, 172, 35, 30, 18);
+    m_copiesEach->setToolTip(
+        QStringLiteral("清单有“份数”一栏时，按该栏打印；该栏空着或不是张数的行，按这里的份数打印。"));
     m_photoSize->setToolTip(QStringLiteral("选一个尺寸，照片就按这个尺寸印出，每页的行数和列数自动算出。"));
     m_cutMarks->setToolTip(QStringLiteral("在页边距和间距里印出卡片边上的裁切线。"));
 
