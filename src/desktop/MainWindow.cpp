@@ -209,12 +209,19 @@ void MainWindow::buildPrintGroup(QWidget *central)
                                                        group),
                                          u"选择框_按文件夹分类", 15, 52, 278, 18);
     m_printGroup.categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
-    place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group), u"标签_图片位置", 16, 69, 190,
-          16);
+    auto *location = place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group),
+                           u"标签_图片位置", 16, 69, 190, 16);
     m_printGroup.locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
-    place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："), group),
-          u"标签_图片说明列", 8, 88, 285, 16);
+    auto *captions = place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："),
+                                      group),
+                           u"标签_图片说明列", 8, 88, 285, 16);
     m_printGroup.captionColumns = edit(group, u"编辑框_图片说明列", u"4", 293, 88, 64, 16);
+    // Each box is read by its own label, not by the group's caption "打印".
+    namedAfter(m_printGroup.header, QStringLiteral("页眉"));
+    namedAfter(m_printGroup.footer, QStringLiteral("页脚"));
+    namedAfter(m_printGroup.categoryColumn, QStringLiteral("分类所在的列"));
+    namedAfter(m_printGroup.locationColumn, QStringLiteral("要打印的图片位置所在的列"), location);
+    namedAfter(m_printGroup.captionColumns, QStringLiteral("图片文字所在的列（用逗号分隔，可空）"), captions);
     m_printGroup.captionColumns->setToolTip(
         QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
     m_printGroup.captionColumns->installEventFilter(this);

@@ -1,3 +1,4 @@
+#include "common/AccessibleNames.h"
 #include "common/ControlTable.h"
 #include "common/MainWindowFixture.h"
 #include "common/TestRegistry.h"
@@ -41,6 +42,16 @@ private slots:
         QCOMPARE(QColor(icon.pixel(30, 6)).lightness(), 255);
         QCOMPARE(window->size(), QSize(687, 595));
         QVERIFY(!state->searching);
+    }
+
+    // A screen reader reads each box of the print group by its own label, not all of them by the
+    // group's caption "打印"; the labels that are a box's alone are tied to it.
+    void accessibleNames()
+    {
+        QCOMPARE(AccessibleNames::faults(window.get()).join(u'\n'), QString());
+        QCOMPARE(AccessibleNames::nameOf(control<QWidget>(u"编辑框_页眉")), QStringLiteral("页眉"));
+        QCOMPARE(control<QLabel>(u"标签_图片位置")->buddy(), control<QWidget>(u"编辑框_图片位置列"));
+        QCOMPARE(control<QLabel>(u"标签_图片说明列")->buddy(), control<QWidget>(u"编辑框_图片说明列"));
     }
 
     // Every control by its name: where it is (relative to the control that holds it, the tab
