@@ -10,6 +10,7 @@
 #include "desktop/MainWindow.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/widgets/FolderTree.h"
+#include "pictures/DecodingMemory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -208,6 +212,81 @@ private slots:
                  qPrintable(heading));
         QVERIFY2(!heading.contains(QStringLiteral("不能完整打印")), qPrintable(heading));
         QCOMPARE(state->currentJob.paths.size(), 2 + 2 + 2 + 3);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
+    // The windows, and a screen reader reading them, are answered after every card of a run, not
+    // only at the end of each page: a page of large photos takes seconds to draw and write. A timer
+    // of no delay runs whenever events are let through; it sees the bar at every card.
+    void eventsAfterEveryCard()
+    {
+        fill(QStringList(8, QStringLiteral("甲")));
+        state->settings.rows = state->settings.columns = 2;
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        QList<int> seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (ProgressWindow *progress = progressWindow(); progress && progress->isVisible())
+                if (seen.isEmpty() || seen.constLast() != progress->bar()->value())
+                    seen << progress->bar()->value();
+        });
+        watch.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(written().size(), 2);
+    }
+
+    // While the run waits for a picture still being decoded on a worker, the windows go on
+    // answering. The decodes are held back here, whatever the machine: the test takes all of the
+    // memory decodes may use once the check is done (at the timed box before the job), and gives
+    // it back from a timer, which runs only where the window serves its events. Should the window
+    // not serve them, a thread gives it back after a while, and the test fails.
+    void eventsWhileWaitingForAPicture()
+    {
+        state->settings.photoArea = {0, 0, 1, 0.8f}; // the pictures are drawn: they are decoded
+        fill({"A", "A", "A"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        DecodingMemory &memory = DecodingMemory::shared();
+        std::mutex guard;
+        DecodingMemory::Admission held;
+        const auto giveBack = [&] {
+            const std::lock_guard<std::mutex> lock(guard);
+            held.release();
+        };
+        bool holding = false;
+        prompter.boxOpened = [&](const ScriptedPrompter::Call &call) {
+            if (call.caption == nextJobCaption && !holding) {
+                const std::lock_guard<std::mutex> lock(guard);
+                held = memory.admit(memory.limit());
+                holding = true;
+            }
+        };
+        QSemaphore answered;
+        std::thread fallback([&] {
+            if (!answered.tryAcquire(1, 20000))
+                giveBack();
+        });
+        int servedWhileHeld = 0;
+        bool givenBackByTheWindow = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!holding || givenBackByTheWindow || memory.waiting() == 0)
+                return; // no decode is held back yet
+            if (++servedWhileHeld < 20)
+                return;
+            givenBackByTheWindow = true;
+            giveBack();
+            answered.release();
+        });
+        watch.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        if (!givenBackByTheWindow)
+            answered.release();
+        fallback.join();
+        QVERIFY(givenBackByTheWindow);
+        QCOMPARE(written().size(), 1);
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
     }
 
