@@ -199,12 +199,12 @@ bool PrintRequest::confirmNextJob()
 bool PrintRequest::picturesWillPrint()
 {
     m_checked = m_state.settings;
-    const QList<PictureProblem> problems = checkPictures(m_table, m_roles, m_state.settings,
-                                                         OutputTarget::of(m_state.settings),
-                                                         [this](int checked, int total) {
-                                                             return m_host.checkingPictures(checked, total)
-                                                                 && !m_state.quitting;
-                                                         });
+    const QList<PictureProblem> problems = checkPictures(
+        m_table, m_roles, m_state.settings, OutputTarget::of(m_state.settings),
+        [this](int checked, int total) {
+            return m_host.checkingPictures(checked, total) && !m_state.quitting;
+        },
+        CheckDepth::Decoding, [this](QFuture<void> reading) { m_host.waitFor(reading); });
     if (m_state.quitting)
         return false;
     if (std::all_of(problems.begin(), problems.end(), [](const PictureProblem &p) { return p.warning; })) {

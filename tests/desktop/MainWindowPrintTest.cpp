@@ -237,13 +237,21 @@ private slots:
         QCOMPARE(written().size(), 2);
     }
 
-    // While the run waits for a picture still being decoded on a worker, the windows go on
-    // answering. The decodes are held back here, whatever the machine: the test takes all of the
-    // memory decodes may use once the check is done (at the timed box before the job), and gives
-    // it back from a timer, which runs only where the window serves its events. Should the window
-    // not serve them, a thread gives it back after a while, and the test fails.
+    // While the check or the run waits for a picture still being decoded on a worker, the windows
+    // go on answering. The decodes are held back here, whatever the machine: the test takes all of
+    // the memory decodes may use before the check (at the column roles' question) or once it is
+    // done (at the timed box before the job), and gives it back from a timer, which runs only where
+    // the window serves its events. Should the window not serve them, a thread gives it back after
+    // a while, and the test fails.
+    void eventsWhileWaitingForAPicture_data()
+    {
+        QTest::addColumn<QString>("heldFrom");
+        QTest::newRow("the check") << rolesCaption;
+        QTest::newRow("the run") << nextJobCaption;
+    }
     void eventsWhileWaitingForAPicture()
     {
+        QFETCH(QString, heldFrom);
         state->settings.photoArea = {0, 0, 1, 0.8f}; // the pictures are drawn: they are decoded
         fill({"A", "A", "A"});
         window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
@@ -256,7 +264,7 @@ private slots:
         };
         bool holding = false;
         prompter.boxOpened = [&](const ScriptedPrompter::Call &call) {
-            if (call.caption == nextJobCaption && !holding) {
+            if (call.caption == heldFrom && !holding) {
                 const std::lock_guard<std::mutex> lock(guard);
                 held = memory.admit(memory.limit());
                 holding = true;
