@@ -120,8 +120,6 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
     CardPictureSource pictures(runPaths, m_state.settings,
                                RunGeometry::of(OutputTarget::of(m_state.settings), m_state.settings)
                                    .pictures);
-    // A picture not yet read holds the run up with the windows still answering.
-    pictures.setWaiting([this](const QFuture<void> &reading) { m_host.waitFor(reading); });
     m_pictures = {&pictures, 0};
     const auto forget = qScopeGuard([this] { m_pictures = {}; });
 

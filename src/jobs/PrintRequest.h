@@ -38,8 +38,9 @@ public:
     // on when it returns. The windows return once the user has closed the window that shows them,
     // so that no question of the request opens over it.
     virtual void pictureWarnings(const QList<PictureProblem> &warnings) { (void)warnings; }
-    // Waits while a picture the run needs next is still being read on a worker; the windows go on
-    // answering meanwhile. Returns when the reading has finished.
+    // Waits while a picture the check needs next is still being read on a worker; the windows go
+    // on answering meanwhile. Returns when the reading has finished. (The runs wait through their
+    // observer.)
     virtual void waitFor(QFuture<void> reading) { reading.waitForFinished(); }
     // Is told that the check before printing has looked at `checked` of `total` pictures (as each
     // comes, and total when it ends); false stops it. The windows show it and let events through.

@@ -10,6 +10,7 @@
 #include "desktop/MainWindow.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/widgets/FolderTree.h"
+#include "output/OutputThread.h"
 #include "pictures/DecodingMemory.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -296,6 +298,55 @@ private slots:
         QVERIFY(givenBackByTheWindow);
         QCOMPARE(written().size(), 1);
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
+    // While a page is encoded into its image file, or a PDF document copied with its text layer,
+    // the windows go on answering. The writing is held back here, whatever the machine: the test
+    // keeps the output runs' writer busy from the timed box before the job, and frees it from a
+    // timer, which runs only where the window serves its events; should the window not serve
+    // them, a thread frees it after a while, and the test fails.
+    void eventsWhileAPageIsWritten_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("image file") << false;
+        QTest::newRow("PDF file") << true;
+    }
+    void eventsWhileAPageIsWritten()
+    {
+        QFETCH(bool, pdf);
+        fill({"A"});
+        if (pdf) {
+            state->settings.toImageFiles = 0;
+            state->settings.printerName = QStringLiteral("PDF 文件");
+        }
+        QSemaphore free;
+        bool busy = false;
+        prompter.boxOpened = [&](const ScriptedPrompter::Call &call) {
+            if (call.caption == nextJobCaption && !busy) {
+                busy = true;
+                outputThread().start([&free] { free.tryAcquire(1, 20000); });
+            }
+        };
+        int servedWhileBusy = 0;
+        bool freedByTheWindow = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = progressWindow();
+            if (!busy || freedByTheWindow || !progress || progress->bar()->value() < 1
+                || !written().isEmpty())
+                return; // the card is not drawn yet, or its page is written
+            if (++servedWhileBusy < 20)
+                return;
+            freedByTheWindow = true;
+            free.release();
+        });
+        watch.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        QVERIFY(freedByTheWindow);
+        QCOMPARE(written().size(), 1);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+        outputThread().waitForDone();
     }
 
     // However the user leaves a request, it ends with a status of its own, never with the

@@ -272,6 +272,11 @@ void PrintProgressObserver::pause(int milliseconds)
     wait.exec(); // closing the program leaves this loop too
 }
 
+void PrintProgressObserver::waitFor(QFuture<void> work)
+{
+    waitWithEventsThrough(work);
+}
+
 void PrintProgressObserver::runEnded()
 {
     m_progress.hide();

@@ -99,6 +99,8 @@ public:
     void waitingForPrinter(const QString &reason) override;
     // Lets the time pass with the window answering, "取消打印" ending the pause at once.
     void pause(int milliseconds) override;
+    // Answers the windows until the picture has been read or the page written.
+    void waitFor(QFuture<void> work) override;
     void runEnded() override;
 
 private:
