@@ -314,8 +314,8 @@ private slots:
         }
         QVERIFY(prompter.calls.isEmpty());
         QCOMPARE(window->statusText(),
-                 QStringLiteral("已打开“名单.xlsx”的工作表“名单”：3 行，照片 3 张在第 4 列“图片名全称”。"
-                                "照片按第 4 列打印，说明用第 2 列“姓名”。"));
+                 QStringLiteral("已打开“名单.xlsx”的工作表“名单”：3 行，照片 3 张在第 4 列“图片名全称”，"
+                                "说明用第 2 列“姓名”。"));
         // The print group points at them: the cards print the photos, captioned with the names.
         QCOMPARE(window->columnRoles().locationColumn, QStringLiteral("4"));
         QCOMPARE(window->columnRoles().captionColumns, QStringLiteral("2"));

@@ -131,17 +131,16 @@ bool ClipboardExchange::openWorkbook(const QString &path)
     if (read.outcome != WorkbookImport::Outcome::Read)
         return false;
     m_table.importBlock(read.rows, JobPaths::folderOf(path));
-    QString told = QStringLiteral("已打开“%1”的%2。").arg(QFileInfo(path).fileName(), read.summary());
+    QString told = QStringLiteral("已打开“%1”的%2").arg(QFileInfo(path).fileName(), read.summary());
     // The workbook says where its photos are: the cards print them, captioned with the names.
     if (read.pictures > 0 && m_roles) {
         const int names = ColumnRoles::namesColumn(read.rows, read.pictureColumn);
         m_roles(read.pictureColumn + 1, names + 1);
-        told += names >= 0 ? QStringLiteral("照片按第 %1 列打印，说明用第 %2 列“%3”。")
-                                 .arg(read.pictureColumn + 1)
-                                 .arg(names + 1)
-                                 .arg(read.rows.value(0).value(names))
-                           : QStringLiteral("照片按第 %1 列打印，没有说明文字。").arg(read.pictureColumn + 1);
+        told += names >= 0
+            ? QStringLiteral("，说明用第 %1 列“%2”").arg(names + 1).arg(read.rows.value(0).value(names))
+            : QStringLiteral("，没有说明文字");
     }
+    told += QStringLiteral("。");
     if (m_status)
         m_status(told);
     return true;
