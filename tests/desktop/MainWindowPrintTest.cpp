@@ -517,8 +517,10 @@ private slots:
         QList<int> answered; // the bar's position each time the window's timer ran during the check
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (ProgressWindow *progress = progressWindow();
-                progress && progress->isVisible() && progress->bar()->maximum() == 40)
+            // Each position once: the window also answers while the check waits for a picture.
+            if (ProgressWindow *progress = progressWindow(); progress && progress->isVisible()
+                && progress->bar()->maximum() == 40
+                && (answered.isEmpty() || answered.constLast() != progress->bar()->value()))
                 answered << progress->bar()->value();
         });
         watch.start(0); // runs whenever events are let through
