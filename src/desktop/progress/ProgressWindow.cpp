@@ -218,8 +218,8 @@ void PrintProgressObserver::runStarted(int cards)
     m_progress.runStarted(cards);
     if (ProgressWindow *window = m_progress.window())
         window->showDocument(QString(), 0);
-    // The first page can take seconds: the window is drawn now, not when it ends. No input is
-    // taken here; the user's clicks wait for the end of the page.
+    // The first card can take a while: the window is drawn now. No input is taken here; the
+    // user's clicks wait for the first card.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
