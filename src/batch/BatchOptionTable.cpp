@@ -224,7 +224,7 @@ const std::vector<BatchOption> &table()
          .reading = Reading::Number,
          .settings = {of(&PS::copiesEach)},
          .help = u"每行的卡片连续印几张（{range}），默认 {initial}；"
-                 u"清单中有“份数”一栏时，每行按该栏（空的或不是数字的印 1 张，0 不印）。"},
+                 u"清单中有“份数”一栏时，每行按该栏（0 不印），该栏空的或不是张数的行按本选项。"},
         {.name = "quiet", .help = u"不显示进度，只显示结果。"},
     };
     return options;

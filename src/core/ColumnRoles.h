@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,12 @@ struct ColumnRoles {
             pieces.removeLast();
         return pieces;
     }
+
+    // Gives the column (from 0) of a roster's names, which its cards are captioned with: the first
+    // titled as names are ("姓名", "学生姓名", "名字", "名称", "Name"), else the first that holds
+    // text other than numbers and dates; never `pictureColumn`, -1 when no column will do. The
+    // block is a table's, its titles first.
+    static int namesColumn(const QList<QStringList> &block, int pictureColumn);
 
     bool operator==(const ColumnRoles &) const = default;
 };

@@ -40,10 +40,10 @@ public:
     // Asks for a folder (only folders are shown); gives "" when the user cancelled.
     virtual QString chooseFolder(const QString &title) = 0;
 
-    // Asks for one of `items` and gives its index, or -1 when the user cancelled. A prompter that
-    // cannot ask answers -1.
+    // Asks for one of `items`, offered at `preset` (what Enter takes), and gives its index, or -1
+    // when the user cancelled. A prompter that cannot ask answers -1.
     virtual int chooseFromList(const QString & /*title*/, const QString & /*question*/,
-                               const QStringList & /*items*/)
+                               const QStringList & /*items*/, int /*preset*/ = 0)
     {
         return -1;
     }

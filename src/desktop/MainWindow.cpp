@@ -78,6 +78,17 @@ MainWindow::MainWindow(AppState &state, Prompter *prompter, FontChooser *fontCho
     , m_jobFiles(new JobFileActions(state, m_desktop, *m_table, m_printGroup, m_jobSettings, m_prompter,
                                     [this](const QString &text) { setStatusText(text); }))
 {
+    if (m_ownPrompter)
+        static_cast<DialogPrompter &>(*m_ownPrompter).setKeptClear([this] {
+            QList<QRect> shown;
+            if (m_warnings && m_warnings->isVisible())
+                shown << m_warnings->frameGeometry();
+            return shown;
+        });
+    m_clipboard->setRolesHook([this](int location, int caption) {
+        m_printGroup.locationColumn->setText(QString::number(location));
+        m_printGroup.captionColumns->setText(caption > 0 ? QString::number(caption) : QString());
+    });
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(AppInfo::mainWindowCaption());
     setAttribute(Qt::WA_QuitOnClose);
@@ -163,9 +174,14 @@ void MainWindow::buildClipboardTab(QWidget *page)
                         u"标签_剪贴板", 12, 32, 184, 432);
     notes->setParagraphGap(6);
 
-    QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 40, 62, 116, 24);
+    // A workbook opened whole is the other way to a table: its button stands beside the paste.
+    QPushButton *paste = button(page, u"按钮_从剪贴板导入", u"从剪贴板导入", 10, 62, 90, 24);
     paste->setToolTip(QStringLiteral("首先在其它表格内“复制”，然后单击它，即可自动创建。"));
     connect(paste, &QPushButton::clicked, this, [this] { m_clipboard->importFromClipboard(); });
+    QPushButton *workbook = button(page, u"按钮_打开表格文件", u"打开表格文件…", 104, 62, 92, 24);
+    workbook->setToolTip(
+        QStringLiteral("打开 xlsx、ods、xls、csv 表格文件，连同单元格里的照片（Ctrl+Shift+O）。"));
+    connect(workbook, &QPushButton::clicked, this, [this] { m_clipboard->importWorkbook(); });
     QPushButton *copy = button(page, u"按钮_导出到剪贴板", u"导出到剪贴板", 40, 137, 116, 24);
     copy->setToolTip(QStringLiteral("把右表的数据导出到剪贴板，然后再在其它软件中“粘贴”"));
     connect(copy, &QPushButton::clicked, this, [this] { m_clipboard->exportToClipboard(); });
@@ -193,12 +209,19 @@ void MainWindow::buildPrintGroup(QWidget *central)
                                                        group),
                                          u"选择框_按文件夹分类", 15, 52, 278, 18);
     m_printGroup.categoryColumn = edit(group, u"编辑框_图片分类列", u"3", 205, 51, 24, 16);
-    place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group), u"标签_图片位置", 16, 69, 190,
-          16);
+    auto *location = place(new QLabel(QStringLiteral("要打印的图片位置在第      列。"), group),
+                           u"标签_图片位置", 16, 69, 190, 16);
     m_printGroup.locationColumn = edit(group, u"编辑框_图片位置列", u"2", 138, 68, 24, 16);
-    place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："), group),
-          u"标签_图片说明列", 8, 88, 285, 16);
+    auto *captions = place(new QLabel(QStringLiteral("各图片的文字由以下几列组成（用逗号分隔，可空）："),
+                                      group),
+                           u"标签_图片说明列", 8, 88, 285, 16);
     m_printGroup.captionColumns = edit(group, u"编辑框_图片说明列", u"4", 293, 88, 64, 16);
+    // Each box is read by its own label, not by the group's caption "打印".
+    namedAfter(m_printGroup.header, QStringLiteral("页眉"));
+    namedAfter(m_printGroup.footer, QStringLiteral("页脚"));
+    namedAfter(m_printGroup.categoryColumn, QStringLiteral("分类所在的列"));
+    namedAfter(m_printGroup.locationColumn, QStringLiteral("要打印的图片位置所在的列"), location);
+    namedAfter(m_printGroup.captionColumns, QStringLiteral("图片文字所在的列（用逗号分隔，可空）"), captions);
     m_printGroup.captionColumns->setToolTip(
         QStringLiteral("可填写一列，也可填写各列（用逗号分开）。可以为空，为空时不显示文字。"));
     m_printGroup.captionColumns->installEventFilter(this);
@@ -244,9 +267,16 @@ bool MainWindow::printDespiteProblems(const QList<PictureProblem> &problems)
     return PictureCheckWindow::printAnyway(problems, rowChooser(), this);
 }
 
+// The warnings stay beside the print; the timed boxes that follow open clear of them
+// (DialogPrompter::setKeptClear), where a click meant for "关闭" cannot answer them.
 void MainWindow::pictureWarnings(const QList<PictureProblem> &warnings)
 {
-    PictureCheckWindow::showWarnings(warnings, rowChooser(), this);
+    m_warnings = PictureCheckWindow::showWarnings(warnings, rowChooser(), this);
+}
+
+void MainWindow::waitFor(QFuture<void> reading)
+{
+    waitWithEventsThrough(reading);
 }
 
 // Gives what double-clicking a line of the check does: it selects that row in the list.

@@ -112,6 +112,7 @@ private:
     void letEventsThrough() override;
     bool printDespiteProblems(const QList<PictureProblem> &problems) override;
     void pictureWarnings(const QList<PictureProblem> &warnings) override;
+    void waitFor(QFuture<void> reading) override;
     bool checkingPictures(int checked, int total) override;
     PrintRunObserver *runObserver() override;
 
@@ -129,6 +130,7 @@ private:
     FolderTree *m_folderTree = nullptr;
     QCheckBox *m_includeSubfolders = nullptr;
     QPointer<ViewerWindow> m_viewer;
+    QPointer<QWidget> m_warnings; // the check's warnings, while they are shown
     PrintGroupBoxes m_printGroup;
     StatusLine *m_statusLabel = nullptr;
     std::unique_ptr<PrintProgressObserver> m_runObserver;

@@ -65,23 +65,23 @@ int copiesInCell(const QString &cell, bool *bad)
     static const QRegularExpression number(
         QStringLiteral("^[-+－＋]?([0-9０-９]+([.．][0-9０-９]*)?|[.．][0-9０-９]+)$"));
     const QString typed = cell.trimmed();
-    if (!number.match(typed).hasMatch())
-        return 1;
-    const double value = TypedNumber::read(typed);
+    if (typed.isEmpty())
+        return -1;
+    const double value = number.match(typed).hasMatch() ? TypedNumber::read(typed) : -1;
     if (value != std::trunc(value) || value < 0
         || value > SettingsTable::of(&PrintSettings::copiesEach).maximum) {
         if (bad)
             *bad = true;
-        return 1;
+        return -1;
     }
     return int(value);
 }
 
 int rowCopies(const PictureTable &table, int row, int copiesColumn, int copiesEach)
 {
-    if (copiesColumn >= 0)
-        return copiesInCell(table.cellText(row, copiesColumn));
-    return std::max(1, copiesEach);
+    // The column decides where it gives a count; "每张打印份数" serves the rest.
+    const int counted = copiesColumn >= 0 ? copiesInCell(table.cellText(row, copiesColumn)) : -1;
+    return counted >= 0 ? counted : std::max(1, copiesEach);
 }
 
 QStringList captionColumnList(const QString &captionColumns)

@@ -41,13 +41,14 @@ inline const QString CopiesTitle = QStringLiteral("份数");
 // Finds the table's column of that title (the first, when there are several), or -1.
 int copiesColumn(const PictureTable &table);
 
-// Reads how many cards a cell of that column asks for: none or no number, one; a whole number from
-// 0 to 99 as it is, 0 leaving its row out. Any other number is a bad cell (`bad` set), which the
-// check before printing names; its row prints once.
+// Reads how many cards a cell of that column asks for: a whole number from 0 to 99 as it is, 0
+// leaving its row out; -1 for a cell that gives no count, whose row prints as many as
+// "每张打印份数" says. Any cell but an empty one that gives no count (a word, "两", or another
+// number, "150", "2.5") is a bad cell (`bad` set), which the check before printing names.
 int copiesInCell(const QString &cell, bool *bad = nullptr);
 
-// Tells how many cards a row prints: its cell in the copies column, where the table has one;
-// otherwise `copiesEach` (0 or fewer print one).
+// Tells how many cards a row prints: its cell in the copies column, where the table has one and
+// the cell gives a count; otherwise `copiesEach` (0 or fewer print one).
 int rowCopies(const PictureTable &table, int row, int copiesColumn, int copiesEach);
 
 // Cuts the table into jobs one at a time, so that every job's header and footer are read when

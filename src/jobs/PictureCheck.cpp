@@ -13,7 +13,7 @@
 
 #include <QHash>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -96,7 +96,8 @@ namespace {
 // leaves out the captions and counts, which the check before the run told.
 QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
                             const PrintSettings &settings, const OutputTarget &target,
-                            const CheckProgress &progress, CheckDepth depth, const QSet<QString> *only)
+                            const CheckProgress &progress, CheckDepth depth, const QSet<QString> *only,
+                            const CheckWaiting &waiting = {})
 {
     CardPictureSource::Context context;
     context.geometry = RunGeometry::of(target, settings).pictures;
@@ -121,19 +122,28 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
             paths.append(path);
         }
     }
-    QFuture<Verdict> checking = QtConcurrent::mapped(&CardPictureSource::decodingThreads(), paths,
-                                                     [context, depth](const QString &path) {
-                                                         return verdictOn(path, context, depth);
-                                                     });
+    // A reading of its own for every file, so that the one waiting for the next verdict can wait
+    // for that one alone (a window answering meanwhile).
+    QList<QFuture<Verdict>> checking;
+    checking.reserve(paths.size());
+    for (const QString &path : std::as_const(paths))
+        checking.append(QtConcurrent::run(&CardPictureSource::decodingThreads(), [context, depth, path] {
+            return verdictOn(path, context, depth);
+        }));
     // The results in order, each told as it comes; the pictures not yet started are dropped
     // when the one waiting stops.
     QList<Verdict> verdicts;
     verdicts.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        verdicts.append(checking.resultAt(int(i)));
+        QFuture<Verdict> &reading = checking[i];
+        if (waiting && !reading.isFinished())
+            waiting(QFuture<void>(reading));
+        verdicts.append(reading.result());
         if (progress && !progress(int(i + 1), int(paths.size()))) {
-            checking.cancel();
-            checking.waitForFinished();
+            for (QFuture<Verdict> &rest : checking)
+                rest.cancel();
+            for (QFuture<Verdict> &rest : checking)
+                rest.waitForFinished();
             return {};
         }
     }
@@ -161,10 +171,13 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
         for (const QString &note : notesOfRow.value(row))
             problems.append({row + 1, path, note, true, true});
         if (badCount)
-            problems.append({row + 1, path,
-                             QStringLiteral("“%1”一栏的“%2”不是 0 到 %3 之间的整数，只打印 1 张")
-                                 .arg(JobCutter::CopiesTitle, count.trimmed())
-                                 .arg(SettingsTable::of(&PrintSettings::copiesEach).maximum)});
+            problems.append(
+                {row + 1, path,
+                 QStringLiteral("“%1”一栏的“%2”不是 0 到 %3 之间的整数，按“每张打印份数”打印 %4 张")
+                     .arg(JobCutter::CopiesTitle, count.trimmed())
+                     .arg(SettingsTable::of(&PrintSettings::copiesEach).maximum)
+                     .arg(std::max(1, settings.copiesEach)),
+                 false, false, true});
         if (!printed(row))
             continue;
         const Verdict &verdict = verdicts.at(named.value(opened));
@@ -181,9 +194,10 @@ QList<PictureProblem> check(const PictureTable &table, const ColumnRoles &roles,
 
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
                                     const PrintSettings &settings, const OutputTarget &target,
-                                    const CheckProgress &progress, CheckDepth depth)
+                                    const CheckProgress &progress, CheckDepth depth,
+                                    const CheckWaiting &waiting)
 {
-    return check(table, roles, settings, target, progress, depth, nullptr);
+    return check(table, roles, settings, target, progress, depth, nullptr, waiting);
 }
 
 QList<PictureProblem> checkUnreadable(const PictureTable &table, const ColumnRoles &roles,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -24,6 +25,9 @@ struct PictureProblem {
     // A warning that is no picture's: what the reading of the table noted on a cell of the row
     // (PictureTable::cellNotes, such as a formula without a stored result).
     bool note = false;
+    // A cell of the copies column that gives no count: the row prints as many cards as
+    // "每张打印份数" says, which may not be what was meant.
+    bool count = false;
 };
 
 // Fewer dots per inch than this on paper, and a photo looks soft or blocky.
@@ -32,6 +36,9 @@ inline constexpr int LowestDotsPerInch = 150;
 // The check tells it as it goes how many of the pictures have been checked so far; false stops
 // the check there.
 using CheckProgress = std::function<bool(int checked, int total)>;
+// How the check waits for the next picture's verdict while it is still being read on a worker: a
+// window goes on answering meanwhile. Without it, the thread waits.
+using CheckWaiting = std::function<void(QFuture<void> reading)>;
 
 // Checks every row's picture before any paper is used, as the run for `target` will decode it:
 // at the size that run draws it, under the limits it applies, with its decoder at the smallest
@@ -54,7 +61,8 @@ enum class CheckDepth {
 QList<PictureProblem> checkPictures(const PictureTable &table, const ColumnRoles &roles,
                                     const PrintSettings &settings, const OutputTarget &target,
                                     const CheckProgress &progress = {},
-                                    CheckDepth depth = CheckDepth::Decoding);
+                                    CheckDepth depth = CheckDepth::Decoding,
+                                    const CheckWaiting &waiting = {});
 
 // Gives the rows of the pictures a run could not read (the paths its sources named as unreadable or
 // missing), each with the check's reason, in table order: what a check at Headers depth left to

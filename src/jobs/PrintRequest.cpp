@@ -18,6 +18,7 @@ const QString Initialising = QStringLiteral("打印程序正在初始化....");
 const QString Printing = QStringLiteral("正在打印，请稍候....");
 const QString Interrupted = QStringLiteral("用户中断打印。");
 const QString Finished = QStringLiteral("打印完毕！");
+const QString Cancelled = QStringLiteral("打印已取消");
 
 // Tells whether two settings draw every card's picture alike: all but the confirmation count.
 bool sameForTheCheck(PrintSettings a, PrintSettings b)
@@ -96,13 +97,17 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
         return;
     m_host.setStatusText(Initialising);
     const bool byCategory = mode == JobCutter::TableCutter::Mode::ByCategory;
-    if (!confirmColumnRoles(m_roles, byCategory, m_prompter, m_host))
+    // Every request ends with a status of its own: one the user left says so, not the status of
+    // the work it had begun.
+    if (!confirmColumnRoles(m_roles, byCategory, m_prompter, m_host)) {
+        end(Cancelled);
         return;
+    }
     // The pictures are checked before the first question about a job and before any paper is
     // used.
     if (!picturesWillPrint()) {
         if (!m_state.quitting)
-            m_host.setStatusText(QString());
+            end(Cancelled);
         return;
     }
 
@@ -138,15 +143,20 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
         if (m_state.quitting)
             return;
         if (!confirmNextJob()) {
-            end(QString());
+            end(Cancelled);
             return;
         }
-        dispatchJob(job);
+        const bool dispatched = dispatchJob(job);
         m_pictures.first += int(job.paths.size());
         if (m_state.quitting)
             return;
-        if (m_checkRefused) { // settings changed on the way, and the user left at their check
-            m_host.setStatusText(QString());
+        // Settings changed on the way and the user left at their check, or chose no folder.
+        if (m_checkRefused || m_folderRefused) {
+            end(Cancelled);
+            return;
+        }
+        if (!dispatched && byCategory && m_state.settings.confirmed == 0) {
+            end(Interrupted);
             return;
         }
         if (byCategory && !tail && m_state.settings.confirmed == 0) {
@@ -164,8 +174,9 @@ void PrintRequest::cut(JobCutter::TableCutter::Mode mode)
 void PrintRequest::end(const QString &how)
 {
     if (!m_failure.isEmpty())
-        m_host.setStatusText(how == Finished
-                                 ? QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure)
+        m_host.setStatusText(how == Finished ? QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure)
+                                 : how == Cancelled
+                                 ? QStringLiteral("打印已取消。打印结束，但有作业没有完成：%1").arg(m_failure)
                                  : how + QStringLiteral("打印结束，但有作业没有完成：%1").arg(m_failure));
     else if (how == Finished && !m_notice.isEmpty())
         m_host.setStatusText(Finished + m_notice);
@@ -186,12 +197,12 @@ bool PrintRequest::confirmNextJob()
 bool PrintRequest::picturesWillPrint()
 {
     m_checked = m_state.settings;
-    const QList<PictureProblem> problems = checkPictures(m_table, m_roles, m_state.settings,
-                                                         OutputTarget::of(m_state.settings),
-                                                         [this](int checked, int total) {
-                                                             return m_host.checkingPictures(checked, total)
-                                                                 && !m_state.quitting;
-                                                         });
+    const QList<PictureProblem> problems = checkPictures(
+        m_table, m_roles, m_state.settings, OutputTarget::of(m_state.settings),
+        [this](int checked, int total) {
+            return m_host.checkingPictures(checked, total) && !m_state.quitting;
+        },
+        CheckDepth::Decoding, [this](QFuture<void> reading) { m_host.waitFor(reading); });
     if (m_state.quitting)
         return false;
     if (std::all_of(problems.begin(), problems.end(), [](const PictureProblem &p) { return p.warning; })) {
@@ -217,13 +228,15 @@ bool PrintRequest::dispatchJob(const PrintJob &job)
     }
     const bool toFiles = m_state.settings.intoImageFiles()
         || m_state.settings.printerName == PdfFilePrinterName;
-    QString folder;
-    if (toFiles) {
-        folder = m_prompter.chooseFolder(QStringLiteral("请选择要保存的文件夹，文件名电脑自动起："));
-        if (folder.isEmpty())
+    // The folder is the user's answer for the whole request: every job of it is written there.
+    if (toFiles && m_folder.isEmpty()) {
+        m_folder = m_prompter.chooseFolder(QStringLiteral("请选择要保存的文件夹，文件名电脑自动起："));
+        if (m_folder.isEmpty()) {
+            m_folderRefused = true;
             return false;
+        }
     }
-    runOutput(job, folder);
+    runOutput(job, toFiles ? m_folder : QString());
     return true;
 }
 

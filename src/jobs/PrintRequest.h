@@ -5,6 +5,7 @@
 #include "jobs/PictureCheck.h"
 #include "render/CardPictureLoader.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <optional>
@@ -33,9 +34,14 @@ public:
     // the warnings among them, and asks: true to print anyway, false to leave the request. It is
     // asked only when there are such rows.
     virtual bool printDespiteProblems(const QList<PictureProblem> &problems) = 0;
-    // Tells the rows whose cards print whole but may disappoint (warnings only) while the print
-    // goes on, never waited for.
+    // Tells the rows whose cards print whole but may disappoint (warnings only); the request goes
+    // on when it returns. The windows return once the user has closed the window that shows them,
+    // so that no question of the request opens over it.
     virtual void pictureWarnings(const QList<PictureProblem> &warnings) { (void)warnings; }
+    // Waits while a picture the check needs next is still being read on a worker; the windows go
+    // on answering meanwhile. Returns when the reading has finished. (The runs wait through their
+    // observer.)
+    virtual void waitFor(QFuture<void> reading) { reading.waitForFinished(); }
     // Is told that the check before printing has looked at `checked` of `total` pictures (as each
     // comes, and total when it ends); false stops it. The windows show it and let events through.
     virtual bool checkingPictures(int checked, int total) = 0;
@@ -58,8 +64,9 @@ public:
     void prepareSettingsJob();
 
     // Stores the job as the current job, has the settings confirmed when they are not, and runs
-    // the output the settings choose. False when nothing was put out because the user did not
-    // confirm or chose no folder.
+    // the output the settings choose. Output into files asks for the folder once, for the first
+    // such job of the request; the later jobs are written there too. False when nothing was put
+    // out because the user did not confirm or chose no folder.
     bool dispatchJob(const PrintJob &job);
 
     // Asks the user to confirm the column roles; on Cancel the status text is cleared.
@@ -82,5 +89,7 @@ private:
     QString m_notice;  // the last thing to know about an output that went well (a paused printer)
     std::optional<PrintSettings> m_checked; // the settings the pictures were last checked for
     bool m_checkRefused = false;            // the user left the request at a check
+    QString m_folder;                       // where the request's files go, once asked
+    bool m_folderRefused = false;           // the user chose no folder
     JobPictures m_pictures; // the request's pictures, and the next job's first card among them
 };

@@ -27,9 +27,6 @@ public:
     // Receives the canvas as drawn so far, after every card and before the run asks whether to go
     // on; it is as composed (a landscape page not yet turned).
     virtual void pageSoFar(const QImage &canvas) { (void)canvas; }
-    // Waits while a card's picture is still being read on a worker; the window may answer
-    // meanwhile. Returns when the reading has finished.
-    virtual void waitFor(QFuture<void> reading) { reading.waitForFinished(); }
 };
 
 // Renders the first page of a job as it will print, for the settings window's preview: the same

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QThread>
 
@@ -27,6 +28,9 @@ public:
         return true;
     }
     virtual void runEnded() {}
+    // Waits while the run's work goes on on a worker (a picture still being read, a page being
+    // written); the window may answer meanwhile. Returns when the work has finished.
+    virtual void waitFor(QFuture<void> work) { work.waitForFinished(); }
 };
 
 // What a printer run tells beyond the progress of every run: the name of its document, whether

@@ -503,7 +503,11 @@ private slots:
         else if (swap == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(second).constData(), 0644), 0);
         ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
-        QVERIFY(process.waitForFinished(60000));
+        // strace stops the first opening of each thread: the page is written on the writer thread,
+        // which stops the run again as it opens its file; it goes on from there.
+        for (int i = 0; i < 3000 && !process.waitForFinished(20); ++i)
+            ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
+        QCOMPARE(process.state(), QProcess::NotRunning);
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(process.exitCode() == 0, qPrintable(err));
         QCOMPARE(err.count(QStringLiteral("第 2 行 %1：%2\n").arg(second, reason)), 1);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Answers the engine's questions from a script and records what was asked.
 class ScriptedPrompter : public Prompter {
 public:
@@ -25,11 +27,16 @@ public:
     QStringList saveStarts;   // where each save chooser opened
     QList<int> choices;       // chosen list items, in order; when used up, the question is cancelled
     QList<QStringList> lists; // the lists offered
+    QList<int> presets;       // the item each list was offered at
+    // Is told of every box as it opens, before its answer: what the windows show then.
+    std::function<void(const Call &)> boxOpened;
 
     int showTimedBox(const QString &caption, const QString &message, int timeoutMs,
                      int style = BoxStyle::OkOnly) override
     {
         calls.append({caption, message, timeoutMs, style});
+        if (boxOpened)
+            boxOpened(calls.constLast());
         return answers.isEmpty() ? TimedBoxResult::TimedOut : answers.takeFirst();
     }
 
@@ -39,9 +46,10 @@ public:
         return files.isEmpty() ? QString() : files.takeFirst();
     }
 
-    int chooseFromList(const QString &, const QString &, const QStringList &items) override
+    int chooseFromList(const QString &, const QString &, const QStringList &items, int preset = 0) override
     {
         lists << items;
+        presets << preset;
         return choices.isEmpty() ? -1 : choices.takeFirst();
     }
 

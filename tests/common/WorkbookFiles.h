@@ -209,9 +209,10 @@ inline bool writeXlsx(const QString &path, const QList<Sheet> &sheets, const Mem
 }
 
 // A roster as WPS saves it: number, name and the photo placed in the cell beside them
-// (=DISPIMG with xl/cellimages.xml), photo i being pictures[i] ("xl/media/image<i>.<suffix>").
+// (=DISPIMG with xl/cellimages.xml), photo i being pictures[i] ("xl/media/image<i>.<suffix>"); the
+// sheets `before` come first in the workbook.
 inline bool writeWpsRoster(const QString &path, const QStringList &names, const QList<QByteArray> &pictures,
-                           const QString &suffix = QStringLiteral("png"))
+                           const QString &suffix = QStringLiteral("png"), const QList<Sheet> &before = {})
 {
     Sheet sheet{QStringLiteral("名单"), {{"序号", "姓名", "照片"}}, {}, {}};
     QString images = QStringLiteral(
@@ -235,7 +236,7 @@ inline bool writeWpsRoster(const QString &path, const QStringList &names, const 
         media.append({QStringLiteral("xl/") + member, pictures.at(i)});
     }
     images += QStringLiteral("</etc:cellImages>");
-    return writeXlsx(path, {sheet},
+    return writeXlsx(path, QList<Sheet>(before) << sheet,
                      media
                          + Members{{QStringLiteral("xl/cellimages.xml"), images.toUtf8()},
                                    {QStringLiteral("xl/_rels/cellimages.xml.rels"),

@@ -273,6 +273,8 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("table menu") << "menu";
+        QTest::newRow("its button") << "button";
+        QTest::newRow("Ctrl+Shift+O") << "key";
         QTest::newRow("command line") << "paths";
         QTest::newRow("drop") << "drop";
     }
@@ -285,9 +287,16 @@ private slots:
         QVERIFY(WorkbookFiles::writeWpsRoster(book, {"王小明", "李四", "张三"},
                                               {WorkbookFiles::png(colours[0]), WorkbookFiles::png(colours[1]),
                                                WorkbookFiles::png(colours[2])}));
-        if (how == QLatin1String("menu")) {
+        if (how == QLatin1String("menu") || how == QLatin1String("button") || how == QLatin1String("key")) {
             prompter.files = {book};
-            menu(QStringLiteral("打开表格文件…"));
+            if (how == QLatin1String("menu")) {
+                menu(QStringLiteral("打开表格文件…"));
+            } else if (how == QLatin1String("button")) {
+                QVERIFY(click(u"按钮_打开表格文件"));
+            } else {
+                QVERIFY(showWindow());
+                QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+            }
             QVERIFY(prompter.fileTitles.value(0).contains(
                 QStringLiteral("*.xlsx *.xlsm *.ods *.xls *.csv *.tsv")));
         } else if (how == QLatin1String("paths")) {
@@ -306,7 +315,68 @@ private slots:
         }
         QVERIFY(prompter.calls.isEmpty());
         QCOMPARE(window->statusText(),
-                 QStringLiteral("已打开“名单.xlsx”的工作表“名单”：3 行，照片 3 张在第 4 列“图片名全称”。"));
+                 QStringLiteral("已打开“名单.xlsx”的工作表“名单”：3 行，照片 3 张在第 4 列“图片名全称”，"
+                                "说明用第 2 列“姓名”。"));
+        // The print group points at them: the cards print the photos, captioned with the names.
+        QCOMPARE(window->columnRoles().locationColumn, QStringLiteral("4"));
+        QCOMPARE(window->columnRoles().captionColumns, QStringLiteral("2"));
+    }
+
+    // The caption goes to the names: a column titled as names are, else the first column of
+    // words; a column that holds numbers, dates or the photos' paths is passed over, and the roles
+    // stay as typed when the workbook holds no photos.
+    void workbookRolesPointAtPhotosAndNames_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("cells"); // of the one pupil, before the photo
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("titled 学生姓名")
+            << QStringList{"学号", "班级", "学生姓名"} << QStringList{"0012", "一班", "王小明"} << "3";
+        QTest::newRow("titled Name") << QStringList{"No", "Name"} << QStringList{"12", "Wang"} << "2";
+        QTest::newRow("the first column of words")
+            << QStringList{"学号", "入学", "学生"} << QStringList{"12", "2026-09-01", "王小明"} << "3";
+        QTest::newRow("none: no caption") << QStringList{"学号"} << QStringList{"12"} << "";
+    }
+    void workbookRolesPointAtPhotosAndNames()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, caption);
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("名单.xlsx"));
+        // A WPS roster of one pupil, these columns before the photo's.
+        const QStringList photoCell{QStringLiteral("#s:=_xlfn.DISPIMG(\"ID_0\",1)")};
+        const WorkbookFiles::Sheet sheet{QStringLiteral("名单"),
+                                         {titles + QStringList{"照片"}, cells + photoCell},
+                                         {},
+                                         {}};
+        const QByteArray images =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<etc:cellImages "
+            "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+            "xmlns:etc=\"http://www.wps.cn/officeDocument/2017/etCustomData\">"
+            "<etc:cellImage><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"0\" name=\"ID_0\"/>"
+            "<xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId0\"/>"
+            "</xdr:blipFill></xdr:pic></etc:cellImage></etc:cellImages>";
+        QVERIFY(
+            WorkbookFiles::writeXlsx(book, {sheet},
+                                     {{QStringLiteral("xl/media/image0.png"), WorkbookFiles::png(Qt::red)},
+                                      {QStringLiteral("xl/cellimages.xml"), images},
+                                      {QStringLiteral("xl/_rels/cellimages.xml.rels"),
+                                       WorkbookFiles::relationships(
+                                           {{QStringLiteral("rId0"), "media/image0.png"}})}}));
+        window->findChild<QLineEdit *>(QStringLiteral("编辑框_图片位置列"))->setText(QStringLiteral("7"));
+        window->openPaths({book});
+        QCOMPARE(window->table()->rowCount(), 1);
+        QCOMPARE(window->columnRoles().locationColumn, QString::number(titles.size() + 2));
+        QCOMPARE(window->columnRoles().captionColumns, caption);
+
+        const QString plain = dir.filePath(QStringLiteral("无照片.xlsx"));
+        QVERIFY(WorkbookFiles::writeXlsx(plain, {{QStringLiteral("名单"), {titles, cells}, {}, {}}}));
+        window->openPaths({plain});
+        QCOMPARE(window->table()->rowCount(), 1);
+        QCOMPARE(window->columnRoles().locationColumn, QString::number(titles.size() + 2)); // as it was
     }
 
     // "停止" pressed while a workbook is read ends the reading: the table stays as it was. The
@@ -340,10 +410,32 @@ private slots:
         prompter.files = {book, book};
         prompter.choices = {1};
         menu(QStringLiteral("打开表格文件…"));
-        QCOMPARE(prompter.lists, (QList<QStringList>{{"一班", "二班"}}));
+        QCOMPARE(prompter.lists, (QList<QStringList>{{"一班（1 行）", "二班（2 行）"}}));
+        QCOMPARE(prompter.presets, QList<int>{1}); // the most rows
         QCOMPARE(window->table()->rowCount(), 2);
         QCOMPARE(window->table()->cellText(1, 0), QStringLiteral("丙"));
         menu(QStringLiteral("打开表格文件…")); // cancelled
+        QCOMPARE(window->table()->rowCount(), 2);
+    }
+
+    // A notes sheet in front of the roster: the question offers each sheet with its rows and
+    // photos, preset at the roster's photos however many rows the notes have.
+    void sheetWithThePhotosIsPreset()
+    {
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("名单.xlsx"));
+        const WorkbookFiles::Sheet notes{QStringLiteral("说明"),
+                                         {{"说明"}, {"一"}, {"二"}, {"三"}, {"四"}},
+                                         {},
+                                         {}};
+        QVERIFY(WorkbookFiles::writeWpsRoster(book, {"王小明", "李四"},
+                                              {WorkbookFiles::png(Qt::red), WorkbookFiles::png(Qt::blue)},
+                                              QStringLiteral("png"), {notes}));
+        prompter.files = {book};
+        prompter.choices = {1};
+        menu(QStringLiteral("打开表格文件…"));
+        QCOMPARE(prompter.lists, (QList<QStringList>{{"说明（4 行）", "名单（2 行，照片 2 张）"}}));
+        QCOMPARE(prompter.presets, QList<int>{1});
         QCOMPARE(window->table()->rowCount(), 2);
     }
 

@@ -10,22 +10,28 @@
 #include "desktop/MainWindow.h"
 #include "desktop/progress/ProgressWindow.h"
 #include "desktop/widgets/FolderTree.h"
+#include "output/OutputThread.h"
+#include "pictures/DecodingMemory.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -33,6 +39,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -114,6 +122,284 @@ private slots:
                               QStringLiteral("2 分辨率不足：约 40 dpi")}));
         QVERIFY(check->findChild<QPushButton *>(QStringLiteral("按钮_关闭")));
         QVERIFY(!check->findChild<QPushButton *>(QStringLiteral("按钮_仍然打印")));
+    }
+
+    // With the program's own dialogs: the timed box before the job opens clear of the warnings
+    // window that shows beside the print, where a click meant for its "关闭" would press the
+    // box's "取消" and print nothing.
+    void timedBoxOpensClearOfTheWarnings()
+    {
+        state->settings.photoArea = {0, 0, 1, 0.8f};
+        fill({"A", "A"});
+        window.reset();
+        MainWindow own(*state); // real dialogs: no prompter handed in
+        own.table()->appendRows({{"1", dir.filePath(QStringLiteral("p0.png")), "A", "甲"}});
+        own.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        QRect warnings;
+        QRect box;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto *check = own.findChild<QDialog *>(QStringLiteral("打印前检查图片窗口"));
+                check && check->isVisible())
+                warnings = check->frameGeometry();
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+                chooser->setDirectory(out());
+                QMetaObject::invokeMethod(chooser, "accept");
+            } else if (auto *message = qobject_cast<QMessageBox *>(modal); message && message->isVisible()) {
+                if (message->windowTitle() == nextJobCaption)
+                    box = message->frameGeometry();
+                message->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(0);
+        QTest::mouseClick(own.findChild<QPushButton *>(QStringLiteral("按钮_文件夹准备打印")),
+                          Qt::LeftButton);
+        answer.stop();
+        QVERIFY(!warnings.isEmpty());
+        QVERIFY(!box.isEmpty());
+        QVERIFY2(!box.intersects(warnings),
+                 qPrintable(QStringLiteral("box %1,%2 %3×%4 over the warnings %5,%6 %7×%8")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(warnings.x())
+                                .arg(warnings.y())
+                                .arg(warnings.width())
+                                .arg(warnings.height())));
+        QCOMPARE(own.statusText(), QStringLiteral("打印完毕！"));
+        QCOMPARE(written().size(), 1);
+    }
+
+    // With a 份数 column the column decides, and "每张打印份数" serves the rows whose cell gives no
+    // count: an empty one silently, any other ("两", "150") named by the check under a heading of
+    // counts, not of cards that print without their picture.
+    void copiesColumnAndCopiesEach()
+    {
+        fill({"A", "A", "A", "A"});
+        QList<PictureTable::Column> columns = window->table()->columns();
+        columns.append({QStringLiteral("份数")});
+        QList<QStringList> rows = window->table()->rows();
+        const QStringList counts{"", "两", "150", "3"};
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i] << counts.at(i);
+        window->table()->setTable(columns, rows);
+        state->settings.copiesEach = 2;
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        QString heading;
+        QStringList lines;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget *check = QApplication::activeModalWidget();
+            if (!check || check->objectName() != QStringLiteral("打印前检查图片窗口"))
+                return;
+            heading = check->findChild<QLabel *>(QStringLiteral("标签_检查说明"))->text();
+            auto *list = check->findChild<QTreeWidget *>(QStringLiteral("列表框_检查结果"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                lines << list->topLevelItem(i)->text(0) + QLatin1Char(' ') + list->topLevelItem(i)->text(2);
+            QTest::mouseClick(check->findChild<QPushButton *>(QStringLiteral("按钮_仍然打印")),
+                              Qt::LeftButton);
+        });
+        answer.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral(
+                                  "2 “份数”一栏的“两”不是 0 到 99 之间的整数，按“每张打印份数”打印 2 张"),
+                              QStringLiteral(
+                                  "3 “份数”一栏的“150”不是 0 到 99 之间的整数，按“每张打印份数”打印 2 张")}));
+        QVERIFY2(heading.startsWith(QStringLiteral("2 行的“份数”不是张数，这些行按“每张打印份数”打印。")),
+                 qPrintable(heading));
+        QVERIFY2(!heading.contains(QStringLiteral("不能完整打印")), qPrintable(heading));
+        QCOMPARE(state->currentJob.paths.size(), 2 + 2 + 2 + 3);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
+    // The windows, and a screen reader reading them, are answered after every card of a run, not
+    // only at the end of each page: a page of large photos takes seconds to draw and write. A timer
+    // of no delay runs whenever events are let through; it sees the bar at every card.
+    void eventsAfterEveryCard()
+    {
+        fill(QStringList(8, QStringLiteral("甲")));
+        state->settings.rows = state->settings.columns = 2;
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        QList<int> seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (ProgressWindow *progress = progressWindow(); progress && progress->isVisible())
+                if (seen.isEmpty() || seen.constLast() != progress->bar()->value())
+                    seen << progress->bar()->value();
+        });
+        watch.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(written().size(), 2);
+    }
+
+    // While the check or the run waits for a picture still being decoded on a worker, the windows
+    // go on answering. The decodes are held back here, whatever the machine: the test takes all of
+    // the memory decodes may use before the check (at the column roles' question) or once it is
+    // done (at the timed box before the job), and gives it back from a timer, which runs only where
+    // the window serves its events. Should the window not serve them, a thread gives it back after
+    // a while, and the test fails.
+    void eventsWhileWaitingForAPicture_data()
+    {
+        QTest::addColumn<QString>("heldFrom");
+        QTest::newRow("the check") << rolesCaption;
+        QTest::newRow("the run") << nextJobCaption;
+    }
+    void eventsWhileWaitingForAPicture()
+    {
+        QFETCH(QString, heldFrom);
+        state->settings.photoArea = {0, 0, 1, 0.8f}; // the pictures are drawn: they are decoded
+        fill({"A", "A", "A"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        DecodingMemory &memory = DecodingMemory::shared();
+        std::mutex guard;
+        DecodingMemory::Admission held;
+        const auto giveBack = [&] {
+            const std::lock_guard<std::mutex> lock(guard);
+            held.release();
+        };
+        bool holding = false;
+        prompter.boxOpened = [&](const ScriptedPrompter::Call &call) {
+            if (call.caption == heldFrom && !holding) {
+                const std::lock_guard<std::mutex> lock(guard);
+                held = memory.admit(memory.limit());
+                holding = true;
+            }
+        };
+        QSemaphore answered;
+        std::thread fallback([&] {
+            if (!answered.tryAcquire(1, 20000))
+                giveBack();
+        });
+        int servedWhileHeld = 0;
+        bool givenBackByTheWindow = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!holding || givenBackByTheWindow || memory.waiting() == 0)
+                return; // no decode is held back yet
+            if (++servedWhileHeld < 20)
+                return;
+            givenBackByTheWindow = true;
+            giveBack();
+            answered.release();
+        });
+        watch.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        if (!givenBackByTheWindow)
+            answered.release();
+        fallback.join();
+        QVERIFY(givenBackByTheWindow);
+        QCOMPARE(written().size(), 1);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+    }
+
+    // While a page is encoded into its image file, or a PDF document copied with its text layer,
+    // the windows go on answering. The writing is held back here, whatever the machine: the test
+    // keeps the output runs' writer busy from the timed box before the job, and frees it from a
+    // timer, which runs only where the window serves its events; should the window not serve
+    // them, a thread frees it after a while, and the test fails.
+    void eventsWhileAPageIsWritten_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("image file") << false;
+        QTest::newRow("PDF file") << true;
+    }
+    void eventsWhileAPageIsWritten()
+    {
+        QFETCH(bool, pdf);
+        fill({"A"});
+        if (pdf) {
+            state->settings.toImageFiles = 0;
+            state->settings.printerName = QStringLiteral("PDF 文件");
+        }
+        QSemaphore free;
+        bool busy = false;
+        prompter.boxOpened = [&](const ScriptedPrompter::Call &call) {
+            if (call.caption == nextJobCaption && !busy) {
+                busy = true;
+                outputThread().start([&free] { free.tryAcquire(1, 20000); });
+            }
+        };
+        int servedWhileBusy = 0;
+        bool freedByTheWindow = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ProgressWindow *progress = progressWindow();
+            if (!busy || freedByTheWindow || !progress || progress->bar()->value() < 1
+                || !written().isEmpty())
+                return; // the card is not drawn yet, or its page is written
+            if (++servedWhileBusy < 20)
+                return;
+            freedByTheWindow = true;
+            free.release();
+        });
+        watch.start(0);
+        prompter.folders = {out()};
+        clickPrint();
+        QVERIFY(freedByTheWindow);
+        QCOMPARE(written().size(), 1);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
+        outputThread().waitForDone();
+    }
+
+    // However the user leaves a request, it ends with a status of its own, never with the
+    // "正在打印" of the work it had begun: Cancel in the column roles' question, in the timed box
+    // before the first job, or in the folder chooser.
+    void cancelledRequestSaysSo_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<int>("written");
+        QTest::newRow("the column roles") << QList<int>{TimedBoxResult::Cancel} << 1 << 0;
+        QTest::newRow("the first job") << QList<int>{TimedBoxResult::Ok, TimedBoxResult::Cancel} << 1 << 0;
+        QTest::newRow("no folder chosen") << QList<int>{TimedBoxResult::Ok} << 0 << 0;
+    }
+    void cancelledRequestSaysSo()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, folders);
+        QFETCH(int, written);
+        fill({"A", "B", "C"});
+        window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
+        prompter.answers = answers;
+        prompter.folders = QStringList(folders, out());
+        clickPrint();
+        QCOMPARE(this->written().size(), written);
+        QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
+        QVERIFY(!state->busy);
+    }
+
+    // The folder is asked for once a request, however many jobs it has: 26 pupils by page on 2 × 2
+    // pages are 7 jobs, each its file in the one folder; and 5 PDF files likewise. A printer keeps
+    // one document per job.
+    void folderAskedOncePerRequest_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("image files") << false;
+        QTest::newRow("PDF files") << true;
+    }
+    void folderAskedOncePerRequest()
+    {
+        QFETCH(bool, pdf);
+        fill(QStringList(pdf ? 17 : 26, QStringLiteral("甲")));
+        state->settings.rows = state->settings.columns = 2;
+        if (pdf) {
+            state->settings.toImageFiles = 0;
+            state->settings.printerName = QStringLiteral("PDF 文件");
+        }
+        prompter.folders = QStringList(10, out());
+        clickPrint();
+        QCOMPARE(prompter.folderTitles.size(), 1);
+        QCOMPARE(boxes(nextJobCaption), pdf ? 5 : 7);
+        QCOMPARE(written().size(), pdf ? 5 : 7);
+        QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
     }
 
     // Runs of equal categories are jobs of their own, each on pages of its own.
@@ -207,7 +493,7 @@ private slots:
         clickPrint();
         QCOMPARE(seen, (QStringList{QStringLiteral("打印机设置窗口"), QStringLiteral("打印前检查图片窗口")}));
         QVERIFY(written().isEmpty());
-        QCOMPARE(window->statusText(), QString());
+        QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
     }
 
     // A long check shows its progress, counting the pictures, and the window answers meanwhile;
@@ -231,8 +517,10 @@ private slots:
         QList<int> answered; // the bar's position each time the window's timer ran during the check
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (ProgressWindow *progress = progressWindow();
-                progress && progress->isVisible() && progress->bar()->maximum() == 40)
+            // Each position once: the window also answers while the check waits for a picture.
+            if (ProgressWindow *progress = progressWindow(); progress && progress->isVisible()
+                && progress->bar()->maximum() == 40
+                && (answered.isEmpty() || answered.constLast() != progress->bar()->value()))
                 answered << progress->bar()->value();
         });
         watch.start(0); // runs whenever events are let through
@@ -242,7 +530,7 @@ private slots:
         for (int checked = 7; checked < 40; checked += 2)
             expected << checked;
         QCOMPARE(answered, expected);
-        QCOMPARE(written().size(), 1); // one folder chosen: the first job's page
+        QCOMPARE(written().size(), 2); // both pages, into the one folder chosen
         QVERIFY(!progressWindow());
     }
 
@@ -261,7 +549,8 @@ private slots:
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
     }
 
-    // Cancel in the timed box before the second group: only the first is put out.
+    // Cancel in the timed box before the second group: only the first is put out, and the
+    // request says it was cancelled rather than "正在打印" for good.
     void cancelBeforeTheSecondJob()
     {
         fill({"A", "B", "C"});
@@ -270,7 +559,7 @@ private slots:
         prompter.folders = QStringList(3, out());
         clickPrint();
         QCOMPARE(written().size(), 1);
-        QCOMPARE(window->statusText(), QStringLiteral("正在打印，请稍候...."));
+        QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
         QCOMPARE(state->settings.confirmed, 1);
     }
 
@@ -324,7 +613,7 @@ private slots:
             if (!printAnyway) {
                 QCOMPARE(boxes(nextJobCaption), 0); // nothing asked, nothing put out
                 QVERIFY(written().isEmpty());
-                QCOMPARE(window->statusText(), QString());
+                QCOMPARE(window->statusText(), QStringLiteral("打印已取消"));
                 QCOMPARE(state->settings.confirmed, 1);
             } else {
                 QCOMPARE(boxes(nextJobCaption), 1);
@@ -335,32 +624,35 @@ private slots:
     }
 
     // A job that went wrong is named at the end of the request, whatever ends it: the next job's
-    // "正在打印" does not make it vanish, nor does a Cancel in the timed box.
+    // "正在打印" does not make it vanish, nor does a Cancel in the timed box. The folder chosen
+    // (here a file) serves every job of the request.
     void failedJobIsToldAtTheEnd_data()
     {
         QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<int>("written");
-        QTest::newRow("every job put out") << QList<int>{TimedBoxResult::Ok} << 2;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("every job tried") << QList<int>{TimedBoxResult::Ok} << QString();
         QTest::newRow("cancelled after the failure")
-            << QList<int>{TimedBoxResult::Ok, TimedBoxResult::TimedOut, TimedBoxResult::TimedOut,
-                          TimedBoxResult::Cancel}
-            << 1;
+            << QList<int>{TimedBoxResult::Ok, TimedBoxResult::TimedOut, TimedBoxResult::Cancel}
+            << QStringLiteral("打印已取消。");
     }
     void failedJobIsToldAtTheEnd()
     {
         QFETCH(QList<int>, answers);
-        QFETCH(int, written);
+        QFETCH(QString, ending);
         fill({"A", "B", "C"});
         window->findChild<QCheckBox *>(QStringLiteral("选择框_按文件夹分类"))->setChecked(true);
         const QString notAFolder = dir.filePath(QStringLiteral("p0.png"));
         prompter.answers = answers;
         prompter.folders = {notAFolder, out(), out()};
         clickPrint();
-        QCOMPARE(this->written().size(), written);
-        QCOMPARE(window->statusText(),
-                 QStringLiteral(
-                     "打印结束，但有作业没有完成：1 页没有写入（无法在文件夹“%1”中创建文件：不是文件夹）")
-                     .arg(notAFolder));
+        QVERIFY(written().isEmpty());
+        QCOMPARE(prompter.folderTitles.size(), 1);
+        QCOMPARE(
+            window->statusText(),
+            ending
+                + QStringLiteral(
+                      "打印结束，但有作业没有完成：1 页没有写入（无法在文件夹“%1”中创建文件：不是文件夹）")
+                      .arg(notAFolder));
     }
 
     // Closing the settings window that a job opened (no printer chosen yet) ends the request with
@@ -460,16 +752,6 @@ private slots:
         QCOMPARE(written().size(), 4);
         QCOMPARE(window->statusText(), QStringLiteral("打印完毕！"));
         QVERIFY(!state->busy);
-    }
-
-    void cancelledColumnRolesClearTheStatus()
-    {
-        fill({"A"});
-        prompter.answers = {TimedBoxResult::Cancel};
-        clickPrint();
-        QCOMPARE(window->statusText(), QString());
-        QVERIFY(written().isEmpty());
-        QCOMPARE(prompter.calls.size(), 1);
     }
 
     // A printer that is not there is named in the status bar; the run ends and tidies up.

@@ -1,3 +1,4 @@
+#include "common/AccessibleNames.h"
 #include "common/ControlTable.h"
 #include "common/MainWindowFixture.h"
 #include "common/TestRegistry.h"
@@ -43,6 +44,16 @@ private slots:
         QVERIFY(!state->searching);
     }
 
+    // A screen reader reads each box of the print group by its own label, not all of them by the
+    // group's caption "打印"; the labels that are a box's alone are tied to it.
+    void accessibleNames()
+    {
+        QCOMPARE(AccessibleNames::faults(window.get()).join(u'\n'), QString());
+        QCOMPARE(AccessibleNames::nameOf(control<QWidget>(u"编辑框_页眉")), QStringLiteral("页眉"));
+        QCOMPARE(control<QLabel>(u"标签_图片位置")->buddy(), control<QWidget>(u"编辑框_图片位置列"));
+        QCOMPARE(control<QLabel>(u"标签_图片说明列")->buddy(), control<QWidget>(u"编辑框_图片说明列"));
+    }
+
     // Every control by its name: where it is (relative to the control that holds it, the tab
     // control for the controls of a tab) and what it says.
     void controls_data()
@@ -58,7 +69,8 @@ private slots:
         row(u"按钮_文件夹搜索", 104, 510, 40, 20, u"搜索");
         row(u"按钮_文件夹停止搜索", 160, 510, 40, 20, u"停止");
         row(u"标签_剪贴板", 12, 32, 184, 432, nullptr);
-        row(u"按钮_从剪贴板导入", 40, 62, 116, 24, u"从剪贴板导入");
+        row(u"按钮_从剪贴板导入", 10, 62, 90, 24, u"从剪贴板导入");
+        row(u"按钮_打开表格文件", 104, 62, 92, 24, u"打开表格文件…");
         row(u"按钮_导出到剪贴板", 40, 137, 116, 24, u"导出到剪贴板");
         row(u"按钮_从Tessaly结果中导入", 40, 452, 116, 24, u"导入Tessaly文本");
         row(u"标签_页眉页脚", 3, 14, 38, 40, u"页眉：\n\n页脚：");

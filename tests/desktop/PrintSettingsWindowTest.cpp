@@ -1,5 +1,6 @@
 #include "desktop/settings/PrintSettingsWindow.h"
 
+#include "common/AccessibleNames.h"
 #include "common/ControlTable.h"
 #include "common/ScriptedFontChooser.h"
 #include "common/ScriptedPrompter.h"
@@ -113,6 +114,21 @@ private slots:
         QCOMPARE(window->windowTitle(),
                  QStringLiteral("打印机设置窗口。Dorvane出品，必属精品！www.dorvane.com"));
         QVERIFY(window->isModal());
+    }
+
+    // A screen reader reads each box by its own label, not by its group's caption ("页面设置" for
+    // all six margins): the labels that are a box's alone are tied to it, and the previews are
+    // named.
+    void accessibleNames()
+    {
+        open();
+        QCOMPARE(AccessibleNames::faults(window.get()).join(u'\n'), QString());
+        QCOMPARE(AccessibleNames::nameOf(box(u"编辑框_上边距")), QStringLiteral("上边距（毫米）"));
+        QCOMPARE(AccessibleNames::nameOf(box(u"编辑框_图片宽")), QStringLiteral("图片宽"));
+        QCOMPARE(control<QLabel>(u"标签_每张打印份数")->buddy(), box(u"编辑框_每张打印份数"));
+        QCOMPARE(control<QLabel>(u"标签_打印份数")->buddy(), box(u"编辑框_打印份数"));
+        QCOMPARE(AccessibleNames::nameOf(control<QWidget>(u"画板_预览")), QStringLiteral("第一页预览"));
+        QCOMPARE(AccessibleNames::nameOf(control<QWidget>(u"画板_名片")), QStringLiteral("单张卡片"));
     }
 
     // Every control by its name: where it is in its group (or the window) and what it shows when

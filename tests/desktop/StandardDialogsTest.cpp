@@ -2,14 +2,18 @@
 #include "desktop/adapters/DialogPrompter.h"
 #include "desktop/adapters/FontDialogChooser.h"
 #include "desktop/adapters/QtTranslations.h"
+#include "readers/workbook/Workbook.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -17,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -215,6 +220,89 @@ private slots:
         });
         QCOMPARE(prompter.chooseFolder(QStringLiteral("x")), QString());
         QCOMPARE(openedIn, (QStringList{documents, chosenFolder}));
+    }
+
+    // The file chooser of "打开表格文件…" opens in the documents folder as the folder chooser does,
+    // never in the folder the program was started from, then in the folder of the file opened
+    // last; its filter is shown once, and its list says in Chinese what each file is and when it
+    // changed ("Folder" and English dates, before).
+    void fileChooserOpensInDocumentsInChinese()
+    {
+        QTranslator *translator = installQtTranslations(*QCoreApplication::instance());
+        QVERIFY(translator);
+        const auto uninstall = qScopeGuard([translator] { delete translator; });
+        QTemporaryDir dir;
+        const QString documents = dir.filePath(QStringLiteral("文档"));
+        const QString elsewhere = dir.filePath(QStringLiteral("别处"));
+        for (const QString &folder : {documents + QStringLiteral("/一班"), elsewhere})
+            QVERIFY(QDir().mkpath(folder));
+        const QString book = documents + QStringLiteral("/名单.xlsx");
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QFile dirs(dir.filePath(QStringLiteral("user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+        dirs.close();
+        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+        const QString startedIn = QDir::currentPath();
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+        QDir::setCurrent(elsewhere);
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(startedIn);
+            if (configHome.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", configHome);
+        });
+
+        DialogPrompter prompter;
+        QStringList openedIn;
+        QStringList filters;
+        QStringList listed; // what the list says of each entry: name, kind, day
+        whenOpen<QFileDialog>([&](QFileDialog *dialog) {
+            openedIn << dialog->directory().absolutePath();
+            for (QComboBox *box : dialog->findChildren<QComboBox *>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < box->count(); ++i)
+                    filters << box->itemText(i);
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            QAbstractItemModel *model = view ? view->model() : nullptr;
+            QTRY_VERIFY(model && model->rowCount(view->rootIndex()) == 2);
+            for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+                listed << model->headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < 2; ++row)
+                for (int column : {0, 2, 3})
+                    listed << model->index(row, column, view->rootIndex()).data().toString();
+            // The user types the name, as into any file chooser, and takes it.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(QFileInfo(book).fileName());
+            QTest::mouseClick(acceptButton(dialog), Qt::LeftButton);
+        });
+        QCOMPARE(prompter.chooseFileToOpen(QStringLiteral("打开表格文件"), Workbook::fileFilter()), book);
+        QCOMPARE(filters, QStringList{QStringLiteral("表格文件（*.xlsx *.xlsm *.ods *.xls *.csv *.tsv）")});
+        QCOMPARE(listed.size(), 4 + 6);
+        QCOMPARE(listed.mid(4, 2), (QStringList{QStringLiteral("一班"), QStringLiteral("文件夹")}));
+        QCOMPARE(listed.mid(7, 2), (QStringList{QStringLiteral("名单.xlsx"), QStringLiteral("XLSX 文件")}));
+        for (const QString &text : listed)
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))) || text.contains(u'.')
+                         || isChinese(text),
+                     qPrintable(text));
+
+        whenOpen<QFileDialog>([&](QFileDialog *dialog) {
+            openedIn << dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        QCOMPARE(prompter.chooseFileToOpen(QStringLiteral("x"), QStringLiteral("文本文件（*.txt） (*.txt)")),
+                 QString());
+        QString named;
+        whenOpen<QFileDialog>([&](QFileDialog *dialog) {
+            named = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            dialog->reject();
+        });
+        prompter.chooseFileToSave(QStringLiteral("保存作业"), QStringLiteral("作业文件（*.qmjob） (*.qmjob)"),
+                                  QStringLiteral("qmjob"), book);
+        QCOMPARE(named, QStringLiteral("名单.xlsx")); // a save chooser opened on a file names it
+        QCOMPARE(openedIn, (QStringList{documents, documents}));
     }
 };
 

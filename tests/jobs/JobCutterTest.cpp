@@ -192,8 +192,8 @@ private slots:
         QCOMPARE(JobCutter::settingsJob(PictureTable{}, roles, {}, {}).paths, QStringList(100, QString()));
     }
 
-    // Each row prints its cards one after the other: as many as 每张打印份数 says, or its cell of a
-    // column titled "份数". A page takes the cards that fit and the next page goes on with the
+    // Each row prints its cards one after the other: as many as its cell of a column titled
+    // "份数" says, or where there is none or the cell gives no count, as many as 每张打印份数. A page takes the cards that fit and the next page goes on with the
     // row; jobs by category gather the cards of a run of rows, a row of none passed over. Page
     // numbers, page counts and categories count the cards printed.
     void copiesOfEachRow_data()
@@ -205,9 +205,12 @@ private slots:
         QTest::newRow("three of each, 4 to a page")
             << true << 3 << QStringList{} << QStringList{"1/3 乙: a a a b", "2/3 甲: b b c c", "3/3 甲: c"};
         QTest::newRow("the column's counts")
-            << true << 3 << QStringList{"2", "", "5"} << QStringList{"1/2 甲: a a b c", "2/2 甲: c c c c"};
-        QTest::newRow("0 leaves a row out, a word is one")
+            << true << 3 << QStringList{"2", "", "5"}
+            << QStringList{"1/3 乙: a a b b", "2/3 甲: b c c c", "3/3 甲: c c"};
+        QTest::newRow("0 leaves a row out, a word is as 每张打印份数")
             << true << 1 << QStringList{"0", "两份", "３"} << QStringList{"1/1 甲: b c c c"};
+        QTest::newRow("每张打印份数 serves the cells of no count")
+            << true << 2 << QStringList{"", "两", "1"} << QStringList{"1/2 乙: a a b b", "2/2 甲: c"};
         QTest::newRow("a bad count is one")
             << true << 1 << QStringList{"150", "-1", "2.5"} << QStringList{"1/1 甲: a b c"};
         QTest::newRow("three of each, by category")

@@ -262,8 +262,8 @@ private slots:
         }
     }
 
-    // A cell of the 份数 column that is no count of 0 to 99 is told for its row; a row of 0
-    // cards is not looked at, its missing picture neither.
+    // A cell of the 份数 column that is no count of 0 to 99, a number or a word, is told for its
+    // row; an empty one is not; a row of 0 cards is not looked at, its missing picture neither.
     void copiesColumnChecked()
     {
         QTemporaryDir dir;
@@ -275,15 +275,19 @@ private slots:
                                                           "1\t%1\t一班\t张三\t2\n"
                                                           "2\t%1\t一班\t李四\t100\n"
                                                           "3\t%2\t一班\t王五\t0\n"
-                                                          "4\t%2\t一班\t赵六\t\n")
+                                                          "4\t%2\t一班\t赵六\t\n"
+                                                          "5\t%1\t一班\t钱七\t两\n")
                                                .arg(good, gone)));
         QStringList found;
         for (const PictureProblem &problem :
              checkPictures(table, ColumnRoles{}, drawingPictures(), OutputTarget::imageFiles()))
             found << QStringLiteral("%1 %2").arg(problem.row).arg(problem.reason);
         QCOMPARE(found,
-                 (QStringList{QStringLiteral("2 “份数”一栏的“100”不是 0 到 99 之间的整数，只打印 1 张"),
-                              QStringLiteral("4 找不到这个文件")}));
+                 (QStringList{QStringLiteral(
+                                  "2 “份数”一栏的“100”不是 0 到 99 之间的整数，按“每张打印份数”打印 1 张"),
+                              QStringLiteral("4 找不到这个文件"),
+                              QStringLiteral(
+                                  "5 “份数”一栏的“两”不是 0 到 99 之间的整数，按“每张打印份数”打印 1 张")}));
     }
 
     // What the reading of the table noted on its cells (a formula without a stored result) is

@@ -260,7 +260,8 @@ private slots:
         ScriptedPrompter prompter;
         prompter.choices = {1};
         read = WorkbookImport::read(at("book.xlsx"), QString(), &prompter);
-        QCOMPARE(prompter.lists, (QList<QStringList>{{"一班", "二班"}}));
+        QCOMPARE(prompter.lists, (QList<QStringList>{{"一班（1 行）", "二班（1 行）"}}));
+        QCOMPARE(prompter.presets, QList<int>{0}); // alike: the first
         QCOMPARE(read.rows.value(1), QStringList{"乙"});
         read = WorkbookImport::read(at("book.xlsx"), QString(), &prompter); // no answer: cancelled
         QVERIFY(read.outcome == WorkbookImport::Outcome::Cancelled);

@@ -1,6 +1,7 @@
 #include "desktop/adapters/ClipboardExchange.h"
 
 #include "core/AppState.h"
+#include "core/ColumnRoles.h"
 #include "core/PictureTable.h"
 #include "core/Prompter.h"
 #include "core/TableText.h"
@@ -150,8 +151,19 @@ bool ClipboardExchange::openWorkbook(const QString &path)
         return false;
     m_table.importBlock(read.rows, JobPaths::folderOf(path));
     m_table.setCellNotes(read.cellNotes);
+    QString told = QStringLiteral("已打开“%1”的%2").arg(QFileInfo(path).fileName(), read.summary());
+    // The workbook says where its photos are: the cards print them, captioned with the names.
+    if (read.pictures > 0 && m_roles) {
+        const int names = ColumnRoles::namesColumn(read.rows, read.pictureColumn);
+        m_roles(read.pictureColumn + 1, names + 1);
+        told += names >= 0
+            ? QStringLiteral("，说明用第 %1 列“%2”").arg(names + 1).arg(read.rows.value(0).value(names))
+            : QStringLiteral("，没有说明文字");
+    }
+    told += QStringLiteral("。");
+    if (!read.notes.isEmpty())
+        told += read.notes + QStringLiteral("。");
     if (m_status)
-        m_status(QStringLiteral("已打开“%1”的%2。").arg(QFileInfo(path).fileName(), read.summary())
-                 + (read.notes.isEmpty() ? QString() : read.notes + QStringLiteral("。")));
+        m_status(told);
     return true;
 }

@@ -20,6 +20,11 @@ public:
 
     ClipboardExchange(AppState &state, PictureTable &table, Prompter &prompter, StatusHook status);
 
+    // Shows the column roles a workbook's photos ask for: the picture location's column and the
+    // caption's, counted from 1 (a caption of 0 when no column will do).
+    using RolesHook = std::function<void(int location, int caption)>;
+    void setRolesHook(RolesHook roles) { m_roles = std::move(roles); }
+
     // "粘贴到表格" and "从剪贴板导入": asks, then imports the clipboard's text.
     void importFromClipboard();
     // Carries out "复制表格" and "导出到剪贴板": puts the table as text on the clipboard, then
@@ -37,7 +42,8 @@ public:
     void importWorkbook();
     // Opens a workbook (.xlsx, .ods, .xls, .csv, .tsv): it fills the table as a paste of its sheet
     // would, its pictures in the path column; when several sheets hold cells the user is asked
-    // which. One that cannot be used is named with its fault and the table stays as it was. False
+    // which. With photos, the picture location is set to their column and the caption to the
+    // names (ColumnRoles::namesColumn), told in the status line; the user may change both. One that cannot be used is named with its fault and the table stays as it was. False
     // then, or when the user chose no sheet or other work runs.
     bool openWorkbook(const QString &path);
 
@@ -50,4 +56,5 @@ private:
     PictureTable &m_table;
     Prompter &m_prompter;
     StatusHook m_status;
+    RolesHook m_roles;
 };

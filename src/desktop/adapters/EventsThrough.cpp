@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTimer>
 
 namespace {
@@ -50,4 +52,17 @@ void letEventsThrough()
         while (gap.isActive() && requests.count == 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+}
+
+void waitWithEventsThrough(QFuture<void> reading)
+{
+    if (!reading.isFinished()) {
+        QEventLoop wait;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
+        watcher.setFuture(reading);
+        if (!reading.isFinished())
+            wait.exec();
+    }
+    reading.waitForFinished(); // also when the program is ending and the loop was told to leave
 }

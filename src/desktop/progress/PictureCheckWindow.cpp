@@ -24,10 +24,17 @@ PictureCheckWindow::PictureCheckWindow(const QList<PictureProblem> &problems,
                                         [](const PictureProblem &problem) { return problem.warning; });
     const auto notes = std::count_if(problems.begin(), problems.end(),
                                      [](const PictureProblem &problem) { return problem.note; });
-    QString told = m_warningsOnly
-        ? QString()
-        : QStringLiteral("下面 %1 处不能完整打印：这些卡片只印出说明文字，或说明文字里有字会印成方框。")
-              .arg(problems.size() - warnings);
+    const auto counts = std::count_if(problems.begin(), problems.end(),
+                                      [](const PictureProblem &problem) { return problem.count; });
+    // Each kind of line is told by its own heading: a count that is no count prints whole cards,
+    // and a cell the table's reading noted is a warning too.
+    const auto cards = problems.size() - warnings - counts;
+    QString told = cards > 0
+        ? QStringLiteral("下面 %1 处不能完整打印：这些卡片只印出说明文字，或说明文字里有字会印成方框。")
+              .arg(cards)
+        : QString();
+    if (counts > 0)
+        told += QStringLiteral("%1 行的“份数”不是张数，这些行按“每张打印份数”打印。").arg(counts);
     if (warnings > notes)
         told += QStringLiteral("%1 张图片的像素太少，照常打印，但印出来会模糊。").arg(warnings - notes);
     if (notes > 0)

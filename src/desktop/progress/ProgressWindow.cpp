@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -219,8 +218,8 @@ void PrintProgressObserver::runStarted(int cards)
     m_progress.runStarted(cards);
     if (ProgressWindow *window = m_progress.window())
         window->showDocument(QString(), 0);
-    // The first page can take seconds: the window is drawn now, not when it ends. No input is
-    // taken here; the user's clicks wait for the end of the page.
+    // The first card can take a while: the window is drawn now. No input is taken here; the
+    // user's clicks wait for the first card.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -233,6 +232,14 @@ void PrintProgressObserver::documentStarted(const QString &name)
     window->showDocument(name, 1);
     QObject::connect(window, &ProgressWindow::cancelDocumentRequested, window,
                      [this] { m_cancelled = true; });
+}
+
+void PrintProgressObserver::cardDrawn(int cardsDrawn)
+{
+    m_progress.cardDrawn(cardsDrawn);
+    // A page of large pictures takes seconds to draw and write: the windows, and a screen reader
+    // reading them, are answered after every card, not only at the page's end.
+    letEventsThrough();
 }
 
 bool PrintProgressObserver::pageFinished(int page)
@@ -265,6 +272,11 @@ void PrintProgressObserver::pause(int milliseconds)
     wait.exec(); // closing the program leaves this loop too
 }
 
+void PrintProgressObserver::waitFor(QFuture<void> work)
+{
+    waitWithEventsThrough(work);
+}
+
 void PrintProgressObserver::runEnded()
 {
     m_progress.hide();
@@ -289,13 +301,7 @@ bool PreviewProgressObserver::continueAfterCard(int)
 
 void PreviewProgressObserver::waitFor(QFuture<void> reading)
 {
-    QEventLoop wait;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wait, &QEventLoop::quit);
-    watcher.setFuture(reading);
-    if (!reading.isFinished())
-        wait.exec();
-    reading.waitForFinished(); // also when the program is ending and the loop was told to leave
+    waitWithEventsThrough(reading);
 }
 
 void PreviewProgressObserver::pageSoFar(const QImage &canvas)

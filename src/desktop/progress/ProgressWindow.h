@@ -78,7 +78,7 @@ private:
 };
 
 // The progress window as a printer or image-file run sees it: the windows' events let through
-// after every page, where the document's "取消打印" takes effect; "隐藏" only hides the window,
+// after every card; the document's "取消打印" takes effect at the end of the page; "隐藏" only hides the window,
 // which is closed at the end. While the printer's queue is full the window says so and keeps
 // answering.
 class PrintProgressObserver : public PrintRunObserver {
@@ -90,7 +90,8 @@ public:
 
     void runStarted(int cards) override;
     void documentStarted(const QString &name) override;
-    void cardDrawn(int cardsDrawn) override { m_progress.cardDrawn(cardsDrawn); }
+    // Moves the bar and lets the windows' events through.
+    void cardDrawn(int cardsDrawn) override;
     bool pageFinished(int page) override;
     // Tells whether the document was cancelled by its button, or the program is ending: a
     // document being sent is then withdrawn.
@@ -98,6 +99,8 @@ public:
     void waitingForPrinter(const QString &reason) override;
     // Lets the time pass with the window answering, "取消打印" ending the pause at once.
     void pause(int milliseconds) override;
+    // Answers the windows until the picture has been read or the page written.
+    void waitFor(QFuture<void> work) override;
     void runEnded() override;
 
 private:

@@ -47,6 +47,9 @@ CardTemplateEditor::CardTemplateEditor(CardTemplate &cardTemplate, QWidget *pare
     , m_lineHeight(captionLineHeight)
 {
     setObjectName(QStringLiteral("画板_名片"));
+    setAccessibleName(QStringLiteral("单张卡片"));
+    m_photo->setAccessibleName(QStringLiteral("照片区"));
+    m_text->setAccessibleName(QStringLiteral("文字区"));
     setGeometry(584, 16, 168, 200);
     setAutoFillBackground(true);
     QPalette white = palette();

@@ -21,6 +21,7 @@ PagePreviewPane::PagePreviewPane(AppState &state, DesktopState &desktop, Progres
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setToolTip(QStringLiteral("双击可放大查看第一页。"));
+    setAccessibleName(QStringLiteral("第一页预览"));
 }
 
 void PagePreviewPane::drawFirstPage()

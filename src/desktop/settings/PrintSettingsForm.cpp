@@ -76,6 +76,9 @@ void PrintSettingsWindow::buildPaperGroup()
     place(new TightLabel(shown(u"宽:      毫米\r\n\r\n高:      毫米"), group), u"标签_宽高", 8, 166, 88, 41);
     m_paperWidth = settingBox(group, u"编辑框_宽度", &PrintSettings::paperWidth, 26, 163, 35, 20);
     m_paperHeight = settingBox(group, u"编辑框_高度", &PrintSettings::paperHeight, 26, 185, 36, 20);
+    namedAfter(m_paperList, QStringLiteral("纸张"));
+    namedAfter(m_paperWidth, QStringLiteral("纸张宽（毫米）"));
+    namedAfter(m_paperHeight, QStringLiteral("纸张高（毫米）"));
     connect(m_paperWidth, &QLineEdit::textChanged, this, [this] { m_customPaper->setChecked(true); });
     connect(m_paperHeight, &QLineEdit::textChanged, this, [this] { m_customPaper->setChecked(true); });
 }
@@ -95,6 +98,13 @@ void PrintSettingsWindow::buildPageGroup()
     m_marginRight = settingBox(group, u"编辑框_右边距", &PrintSettings::marginRight, 64, 80, 56, 20);
     m_headerOffset = settingBox(group, u"编辑框_页眉距顶端", &PrintSettings::headerOffset, 88, 107, 24, 16);
     m_footerOffset = settingBox(group, u"编辑框_页脚距底端", &PrintSettings::footerOffset, 88, 126, 24, 16);
+    // One label names the six boxes, a line each.
+    namedAfter(m_marginTop, QStringLiteral("上边距（毫米）"));
+    namedAfter(m_marginBottom, QStringLiteral("下边距（毫米）"));
+    namedAfter(m_marginLeft, QStringLiteral("左边距（毫米）"));
+    namedAfter(m_marginRight, QStringLiteral("右边距（毫米）"));
+    namedAfter(m_headerOffset, QStringLiteral("页眉距顶端（毫米）"));
+    namedAfter(m_footerOffset, QStringLiteral("页脚距底端（毫米）"));
     // These two boxes stand 19 pixels apart on the label's 12-pixel lines: each line goes beside
     // its own box instead of both running together.
     labels->levelWith(8, m_headerOffset);
@@ -111,6 +121,8 @@ void PrintSettingsWindow::buildPageGroup()
             [this] { chooseFont(&PrintSettings::footerFont); });
     m_footerAlign = settingList(group, u"组合框_页脚对齐", alignments, &PrintSettings::footerAlign, 75, 174,
                                 48, 20);
+    namedAfter(m_headerAlign, QStringLiteral("页眉对齐"));
+    namedAfter(m_footerAlign, QStringLiteral("页脚对齐"));
     auto *bodyFont = place(new StackedTextButton(shown(u"正\r\n文\r\n字\r\n体"), group), u"按钮_字体", 128,
                            141, 32, 56);
     connect(bodyFont, &QPushButton::clicked, this, [this] { chooseFont(&PrintSettings::bodyFont); });
@@ -152,6 +164,14 @@ void PrintSettingsWindow::buildFitGroup()
                                  &PrintSettings::captionAlign, 111, 136, 91, 20);
     connect(button(group, u"按钮_预览打印", u"整页预览", 208, 96, 60, 20), &QPushButton::clicked, this,
             &PrintSettingsWindow::showFullPagePreview);
+    namedAfter(m_fitMode, QStringLiteral("照片打印方式"));
+    namedAfter(m_rows, QStringLiteral("每页行数"));
+    namedAfter(m_rowSlider, QStringLiteral("每页行数"));
+    namedAfter(m_columns, QStringLiteral("每页列数"));
+    namedAfter(m_columnSlider, QStringLiteral("每页列数"));
+    namedAfter(m_rowSpacing, QStringLiteral("图片行间距（0.1毫米）"));
+    namedAfter(m_columnSpacing, QStringLiteral("图片列间距（0.1毫米）"));
+    namedAfter(m_captionAlign, QStringLiteral("说明文本对齐方式"));
 
     // Four slider steps make one row or column.
     m_rows->installEventFilter(this);
@@ -177,6 +197,7 @@ void PrintSettingsWindow::buildCardGroup()
         auto *label = new QLabel(QString::fromUtf16(boxes[k].label), group);
         label->setGeometry(8, 12 + k * 42, 70, 16);
         edits[k] = edit(group, boxes[k].name, u"", 8, 29 + k * 42, 66, 20);
+        namedAfter(edits[k], label->text().chopped(1), label); // the label without its colon
     }
     m_card->setSizeBoxes(edits[0], edits[1], edits[2], edits[3]);
 }
@@ -204,8 +225,13 @@ void PrintSettingsWindow::buildPrintGroup()
     connect(button(group, u"按钮_单个预览", u"单张预览", 149, 67, 58, 20), &QPushButton::clicked, this,
             [this] { m_card->showCardPreview(cardPreviewInput()); });
     m_printers = place(new QComboBox(group), u"组合框_打印机列表", 8, 110, 150, 20);
-    place(new QLabel(QStringLiteral("打印     份"), group), u"标签_打印份数", 174, 114, 80, 16);
+    auto *copies = place(new QLabel(QStringLiteral("打印     份"), group), u"标签_打印份数", 174, 114, 80,
+                         16);
     m_copies = settingBox(group, u"编辑框_打印份数", &PrintSettings::copies, 198, 113, 24, 16, true);
+    namedAfter(m_copies, QStringLiteral("打印份数"), copies);
+    namedAfter(m_imageFormat, QStringLiteral("图片格式"));
+    namedAfter(m_optimisation, QStringLiteral("图片优化比率"));
+    namedAfter(m_printers, QStringLiteral("打印机"));
     connect(button(group, u"按钮_打印预览", u"整页预览", 13, 142, 60, 24), &QPushButton::clicked, this,
             &PrintSettingsWindow::showFullPagePreview);
     connect(button(group, u"按钮_确定", u"准备打印", 87, 142, 60, 24), &QPushButton::clicked, this,
@@ -226,8 +252,15 @@ void PrintSettingsWindow::buildPhotoSizeGroup()
     m_photoHeight = settingBox(group, u"编辑框_照片高", &PrintSettings::photoHeight, 168, 13, 40, 20);
     place(new QLabel(QStringLiteral("毫米"), group), u"标签_照片尺寸毫米", 212, 15, 30, 16);
     m_cutMarks = place(new QCheckBox(QStringLiteral("裁切线"), group), u"选择框_裁切线", 6, 37, 64, 16);
-    place(new QLabel(QStringLiteral("每张打印份数："), group), u"标签_每张打印份数", 84, 37, 90, 16);
+    auto *copiesEach = place(new QLabel(QStringLiteral("每张打印份数："), group), u"标签_每张打印份数", 84,
+                             37, 90, 16);
     m_copiesEach = settingBox(group, u"编辑框_每张打印份数", &PrintSettings::copiesEach, 172, 35, 30, 18);
+    namedAfter(m_photoSize, QStringLiteral("照片尺寸"));
+    namedAfter(m_photoWidth, QStringLiteral("照片宽（毫米）"));
+    namedAfter(m_photoHeight, QStringLiteral("照片高（毫米）"));
+    namedAfter(m_copiesEach, QStringLiteral("每张打印份数"), copiesEach);
+    m_copiesEach->setToolTip(
+        QStringLiteral("清单有“份数”一栏时，按该栏打印；该栏空着或不是张数的行，按这里的份数打印。"));
     m_photoSize->setToolTip(QStringLiteral("选一个尺寸，照片就按这个尺寸印出，每页的行数和列数自动算出。"));
     m_cutMarks->setToolTip(QStringLiteral("在页边距和间距里印出卡片边上的裁切线。"));
 

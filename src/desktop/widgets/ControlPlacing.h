@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -41,6 +42,18 @@ inline QLineEdit *edit(QWidget *parent, const char16_t *name, const char16_t *te
     auto *box = place(new QLineEdit(QString::fromUtf16(text), parent), name, x, y, width, height);
     box->setTextMargins(0, 0, 0, 0);
     return box;
+}
+
+// Names a control for screen readers after its own label ("上边距（毫米）"): without a name of its
+// own a box inside a group is read by the group's caption, all the group's boxes alike. A label
+// that is the control's alone is tied to it (its buddy), so that its shortcut reaches the control.
+template <typename W>
+W *namedAfter(W *control, const QString &name, QLabel *label = nullptr)
+{
+    control->setAccessibleName(name);
+    if (label)
+        label->setBuddy(control);
+    return control;
 }
 
 } // namespace ControlPlacing

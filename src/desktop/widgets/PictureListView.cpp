@@ -44,7 +44,10 @@ PictureListView::PictureListView(PictureTable *table, QWidget *parent)
     m_saveJob->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_openJob = m_menu->addAction(QStringLiteral("打开作业…"), this, &PictureListView::openJobRequested);
     m_openJob->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m_menu->addAction(QStringLiteral("打开表格文件…"), this, &PictureListView::openWorkbookRequested);
+    // Ctrl+O opens jobs; a workbook is the same key with Shift.
+    m_openWorkbook = m_menu->addAction(QStringLiteral("打开表格文件…"), this,
+                                       &PictureListView::openWorkbookRequested);
+    m_openWorkbook->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
 }
 
 void PictureListView::applyColumnWidths(int first, int last)

@@ -17,9 +17,9 @@ public:
 
     PictureTable *table() const { return m_table; }
     QMenu *tableMenu() const { return m_menu; }
-    // The menu's items with a shortcut (Ctrl+S, Ctrl+O): the window that holds the list takes
-    // them too, so that they work while the menu is closed.
-    QList<QAction *> shortcutActions() const { return {m_saveJob, m_openJob}; }
+    // The menu's items with a shortcut (Ctrl+S, Ctrl+O, Ctrl+Shift+O): the window that holds the
+    // list takes them too, so that they work while the menu is closed.
+    QList<QAction *> shortcutActions() const { return {m_saveJob, m_openJob, m_openWorkbook}; }
 
 signals:
     void deleteRowRequested();          // "删除当前行"
@@ -41,4 +41,5 @@ private:
     QMenu *m_menu;
     QAction *m_saveJob = nullptr;
     QAction *m_openJob = nullptr;
+    QAction *m_openWorkbook = nullptr;
 };

@@ -1,10 +1,13 @@
 #include "desktop/widgets/TimedBox.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -57,9 +60,42 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
+bool coversAny(const QRect &place, const QList<QRect> &keepClear)
+{
+    for (const QRect &kept : keepClear)
+        if (place.intersects(kept))
+            return true;
+    return false;
+}
+
 } // namespace
 
-int showTimedBox(const QString &caption, const QString &message, int timeoutMs, int style)
+QPoint clearPlace(const QRect &wanted, const QList<QRect> &keepClear, const QRect &screen)
+{
+    if (!coversAny(wanted, keepClear))
+        return wanted.topLeft();
+    QRect all;
+    for (const QRect &kept : keepClear)
+        all |= kept;
+    constexpr int Gap = 8;
+    const int x = std::clamp(wanted.x(), screen.left(),
+                             std::max(screen.left(), screen.right() - wanted.width()));
+    const int y = std::clamp(wanted.y(), screen.top(),
+                             std::max(screen.top(), screen.bottom() - wanted.height()));
+    const QList<QPoint> candidates{{x, all.bottom() + 1 + Gap},
+                                   {x, all.top() - Gap - wanted.height()},
+                                   {all.right() + 1 + Gap, y},
+                                   {all.left() - Gap - wanted.width(), y}};
+    for (const QPoint &candidate : candidates) {
+        const QRect place(candidate, wanted.size());
+        if (screen.contains(place) && !coversAny(place, keepClear))
+            return candidate;
+    }
+    return candidates.constFirst(); // no room anywhere: below, partly off the screen
+}
+
+int showTimedBox(const QString &caption, const QString &message, int timeoutMs, int style,
+                 const QList<QRect> &keepClear)
 {
     QMessageBox box(iconOf(style), caption, message);
     const std::vector<BoxButton> buttons = buttonsOf(style);
@@ -80,6 +116,16 @@ int showTimedBox(const QString &caption, const QString &message, int timeoutMs, 
     });
     if (timeoutMs > 0)
         timer.start(timeoutMs);
+    if (!keepClear.isEmpty()) {
+        // The box's frame is not known before it shows: its size with room for a title bar.
+        box.adjustSize();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        QRect frame(QPoint(), box.size() + QSize(16, 40));
+        frame.moveCenter(available.center());
+        const QPoint place = clearPlace(frame, keepClear, available);
+        box.move(place);
+    }
     box.exec();
 
     if (timedOut)

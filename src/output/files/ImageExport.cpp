@@ -3,6 +3,7 @@
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "layout/PageLayout.h"
+#include "output/OutputThread.h"
 #include "output/RunGeometry.h"
 #include "output/files/ImageFormats.h"
 #include "output/files/OutputFile.h"
@@ -14,6 +15,7 @@
 #include "render/RunObserver.h"
 
 #include <QIODevice>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -78,7 +80,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
 
     int page = 0;
     QImage turned; // a landscape page turned, in memory kept from page to page
-    canvas.setPageSink([&](const QImage &composed) {
+    const auto writePage = [&](const QImage &composed) {
         ++page;
         const auto rule = outputFileRule(folder, clock(), page, format.extension());
         const int first = firstFreeCandidate(rule);
@@ -115,6 +117,14 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
             result.failed.append({rule(first), file.error()});
             result.folderFailed = true;
         }
+    };
+    // A page is turned, encoded and written on a worker of its own, the run's thread waiting with
+    // the observer: a page of 300 dpi takes a while to encode, and a window goes on answering.
+    canvas.setPageSink([&](const QImage &composed) {
+        QFuture<void> writing = QtConcurrent::run(&outputThread(), [&] { writePage(composed); });
+        if (observer)
+            observer->waitFor(writing);
+        writing.waitForFinished();
     });
 
     // After a page the folder could not take, the run ends: the next pages would fail alike.
@@ -139,6 +149,8 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     } relay(observer, result.folderFailed);
 
     JobCards pictures(given, job.paths, settings, run.pictures);
+    if (observer)
+        pictures.setWaiting([observer](const QFuture<void> &reading) { observer->waitFor(reading); });
 
     result.pages = composePages(
         canvas, layout, job, settings, [&](int card) { return pictures.picture(card); }, &relay, clock);

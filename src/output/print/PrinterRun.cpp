@@ -3,6 +3,7 @@
 #include "core/PrintJob.h"
 #include "core/PrintSettings.h"
 #include "layout/PageLayout.h"
+#include "output/OutputThread.h"
 #include "output/RunGeometry.h"
 #include "output/files/ImageExport.h"
 #include "output/files/OutputFile.h"
@@ -19,6 +20,7 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cups/cups.h>
 
@@ -69,6 +71,8 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
     surface.setFont(settings.bodyFont);
 
     JobCards pictures(given, job.paths, settings, run.pictures);
+    if (observer)
+        pictures.setWaiting([observer](const QFuture<void> &reading) { observer->waitFor(reading); });
 
     // After every page the user may have cancelled the document: the run then goes through its
     // remaining cards, so the progress still ends at the last card, without loading or drawing.
@@ -121,8 +125,15 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
         outcome.error = QStringLiteral("无法完成%1。").arg(what);
         return outcome;
     }
-    const QString failed = PdfTextLayer::copyWithTextAndIntent(drawn->descriptor(), surface.textPerSheet(),
-                                                               out);
+    // The copy reads and writes the whole document: on a worker, the run's thread waiting with the
+    // observer, so that a window goes on answering.
+    QString failed;
+    QFuture<void> copying = QtConcurrent::run(&outputThread(), [&] {
+        failed = PdfTextLayer::copyWithTextAndIntent(drawn->descriptor(), surface.textPerSheet(), out);
+    });
+    if (observer)
+        observer->waitFor(copying);
+    copying.waitForFinished();
     if (!failed.isEmpty())
         outcome.error = QStringLiteral("无法完成%1：%2").arg(what, failed);
     return outcome;

@@ -4,6 +4,10 @@
 #include "readers/workbook/Workbook.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -129,12 +133,34 @@ WorkbookImport WorkbookImport::read(const QString &path, const QString &wanted, 
                              .arg(named(names, withCells));
         return result;
     } else {
+        // Each sheet is offered with what it holds, and the one with the photos (or, without any,
+        // the most rows) is preset: a notes sheet in front of the roster is not what Enter opens.
+        QStringList offered;
+        int preset = 0;
+        std::pair<int, int> most{-1, -1}; // photos, then rows, of the preset sheet
+        for (int i = 0; i < withCells.size(); ++i) {
+            // Only the counts are kept: the chosen sheet is read again, so that the sheets
+            // offered are never all held at once.
+            const std::optional<SheetGrid::Block> read = book->read(withCells.at(i), &fault);
+            if (stopped())
+                return refuse(fault);
+            const int rows = read ? int(std::max<qsizetype>(0, read->rows.size() - 1)) : 0;
+            const int pictures = read ? read->pictures : 0;
+            QString item = QStringLiteral("%1（%2 行").arg(result.sheetsWithCells.at(i)).arg(rows);
+            if (pictures > 0)
+                item += QStringLiteral("，照片 %1 张").arg(pictures);
+            offered << item + QStringLiteral("）");
+            if (std::pair(pictures, rows) > most) {
+                most = {pictures, rows};
+                preset = i;
+            }
+        }
         const int chosen = prompter->chooseFromList(QStringLiteral("选择工作表"),
                                                     QStringLiteral(
                                                         "“%1”中有 %2 张工作表有内容，要打开哪一张？")
                                                         .arg(QFileInfo(path).fileName())
                                                         .arg(withCells.size()),
-                                                    result.sheetsWithCells);
+                                                    offered, preset);
         if (chosen < 0 || chosen >= withCells.size()) {
             result.outcome = Outcome::Cancelled;
             return result;

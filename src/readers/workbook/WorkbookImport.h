@@ -12,7 +12,9 @@ class Prompter;
 
 // A workbook read into the block the picture table imports, as the window and the batch command
 // both read it: the first sheet that holds cells, or the one asked for; when several hold cells
-// and none is asked for, the prompter asks which (the batch command has none: it is told so).
+// and none is asked for, the prompter asks which (the batch command has none: it is told so),
+// offering each with its rows and photos ("名单（40 行，照片 38 张）") at the sheet with the most
+// photos, or without any the most rows.
 struct WorkbookImport {
     enum class Outcome {
         Read,
