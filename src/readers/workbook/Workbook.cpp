@@ -28,12 +28,11 @@ bool isTextName(const QString &path)
 std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString *fault)
 {
     const QByteArray head = file.peek(8);
+    // Its pictures' paths name it whole, wherever the program was started.
+    const QString whole = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (head.startsWith("PK\x03\x04")) {
         file.close();
-        // Its pictures' paths name it whole, wherever the program was started.
-        const std::shared_ptr<ZipArchive> archive = ZipArchive::open(QDir::cleanPath(
-                                                                         QFileInfo(path).absoluteFilePath()),
-                                                                     fault);
+        const std::shared_ptr<ZipArchive> archive = ZipArchive::open(whole, fault);
         if (!archive)
             return nullptr;
         if (archive->entry(QStringLiteral("content.xml"))
@@ -43,7 +42,7 @@ std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString 
     }
     if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         file.close();
-        return XlsReader::open(path, fault);
+        return XlsReader::open(whole, fault);
     }
     if (isTextName(path))
         return CsvReader::open(file, QFileInfo(path).completeBaseName(), fault);
