@@ -117,7 +117,7 @@ private slots:
         QTest::newRow("32") << 32 << "" << 0.5 << "12时00分";
         QTest::newRow("33") << 33 << "" << 0.5 << "12时00分00秒";
         QTest::newRow("35") << 35 << "" << 0.75 << "下午6时00分00秒";
-        QTest::newRow("44: accounting, trimmed") << 44 << "" << 1234.5 << " ¥1,234.50 ";
+        QTest::newRow("44: accounting, trimmed") << 44 << "" << 1234.5 << "¥1,234.50";
         QTest::newRow("46") << 46 << "" << 1.5 << "36:00:00";
         QTest::newRow("49: text") << 49 << "" << 12.0 << "12";
         QTest::newRow("57") << 57 << "" << birthday << "2012年3月";

@@ -749,6 +749,13 @@ bool NumberFormat::isDateTime() const
 
 QString NumberFormat::shown(double value, bool from1904) const
 {
+    // The spaces a format pads with ("?", "_)") align a column on screen; a copied cell, and so a
+    // caption, has none at its ends.
+    return rendered(value, from1904).trimmed();
+}
+
+QString NumberFormat::rendered(double value, bool from1904) const
+{
     if (!m_sections || !std::isfinite(value))
         return CellText::number(value);
     if (m_sections->isEmpty())

@@ -26,7 +26,8 @@ public:
     // 22), which a workbook may spell out in its own locale but are always shown as here.
     static NumberFormat of(int id, const QString &code);
 
-    // Writes a number as the format shows it; from1904 tells the workbook's day count.
+    // Writes a number as the format shows it, as a copied cell reads (no padding at its ends);
+    // from1904 tells the workbook's day count.
     QString shown(double value, bool from1904) const;
     // Tells whether the format shows dates or times (of the section for positive numbers).
     bool isDateTime() const;
@@ -34,6 +35,8 @@ public:
     struct Section; // a part of the code, read once into its pieces (NumberFormat.cpp)
 
 private:
+    QString rendered(double value, bool from1904) const;
+
     std::shared_ptr<const QList<Section>> m_sections; // none: General
 };
 
