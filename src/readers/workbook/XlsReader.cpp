@@ -16,10 +16,16 @@ std::unique_ptr<XlsReader> XlsReader::open(const QString &path, QString *fault)
     reader->m_book = std::move(*book);
     for (int s = 0; s < reader->m_book.sheets.size(); ++s) {
         // A sheet is read whole to learn whether it holds cells: the stream is in memory, and a
-        // sheet's records are few beside what a table of its cells costs.
+        // sheet's records are few beside what a table of its cells costs. A damaged sheet makes
+        // the workbook damaged, as a cut zip container does; a bound passed is told when the
+        // sheet is read.
         SheetGrid grid;
-        QString ignored;
-        XlsSheet::read(reader->m_book, path, s, grid, nullptr, &ignored);
+        XlsSheet::Reading reading;
+        QString sheetFault;
+        if (!XlsSheet::read(reader->m_book, path, s, grid, &reading, &sheetFault) && reading.damaged) {
+            *fault = sheetFault;
+            return nullptr;
+        }
         reader->m_sheets.append({reader->m_book.sheets.at(s).name, grid.holdsCells()});
     }
     return reader;

@@ -61,6 +61,7 @@ public:
         , m_reading(reading)
     {}
     bool read(qsizetype offset, QString *fault);
+    bool damaged() const { return m_damaged; }
 
 private:
     bool record(const Record &record, Records &records);
@@ -77,6 +78,7 @@ private:
     QByteArray m_drawing;               // the sheet's drawing records joined
     int m_stringRow = -1;               // the formula whose text result the next STRING holds
     int m_stringColumn = -1;
+    bool m_damaged = false;
 };
 
 QString SheetReader::number(double value, int xf)
@@ -244,6 +246,7 @@ bool SheetReader::read(qsizetype offset, QString *fault)
     Records records(m_book.stream, offset);
     Record record;
     if (!records.next(&record) || record.type != Bof) {
+        m_damaged = true;
         *fault = QStringLiteral("文件已损坏（找不到工作表）");
         return false;
     }
@@ -260,7 +263,8 @@ bool SheetReader::read(qsizetype offset, QString *fault)
     }
     if (m_stringRow >= 0)
         noResult(m_reading, m_stringRow, m_stringColumn);
-    if (records.damaged()) {
+    if (records.damaged() || depth > 0) {
+        m_damaged = true;
         *fault = QStringLiteral("文件已损坏");
         return false;
     }
@@ -281,7 +285,10 @@ bool read(const XlsWorkbook &book, const QString &path, int sheet, SheetGrid &gr
     if (sheet < 0 || sheet >= book.sheets.size() || !book.sheets.at(sheet).worksheet)
         return true; // a chart or a module: no cells
     SheetReader reader(book, path, grid, reading);
-    return reader.read(book.sheets.at(sheet).offset, fault);
+    const bool read = reader.read(book.sheets.at(sheet).offset, fault);
+    if (reading)
+        reading->damaged = reader.damaged();
+    return read;
 }
 
 } // namespace XlsSheet

@@ -19,6 +19,7 @@ struct Reading {
     // The cells (row, column from 0) whose formula has no stored result, which a library that
     // leaves the computing to the office suite writes; they are read as empty.
     QList<QPoint> formulasWithoutResult;
+    bool damaged = false; // its records run past the stream, or it has none
 };
 
 // Reads sheet `sheet` of the workbook at `path` (its pictures' paths name it); false with the

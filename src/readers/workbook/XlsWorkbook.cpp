@@ -59,12 +59,15 @@ bool readGlobals(XlsWorkbook &book, bool picturesOnly, QString *fault)
 {
     Records records(book.stream);
     Record record;
-    if (!records.next(&record) || record.type != Bof || record.data.size() < 4) {
+    const bool read = records.next(&record);
+    // The beginnings of BIFF2, 3 and 4, whose records this reader does not know.
+    const bool older = read && (record.type == 0x0009 || record.type == 0x0209 || record.type == 0x0409);
+    if (!read || (record.type != Bof && !older) || record.data.size() < 4) {
         *fault = QStringLiteral("文件已损坏或不是表格文件");
         return false;
     }
     const int version = uchar(record.data.at(0)) | (uchar(record.data.at(1)) << 8);
-    if (version != 0x0600 && version != 0x0500) {
+    if (older || (version != 0x0600 && version != 0x0500)) {
         *fault = QStringLiteral("不支持 Excel 5.0 以前的 .xls 格式");
         return false;
     }
