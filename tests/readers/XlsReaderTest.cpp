@@ -5,6 +5,7 @@
 #include "readers/workbook/WorkbookImport.h"
 #include "readers/workbook/WorkbookPicture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -109,77 +110,6 @@ QByteArray rosterDocument()
     return xml.toUtf8();
 }
 
-// The workbook of the records tests: BIFF8 with its shared strings cut across a CONTINUE record
-// (the cut string going on in two-byte characters), a number format of its own, formulas of each
-// kind of stored result, a merged class, and two sheets.
-QByteArray biff8Globals(const QByteArray &extra = {})
-{
-    const QByteArray xfs = record(0x00E0, u16(0) + u16(0) + QByteArray(16, '\0'))
-        + record(0x00E0, u16(0) + u16(14) + QByteArray(16, '\0'))
-        + record(0x00E0, u16(0) + u16(164) + QByteArray(16, '\0'));
-    const QByteArray sst = record(0x00FC,
-                                  u32(9) + u32(5) + string8(QStringLiteral("班级"))
-                                      + string8(QStringLiteral("姓名")) + string8(QStringLiteral("一班"))
-                                      + u16(6)
-                                      + QByteArray("\x00"
-                                                   "ABC",
-                                                   4))
-        + record(0x003C, wide(QStringLiteral("王小明")) + string8(QStringLiteral("二班")));
-    return extra + record(0x0042, u16(1200)) + record(0x041E, u16(164) + string8(QStringLiteral("000000")))
-        + xfs + sst;
-}
-
-QByteArray formula(int row, int column, const QByteArray &result, const QByteArray &tokens)
-{
-    return record(0x0006, at(row, column) + result + u16(0) + u32(0) + u16(int(tokens.size())) + tokens);
-}
-
-QList<Sheet> biff8Sheets()
-{
-    const auto shared = [](int row, int column, int index) {
-        return record(0x00FD, at(row, column) + u32(index));
-    };
-    const auto label = [](int row, int column, const QString &text) {
-        return record(0x0204, at(row, column) + string8(text));
-    };
-    const QByteArray noNumber = QByteArray::fromHex("000000000000FFFF");
-    QByteArray first = shared(0, 0, 0) + shared(0, 1, 1) + label(0, 2, QStringLiteral("成绩"))
-        + label(0, 3, QStringLiteral("备注"));
-    first += shared(1, 0, 2) + shared(1, 1, 3) + formula(1, 2, f64(95.5), QByteArray("\x1F", 1) + f64(95.5))
-        + formula(1, 3, noNumber, QByteArray("\x17\x02\x01", 3) + wide(QStringLiteral("优秀")).mid(1))
-        + record(0x0207, string8(QStringLiteral("优秀")));
-    // Two numbers in one record: a whole number, and one kept a hundred times larger.
-    first += label(2, 1, QStringLiteral("李四"))
-        + record(0x00BD,
-                 u16(2) + u16(2) + u16(0) + u32(88 << 2 | 2) + u16(0) + u32(123450 << 2 | 3) + u16(3));
-    first += shared(3, 0, 4) + label(3, 1, QStringLiteral("张三"))
-        + formula(3, 2, QByteArray::fromHex("010001000000FFFF"), QByteArray("\x1D\x01", 2))
-        + formula(3, 3, QByteArray::fromHex("020007000000FFFF"), QByteArray::fromHex("1E01001E000006"));
-    first += label(4, 1, QStringLiteral("赵六")) + record(0x0203, at(4, 2, 2) + f64(12))
-        + record(0x027E, at(4, 3, 1) + u32(40973 << 2 | 2));
-    first += record(0x00E5, u16(1) + u16(1) + u16(2) + u16(0) + u16(0));
-    const QByteArray second = label(0, 0, QStringLiteral("学号")) + label(1, 0, QStringLiteral("0101"));
-    return {{shortString8(QStringLiteral("名单")), first}, {shortString8(QStringLiteral("第二张")), second}};
-}
-
-// A BIFF5 workbook of one sheet in a code page: its name and cells given as the code page's bytes.
-QByteArray biff5Globals(int codePage, bool from1904)
-{
-    return record(0x0042, u16(codePage)) + (from1904 ? record(0x0022, u16(1)) : QByteArray())
-        + record(0x00E0, u16(0) + u16(0) + QByteArray(12, '\0'))
-        + record(0x00E0, u16(0) + u16(14) + QByteArray(12, '\0'));
-}
-
-QByteArray label5(int row, int column, const QByteArray &bytes)
-{
-    return record(0x0204, at(row, column) + u16(int(bytes.size())) + bytes);
-}
-
-Sheet sheet5(const QByteArray &name, const QByteArray &records)
-{
-    return {QByteArray(1, char(name.size())) + name, records};
-}
-
 } // namespace
 
 class XlsReaderTest : public QObject {
@@ -238,6 +168,38 @@ private slots:
         QCOMPARE(cells, expected);
         QCOMPARE(WorkbookImport::read(file, QStringLiteral("二班"), nullptr).rows,
                  (QList<QStringList>{{"学号"}, {"0101"}}));
+    }
+
+    // The pictures a sheet's drawing anchors come on their rows, from the drawing group's store
+    // (split across CONTINUE records): a bitmap given the file header the store leaves out, one
+    // picture two shapes name on both their rows, a metafile (which no decoder reads) left out.
+    void drawings()
+    {
+        QImage green(100, 80, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QByteArray bitmap;
+        QBuffer buffer(&bitmap);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && green.save(&buffer, "BMP"));
+        const QByteArray store = drawingGroup({{0xF01E, WorkbookFiles::png(Qt::red, QSize(100, 80))},
+                                               {0xF01F, bitmap.mid(14)},
+                                               {0xF01A, QByteArray(100, 'x')}});
+        QVERIFY(store.size() > 2 * 8224); // long enough to be split
+        const QByteArray cells = label8(0, 0, QStringLiteral("姓名")) + label8(1, 0, QStringLiteral("红"))
+            + label8(2, 0, QStringLiteral("绿")) + label8(3, 0, QStringLiteral("图元"))
+            + label8(4, 0, QStringLiteral("又红"));
+        QVERIFY(writeXls(at("drawings.xls"), true, biff8Globals() + store,
+                         {{shortString8(QStringLiteral("名单")),
+                           cells + drawing({{1, 1, 1}, {2, 1, 2}, {3, 1, 3}, {4, 2, 1}, {4, 1, 1}})}}));
+        const WorkbookImport read = WorkbookImport::read(at("drawings.xls"), QString(), nullptr);
+        QVERIFY2(read.outcome == WorkbookImport::Outcome::Read, qPrintable(read.message));
+        QCOMPARE(read.pictures, 3);
+        QCOMPARE(read.pictureColumn, 1);
+        QCOMPARE(read.rows.value(0), (QStringList{"姓名", "图片名全称"}));
+        const QList<QColor> colours{Qt::red, Qt::green, QColor(), Qt::red};
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(colourAt(read.rows.at(row).value(1)), colours.at(row - 1));
+        QCOMPARE(read.rows.at(3).value(1), QString());
+        QCOMPARE(read.rows.at(4).value(1), read.rows.at(1).value(1));
     }
 
     // Workbooks written record by record read as their office suite shows them.
