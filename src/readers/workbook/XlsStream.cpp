@@ -12,8 +12,36 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+// libgsf tells of every damage it meets on standard error, through GLib's log: a damaged file is
+// our message to give, once, so its words are dropped while this thread reads a compound file.
+// Other messages of the process go on as before.
+thread_local bool readingCompound = false;
+
+void dropWhileReading(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer)
+{
+    if (!readingCompound)
+        g_log_default_handler(domain, level, message, nullptr);
+}
+
+struct Quiet {
+    Quiet()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] {
+            const auto levels = GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+            for (const char *domain : {"libgsf:msole", "libgsf", static_cast<const char *>(nullptr)})
+                g_log_set_handler(domain, levels, dropWhileReading, nullptr);
+        });
+        readingCompound = true;
+    }
+    ~Quiet() { readingCompound = false; }
+    Quiet(const Quiet &) = delete;
+    Quiet &operator=(const Quiet &) = delete;
+};
 
 struct Unref {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -71,6 +99,7 @@ namespace XlsStream {
 
 std::optional<QByteArray> readStream(const QString &path, const QString &name, qint64 limit)
 {
+    const Quiet quiet;
     const Infile compound = openCompound(path);
     if (!compound)
         return std::nullopt;
@@ -84,6 +113,7 @@ std::optional<QByteArray> read(const QString &path, QString *fault)
         *fault = QStringLiteral("文件超过 %1 MB").arg(WorkbookLimits::XlsFileBytes >> 20);
         return std::nullopt;
     }
+    const Quiet quiet;
     const Infile compound = openCompound(path);
     if (!compound) {
         *fault = QStringLiteral("文件已损坏或不是表格文件");
