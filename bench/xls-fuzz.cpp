@@ -94,7 +94,7 @@ public:
 
     QByteArray mutated(QByteArray stream)
     {
-        const int rounds = 1 + below(4);
+        const int rounds = 1 + below(2);
         for (int r = 0; r < rounds && !stream.isEmpty(); ++r) {
             const QList<qsizetype> records = recordsOf(stream);
             const qsizetype record = records.isEmpty() ? 0 : records.at(below(int(records.size())));
@@ -149,15 +149,22 @@ private:
     std::mt19937 m_random;
 };
 
+// How far the files got: opened, sheets read, pictures read whole.
+struct Reached {
+    qint64 opened = 0, sheets = 0, pictures = 0;
+};
+
 // Reads the workbook as the program does: its sheets, each into its block, each picture to its end.
-void readWhole(const QString &path)
+void readWhole(const QString &path, Reached &reached)
 {
     QString fault;
     const std::optional<Workbook> book = Workbook::open(path, &fault);
     if (!book)
         return;
+    ++reached.opened;
     for (int sheet = 0; sheet < book->sheetNames().size(); ++sheet) {
         const std::optional<SheetGrid::Block> block = book->read(sheet, &fault);
+        reached.sheets += block ? 1 : 0;
         if (!block || block->pictureColumn < 0)
             continue;
         for (const QStringList &row : block->rows) {
@@ -166,7 +173,7 @@ void readWhole(const QString &path)
                 continue;
             WorkbookPicture::Opened opened = WorkbookPicture::open(*location);
             if (opened.device)
-                QImage::fromData(opened.device->readAll());
+                reached.pictures += QImage::fromData(opened.device->readAll()).isNull() ? 0 : 1;
         }
     }
 }
@@ -207,6 +214,7 @@ int main(int argc, char **argv)
     QElapsedTimer running;
     running.start();
     qint64 slowest = 0, done = 0;
+    Reached reached;
     QByteArray slowestFile;
     for (; (iterations == 0 || done < iterations) && running.elapsed() < seconds * 1000; ++done) {
         const Seed &seed = seeds.at(mutator.below(int(seeds.size())));
@@ -234,7 +242,7 @@ int main(int argc, char **argv)
         }
         QElapsedTimer reading;
         reading.start();
-        readWhole(path);
+        readWhole(path, reached);
         if (reading.elapsed() > slowest) {
             slowest = reading.elapsed();
             QFile file(path);
@@ -242,8 +250,9 @@ int main(int argc, char **argv)
             slowestFile = file.readAll();
         }
     }
-    std::printf("%lld files read in %lld s, the slowest in %lld ms\n", done, running.elapsed() / 1000,
-                slowest);
+    std::printf("%lld files read in %lld s, the slowest in %lld ms; %lld opened, %lld sheets read, %lld "
+                "pictures decoded\n",
+                done, running.elapsed() / 1000, slowest, reached.opened, reached.sheets, reached.pictures);
     if (options.isSet(QStringLiteral("keep"))) {
         QDir().mkpath(options.value(QStringLiteral("keep")));
         QFile kept(QDir(options.value(QStringLiteral("keep"))).filePath(QStringLiteral("slowest.xls")));

@@ -182,6 +182,8 @@ inline QList<Sheet> biff8Sheets()
         + formula(1, 3, noNumber, QByteArray("\x17\x02\x01", 3) + wide(QStringLiteral("优秀")).mid(1))
         + record(0x0207, string8(QStringLiteral("优秀")));
     // Two numbers in one record: a whole number, and one kept a hundred times larger.
+    // The row hidden (ROW with its height zero), which is read as if shown.
+    first += record(0x0208, u16(2) + u16(0) + u16(4) + u16(255) + u32(0) + u16(0x0020 | 0x0100) + u16(0x0F));
     first += label(2, 1, QStringLiteral("李四"))
         + record(0x00BD,
                  u16(2) + u16(2) + u16(0) + u32(88 << 2 | 2) + u16(0) + u32(123450 << 2 | 3) + u16(3));

@@ -209,7 +209,8 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QList<QStringList>>("rows");
         QVERIFY(writeXls(at("biff8.xls"), true, biff8Globals(), biff8Sheets()));
-        QTest::newRow("BIFF8: shared strings across CONTINUE, formulas' results, a merged class")
+        QTest::newRow(
+            "BIFF8: shared strings across CONTINUE, formulas' results, a merged class, a hidden row")
             << at("biff8.xls") << QStringLiteral("名单")
             << QList<QStringList>{{"班级", "姓名", "成绩", "备注"},
                                   {"一班", "ABC王小明", "95.5", "优秀"},
