@@ -2,6 +2,7 @@
 
 #include "readers/workbook/NumberFormat.h"
 #include "readers/workbook/SheetGrid.h"
+#include "readers/workbook/WorkbookLimits.h"
 #include "readers/workbook/WorkbookPicture.h"
 #include "readers/workbook/XlsFormula.h"
 #include "readers/workbook/XlsPictures.h"
@@ -68,6 +69,7 @@ private:
     bool cell(int row, int column, const QString &text);
     QString number(double value, int xf);
     bool formula(Bytes &bytes, int row, int column, int xf);
+    void formulaWithoutResult(int row, int column);
     bool placePictures();
 
     const XlsWorkbook &m_book;
@@ -96,10 +98,11 @@ bool SheetReader::cell(int row, int column, const QString &text)
     return m_grid.setCell(row, column, text);
 }
 
-void noResult(XlsSheet::Reading *reading, int row, int column)
+void SheetReader::formulaWithoutResult(int row, int column)
 {
-    if (reading && reading->formulasWithoutResult.size() < 1000)
-        reading->formulasWithoutResult.append(QPoint(column, row));
+    // The one place such a cell is told; it shows nothing.
+    if (m_reading && m_reading->formulasWithoutResult.size() < WorkbookLimits::Rows)
+        m_reading->formulasWithoutResult.append(QPoint(column, row));
 }
 
 bool SheetReader::formula(Bytes &bytes, int row, int column, int xf)
@@ -113,7 +116,7 @@ bool SheetReader::formula(Bytes &bytes, int row, int column, int xf)
         const int size = bytes.u16();
         if (m_book.biff8 && bytes.ok()
             && XlsFormula::yieldsText(bytes.take(std::min<qint64>(size, bytes.left())))) {
-            noResult(m_reading, row, column); // a number stored for text never computed
+            formulaWithoutResult(row, column); // a number stored for text never computed
             return true;
         }
         return cell(row, column, number(qFromLittleEndian<double>(result.constData()), xf));
@@ -148,7 +151,7 @@ bool SheetReader::record(const Record &record, Records &records)
         // Records about the formula itself may come between it and its STRING; a cell's record
         // may not, so the formula kept no text.
         if (record.type != 0x04BC && record.type != 0x0221 && record.type != 0x0236) {
-            noResult(m_reading, m_stringRow, m_stringColumn);
+            formulaWithoutResult(m_stringRow, m_stringColumn);
             m_stringRow = m_stringColumn = -1;
         }
     }
@@ -262,7 +265,7 @@ bool SheetReader::read(qsizetype offset, QString *fault)
         }
     }
     if (m_stringRow >= 0)
-        noResult(m_reading, m_stringRow, m_stringColumn);
+        formulaWithoutResult(m_stringRow, m_stringColumn);
     if (records.damaged() || depth > 0) {
         m_damaged = true;
         *fault = QStringLiteral("文件已损坏");
