@@ -149,7 +149,8 @@ private:
     std::mt19937 m_random;
 };
 
-// How far the files got: opened, sheets read, pictures read whole.
+// How far the files got: opened, sheets read, pictures read whole (their bytes, which the
+// program's decoders read; Qt's, here, would only add their own work).
 struct Reached {
     qint64 opened = 0, sheets = 0, pictures = 0;
 };
@@ -173,7 +174,7 @@ void readWhole(const QString &path, Reached &reached)
                 continue;
             WorkbookPicture::Opened opened = WorkbookPicture::open(*location);
             if (opened.device)
-                reached.pictures += QImage::fromData(opened.device->readAll()).isNull() ? 0 : 1;
+                reached.pictures += opened.device->readAll().size() == opened.size ? 1 : 0;
         }
     }
 }
@@ -251,7 +252,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("%lld files read in %lld s, the slowest in %lld ms; %lld opened, %lld sheets read, %lld "
-                "pictures decoded\n",
+                "pictures read\n",
                 done, running.elapsed() / 1000, slowest, reached.opened, reached.sheets, reached.pictures);
     if (options.isSet(QStringLiteral("keep"))) {
         QDir().mkpath(options.value(QStringLiteral("keep")));
