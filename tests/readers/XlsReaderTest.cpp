@@ -165,6 +165,11 @@ private slots:
                                           {"一班", "000013", "李四", "2012-11-20", "38.5", ""},
                                           {"一班", "000014", "张三", "", "", ""},
                                           {"二班", "000015", "赵六", "", "", ""}};
+        // The text formula: its result where the file stored it, else nothing, never the 0 that
+        // LibreOffice stores in its place.
+        QVERIFY2(QStringList({"", "王小明同学"}).contains(cells.value(1).value(5)),
+                 qPrintable(cells.value(1).value(5)));
+        cells[1][5].clear();
         QCOMPARE(cells, expected);
         QCOMPARE(WorkbookImport::read(file, QStringLiteral("二班"), nullptr).rows,
                  (QList<QStringList>{{"学号"}, {"0101"}}));
