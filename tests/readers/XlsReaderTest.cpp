@@ -4,6 +4,7 @@
 #include "core/GbkText.h"
 #include "readers/workbook/WorkbookImport.h"
 #include "readers/workbook/WorkbookPicture.h"
+#include "readers/workbook/XlsFormula.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -260,6 +261,57 @@ private slots:
         QVERIFY2(read.outcome == WorkbookImport::Outcome::Read, qPrintable(read.message));
         QCOMPARE(read.rows, rows);
         QCOMPARE(read.sheet, sheet.isEmpty() ? read.sheet : sheet);
+    }
+
+    // A formula's tokens tell a text result from a number without computing it: a stored number
+    // is believed unless the last token (parentheses and spaces aside) yields text.
+    void formulaTokens_data()
+    {
+        QTest::addColumn<QByteArray>("tokens");
+        QTest::addColumn<bool>("text");
+        const QByteArray cellRef = QByteArray::fromHex("440100"
+                                                       "02C0"); // C2, as a value
+        const QByteArray text = QByteArray("\x17\x02\x01", 3) + wide(QStringLiteral("同学")).mid(1);
+        QTest::newRow("C2&\"同学\"") << cellRef + text + QByteArray("\x08", 1) << true;
+        QTest::newRow("(C2&\"同学\"), spaced") << cellRef + text
+                + QByteArray::fromHex("08"
+                                      "15"
+                                      "194001"
+                                      "00") << true;
+        QTest::newRow("a text constant") << text << true;
+        QTest::newRow("TEXT(C2,\"0\")") << cellRef
+                + QByteArray::fromHex("17"
+                                      "0100"
+                                      "30"
+                                      "41"
+                                      "3000")
+                                        << true;
+        QTest::newRow("CONCATENATE(C2,C2)") << cellRef + cellRef
+                + QByteArray::fromHex("42"
+                                      "02"
+                                      "5001")
+                                            << true;
+        QTest::newRow("40+2") << QByteArray::fromHex("1E2800"
+                                                     "1E0200"
+                                                     "03")
+                              << false;
+        QTest::newRow("SUM(C2:D3)") << QByteArray::fromHex("25"
+                                                           "01000200"
+                                                           "02C003C0"
+                                                           "221004"
+                                                           "00")
+                                    << false;
+        QTest::newRow("a number") << QByteArray("\x1F", 1) + f64(1.5) << false;
+        QTest::newRow("a token not known") << cellRef
+                + QByteArray::fromHex("18"
+                                      "08") << false;
+        QTest::newRow("cut in its text") << text.left(4) << false;
+    }
+    void formulaTokens()
+    {
+        QFETCH(QByteArray, tokens);
+        QFETCH(bool, text);
+        QCOMPARE(XlsFormula::yieldsText(tokens), text);
     }
 
     // What cannot be read is refused whole, naming the fault: a password is not damage, and a
