@@ -269,42 +269,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("tokens");
         QTest::addColumn<bool>("text");
-        const QByteArray cellRef = QByteArray::fromHex("440100"
-                                                       "02C0"); // C2, as a value
-        const QByteArray text = QByteArray("\x17\x02\x01", 3) + wide(QStringLiteral("同学")).mid(1);
-        QTest::newRow("C2&\"同学\"") << cellRef + text + QByteArray("\x08", 1) << true;
-        QTest::newRow("(C2&\"同学\"), spaced") << cellRef + text
-                + QByteArray::fromHex("08"
-                                      "15"
-                                      "194001"
-                                      "00") << true;
+        // Tokens in hex, a space between tokens and between a token's parts.
+        const QByteArray cellRef = QByteArray::fromHex("44 0100 02C0"); // C2, as a value
+        const QByteArray text = QByteArray::fromHex("17 02 01") + wide(QStringLiteral("同学")).mid(1);
+        QTest::newRow("C2&\"同学\"") << cellRef + text + QByteArray::fromHex("08") << true;
+        QTest::newRow("(C2&\"同学\"), spaced")
+            << cellRef + text + QByteArray::fromHex("08 15 19 40 0100") << true;
         QTest::newRow("a text constant") << text << true;
-        QTest::newRow("TEXT(C2,\"0\")") << cellRef
-                + QByteArray::fromHex("17"
-                                      "0100"
-                                      "30"
-                                      "41"
-                                      "3000")
-                                        << true;
-        QTest::newRow("CONCATENATE(C2,C2)") << cellRef + cellRef
-                + QByteArray::fromHex("42"
-                                      "02"
-                                      "5001")
-                                            << true;
-        QTest::newRow("40+2") << QByteArray::fromHex("1E2800"
-                                                     "1E0200"
-                                                     "03")
-                              << false;
-        QTest::newRow("SUM(C2:D3)") << QByteArray::fromHex("25"
-                                                           "01000200"
-                                                           "02C003C0"
-                                                           "221004"
-                                                           "00")
-                                    << false;
-        QTest::newRow("a number") << QByteArray("\x1F", 1) + f64(1.5) << false;
-        QTest::newRow("a token not known") << cellRef
-                + QByteArray::fromHex("18"
-                                      "08") << false;
+        QTest::newRow("TEXT(C2,\"0\")") << cellRef + QByteArray::fromHex("17 01 00 30 41 3000") << true;
+        QTest::newRow("CONCATENATE(C2,C2)") << cellRef + cellRef + QByteArray::fromHex("42 02 5001") << true;
+        QTest::newRow("40+2") << QByteArray::fromHex("1E 2800 1E 0200 03") << false;
+        QTest::newRow("SUM(C2:D3)") << QByteArray::fromHex("25 0100 0200 02C0 03C0 22 01 0400") << false;
+        QTest::newRow("a number") << QByteArray::fromHex("1F") + f64(1.5) << false;
+        QTest::newRow("a token not known") << cellRef + QByteArray::fromHex("18 08") << false;
         QTest::newRow("cut in its text") << text.left(4) << false;
     }
     void formulaTokens()
