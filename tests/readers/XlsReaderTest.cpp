@@ -281,6 +281,16 @@ private slots:
         QTest::newRow("40+2") << QByteArray::fromHex("1E 2800 1E 0200 03") << false;
         QTest::newRow("SUM(C2:D3)") << QByteArray::fromHex("25 0100 0200 02C0 03C0 22 01 0400") << false;
         QTest::newRow("a number") << QByteArray::fromHex("1F") + f64(1.5) << false;
+        // IF(C2>=60,"及格","不及格"), with the jumps its attributes hold.
+        const QByteArray pass = QByteArray::fromHex("17 02 01") + wide(QStringLiteral("及格")).mid(1);
+        const QByteArray fail = QByteArray::fromHex("17 03 01") + wide(QStringLiteral("不及格")).mid(1);
+        QTest::newRow("IF with text values") << cellRef + QByteArray::fromHex("1E 3C00 0C 19 02 0900") + pass
+                + QByteArray::fromHex("19 08 0B00") + fail + QByteArray::fromHex("19 08 0300 42 03 0100")
+                                             << true;
+        QTest::newRow("IF with numbers")
+            << cellRef + QByteArray::fromHex("1E 3C00 0C 1E 0100 1E 0000 42 03 0100") << false;
+        QTest::newRow("LEN(C2)") << cellRef + QByteArray::fromHex("41 2000") << false;
+        QTest::newRow("two values left") << cellRef + text << false;
         QTest::newRow("a token not known") << cellRef + QByteArray::fromHex("18 08") << false;
         QTest::newRow("cut in its text") << text.left(4) << false;
     }
