@@ -176,16 +176,35 @@ QList<QByteArrayView> Records::continued()
 {
     QList<QByteArrayView> segments;
     Record record;
-    while (peek(&record) && record.type == Continue) {
+    constexpr qsizetype most = WorkbookLimits::XlsFileBytes / 8224 + 1;
+    while (segments.size() < most && peek(&record) && record.type == Continue) {
         segments.append(record.data);
         m_at += 4 + record.data.size();
     }
     return segments;
 }
 
+Bytes::Bytes(QByteArrayView data)
+    : Bytes(QList<QByteArrayView>{data})
+{}
+
+Bytes::Bytes(QList<QByteArrayView> segments)
+    : m_segments(std::move(segments))
+{
+    for (const QByteArrayView &segment : std::as_const(m_segments))
+        m_left += segment.size();
+}
+
+void Bytes::advance(qsizetype count)
+{
+    m_at += count;
+    m_left -= count;
+}
+
 bool Bytes::fail()
 {
     m_ok = false;
+    m_left = 0;
     m_segment = int(m_segments.size());
     m_at = 0;
     return false;
@@ -202,12 +221,7 @@ bool Bytes::settle()
 
 qint64 Bytes::left() const
 {
-    if (!m_ok)
-        return 0;
-    qint64 left = 0;
-    for (int s = m_segment; s < m_segments.size(); ++s)
-        left += m_segments.at(s).size() - (s == m_segment ? m_at : 0);
-    return left;
+    return m_ok ? m_left : 0;
 }
 
 QByteArray Bytes::take(qint64 count)
@@ -222,7 +236,7 @@ QByteArray Bytes::take(qint64 count)
         const QByteArrayView segment = m_segments.at(m_segment);
         const qsizetype chunk = std::min<qint64>(count, segment.size() - m_at);
         out.append(segment.sliced(m_at, chunk));
-        m_at += chunk;
+        advance(chunk);
         count -= chunk;
     }
     return out;
@@ -236,7 +250,7 @@ void Bytes::skip(qint64 count)
     }
     while (count > 0 && settle()) {
         const qsizetype chunk = std::min<qint64>(count, m_segments.at(m_segment).size() - m_at);
-        m_at += chunk;
+        advance(chunk);
         count -= chunk;
     }
 }
@@ -247,7 +261,9 @@ quint8 Bytes::u8()
         fail();
         return 0;
     }
-    return quint8(m_segments.at(m_segment).at(m_at++));
+    const quint8 value = quint8(m_segments.at(m_segment).at(m_at));
+    advance(1);
+    return value;
 }
 
 quint16 Bytes::u16()
@@ -288,7 +304,7 @@ QString Bytes::characters(int count, bool wide)
         if (m_at == 0 && m_segment > 0 && !text.isEmpty()) {
             // A CONTINUE in the middle of the characters: its first byte says their width.
             wide = segment.at(0) & 1;
-            ++m_at;
+            advance(1);
             continue;
         }
         const qsizetype width = wide ? 2 : 1;
@@ -300,7 +316,7 @@ QString Bytes::characters(int count, bool wide)
         const auto *bytes = reinterpret_cast<const uchar *>(segment.data() + m_at);
         for (qsizetype i = 0; i < here; ++i)
             text.append(QChar(wide ? char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)) : char16_t(bytes[i])));
-        m_at += here * width;
+        advance(here * width);
     }
     return text;
 }

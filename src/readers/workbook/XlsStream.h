@@ -61,7 +61,9 @@ public:
     // Gives the next record; false at the end of the stream, or at a record that runs past it
     // (damaged() then tells so).
     bool next(Record *record);
-    // Gives the CONTINUE records that follow the one last given, taking them from the walk.
+    // Gives the CONTINUE records that follow the one last given, taking them from the walk: as
+    // many as the largest record a bound lets through needs (WorkbookLimits::XlsFileBytes in
+    // records of 8224 bytes); the rest are left in the walk, which passes over them.
     QList<QByteArrayView> continued();
     bool damaged() const { return m_damaged; }
 
@@ -77,12 +79,8 @@ private:
 // segments. Past the end a read gives zero and ok() turns false for good.
 class Bytes {
 public:
-    explicit Bytes(QByteArrayView data)
-        : m_segments{data}
-    {}
-    explicit Bytes(QList<QByteArrayView> segments)
-        : m_segments(std::move(segments))
-    {}
+    explicit Bytes(QByteArrayView data);
+    explicit Bytes(QList<QByteArrayView> segments);
 
     quint8 u8();
     quint16 u16();
@@ -104,10 +102,12 @@ public:
 private:
     bool settle(); // moves past finished segments; false at the end of all
     bool fail();
+    void advance(qsizetype count); // within the segment it stands in
 
     QList<QByteArrayView> m_segments;
     int m_segment = 0;
     qsizetype m_at = 0;
+    qint64 m_left = 0; // in all segments, from here
     bool m_ok = true;
 };
 

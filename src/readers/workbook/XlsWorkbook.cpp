@@ -74,8 +74,8 @@ bool readGlobals(XlsWorkbook &book, bool picturesOnly, QString *fault)
     book.biff8 = version == 0x0600;
     int codePage = book.biff8 ? 1200 : 1252;
     QList<QByteArrayView> sst;
-    QList<QByteArrayView> group;
     QList<QPair<QByteArrayView, int>> pending; // records read once the code page is known
+    int sheets = 0, formats = 0;
     while (records.next(&record) && record.type != Eof) {
         switch (record.type) {
         case FilePass:
@@ -89,12 +89,16 @@ bool readGlobals(XlsWorkbook &book, bool picturesOnly, QString *fault)
             book.from1904 = record.data.size() >= 2 && (record.data.at(0) || record.data.at(1));
             break;
         case BoundSheet:
-        case Format:
-            pending.append({record.data, record.type});
-            if (pending.size() > WorkbookLimits::Sheets + WorkbookLimits::ZipEntries) {
+            if (++sheets > WorkbookLimits::Sheets) {
                 *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
                 return false;
             }
+            pending.append({record.data, record.type});
+            break;
+        case Format:
+            // Formats beyond those a cell format can name are never shown.
+            if (++formats <= WorkbookLimits::ZipEntries)
+                pending.append({record.data, record.type});
             break;
         case Xf:
             if (book.formatOfXf.size() < WorkbookLimits::ZipEntries)
@@ -105,8 +109,10 @@ bool readGlobals(XlsWorkbook &book, bool picturesOnly, QString *fault)
             sst = QList<QByteArrayView>{record.data} + records.continued();
             break;
         case DrawingGroup:
-            group.append(record.data);
-            group.append(records.continued());
+            // Joined as they come: no more bytes than the stream has.
+            book.drawingGroup.append(record.data);
+            for (const QByteArrayView &segment : records.continued())
+                book.drawingGroup.append(segment);
             break;
         default:
             break;
@@ -116,12 +122,6 @@ bool readGlobals(XlsWorkbook &book, bool picturesOnly, QString *fault)
         *fault = damaged();
         return false;
     }
-    qint64 groupBytes = 0;
-    for (const QByteArrayView &segment : std::as_const(group))
-        groupBytes += segment.size();
-    book.drawingGroup.reserve(qsizetype(groupBytes));
-    for (const QByteArrayView &segment : std::as_const(group))
-        book.drawingGroup.append(segment);
     book.pictures = XlsDrawing::pictures(book.drawingGroup);
     if (picturesOnly)
         return true;
@@ -134,10 +134,6 @@ bool readGlobals(XlsWorkbook &book, bool picturesOnly, QString *fault)
         }
         XlsWorkbook::Sheet sheet;
         sheet.name = sheetName(data, *book.text, &sheet.offset, &sheet.worksheet);
-        if (book.sheets.size() >= WorkbookLimits::Sheets) {
-            *fault = QStringLiteral("工作表超过 %1 张").arg(WorkbookLimits::Sheets);
-            return false;
-        }
         book.sheets.append(sheet);
     }
     if (book.sheets.isEmpty()) {
