@@ -29,12 +29,11 @@ std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString 
                                       std::function<bool()> goingOn)
 {
     const QByteArray head = file.peek(8);
+    // Its pictures' paths name it whole, wherever the program was started.
+    const QString whole = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (head.startsWith("PK\x03\x04")) {
         file.close();
-        // Its pictures' paths name it whole, wherever the program was started.
-        const std::shared_ptr<ZipArchive> archive = ZipArchive::open(QDir::cleanPath(
-                                                                         QFileInfo(path).absoluteFilePath()),
-                                                                     fault);
+        const std::shared_ptr<ZipArchive> archive = ZipArchive::open(whole, fault);
         if (!archive)
             return nullptr;
         archive->setGoingOn(std::move(goingOn));
@@ -45,7 +44,7 @@ std::unique_ptr<SheetSource> sourceOf(const QString &path, QFile &file, QString 
     }
     if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         file.close();
-        return XlsReader::open(path, fault);
+        return XlsReader::open(whole, fault);
     }
     if (isTextName(path))
         return CsvReader::open(file, QFileInfo(path).completeBaseName(), fault);

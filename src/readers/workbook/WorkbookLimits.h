@@ -29,7 +29,7 @@ constexpr int XmlDepth = 64;
 // few megabytes, is a zip bomb: real sheets and pictures stay far below.
 constexpr qint64 PackingRatio = 100;
 constexpr qint64 RatioCheckedFrom = qint64(8) << 20;
-// Text files (.csv, .tsv) are decoded whole, and FreeXL reads a .xls file as it likes.
+// Text files (.csv, .tsv) are decoded whole, and so is the workbook stream of a .xls file.
 constexpr qint64 TextFileBytes = qint64(64) << 20;
 constexpr qint64 XlsFileBytes = qint64(256) << 20;
 

@@ -1,6 +1,7 @@
 #include "readers/workbook/WorkbookPicture.h"
 
 #include "readers/workbook/WorkbookLimits.h"
+#include "readers/workbook/XlsPictures.h"
 #include "readers/workbook/ZipMember.h"
 
 #include <QFile>
@@ -50,6 +51,8 @@ std::optional<Location> split(const QString &path)
 
 bool holds(const Location &location)
 {
+    if (XlsPictures::isCompoundFile(location.workbook))
+        return XlsPictures::sizeOf(location.workbook, location.member) >= 0;
     QString fault;
     const std::shared_ptr<ZipArchive> archive = ZipArchive::open(location.workbook, &fault);
     return archive && archive->entry(location.member).has_value();
@@ -57,6 +60,8 @@ bool holds(const Location &location)
 
 qint64 sizeOf(const Location &location)
 {
+    if (XlsPictures::isCompoundFile(location.workbook))
+        return XlsPictures::sizeOf(location.workbook, location.member);
     QString fault;
     const std::shared_ptr<ZipArchive> archive = ZipArchive::open(location.workbook, &fault);
     const auto entry = archive ? archive->entry(location.member) : std::nullopt;
@@ -66,6 +71,14 @@ qint64 sizeOf(const Location &location)
 Opened open(const Location &location)
 {
     Opened opened;
+    if (XlsPictures::isCompoundFile(location.workbook)) {
+        opened.size = XlsPictures::sizeOf(location.workbook, location.member);
+        opened.missing = opened.size < 0;
+        opened.modified = QFileInfo(location.workbook).lastModified();
+        if (!opened.missing)
+            opened.device = XlsPictures::open(location.workbook, location.member);
+        return opened;
+    }
     QString fault;
     std::shared_ptr<ZipArchive> archive = ZipArchive::open(location.workbook, &fault);
     if (!archive) {

@@ -12,6 +12,9 @@
 //
 //     照片/名单.xlsx/xl/media/image3.jpeg
 //
+// A .xls workbook, a compound file, keeps its pictures in its drawing group's store, and its
+// members are named by their entry in it (XlsPictures): 照片/名单.xls/pictures/3.jpeg.
+//
 // No file can be at such a path (a regular file is on its way), so it never names anything else,
 // and it follows every rule a path follows: a job file keeps it relative to its folder, and it
 // moves with the workbook. The picture is read from inside the workbook each time, unpacked as it
@@ -39,7 +42,7 @@ struct Opened {
     std::unique_ptr<QIODevice> device; // open for reading; null when it cannot be read
     qint64 size = -1;
     QDateTime modified;   // the workbook's
-    bool missing = false; // the workbook holds no such member (or is not a zip container)
+    bool missing = false; // the workbook holds no such member (or is not a workbook)
 };
 // Tells whether the workbook holds the member, without reading it.
 bool holds(const Location &location);

@@ -1,28 +1,25 @@
 #pragma once
 
 #include "readers/workbook/SheetSource.h"
+#include "readers/workbook/XlsWorkbook.h"
 
 #include <memory>
 
-// Reads the old binary Excel format (.xls) through FreeXL: the sheets' names and their cells (text,
-// numbers, dates as yyyy-MM-dd). FreeXL reads neither formulas' stored results nor merged cells:
-// such cells come out as the library gives them (a formula's cell empty, a merged range's text in
-// its first cell only).
+// Reads the binary Excel formats (.xls: BIFF8 of Excel 97 and later, BIFF5/7 of Excel 5 and 95)
+// from their records: the workbook globals once when opened (XlsWorkbook), each sheet's cells,
+// merged ranges and pictures when read (XlsSheet). The records' container is read by libgsf.
 class XlsReader : public SheetSource {
 public:
+    // Opens the file at `path`, which its pictures' paths name.
     static std::unique_ptr<XlsReader> open(const QString &path, QString *fault);
-    ~XlsReader() override;
-    XlsReader(const XlsReader &) = delete;
-    XlsReader &operator=(const XlsReader &) = delete;
 
     QList<Sheet> sheets() const override { return m_sheets; }
     std::optional<SheetGrid::Block> read(int sheet, QString *fault) const override;
 
 private:
     XlsReader() = default;
-    bool holdsCells(int sheet) const;
-    bool readCells(int sheet, SheetGrid &grid, QString *fault) const;
 
-    const void *m_handle = nullptr;
+    QString m_path;
+    XlsWorkbook m_book;
     QList<Sheet> m_sheets;
 };
