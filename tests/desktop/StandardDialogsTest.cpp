@@ -64,6 +64,36 @@ bool isChinese(const QString &text)
                        [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
+// Makes `documents` the user's documents folder (through the XDG settings of a configuration
+// folder of the test's own) and starts the program in `startedIn`, both restored when it goes.
+struct DocumentsFolder {
+    DocumentsFolder(const QString &config, const QString &documents, const QString &startedIn)
+        : configHome(qgetenv("XDG_CONFIG_HOME"))
+        , before(QDir::currentPath())
+    {
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        set = dirs.open(QIODevice::WriteOnly)
+            && dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8()) > 0;
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        QDir::setCurrent(startedIn);
+    }
+    ~DocumentsFolder()
+    {
+        QDir::setCurrent(before);
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    }
+    DocumentsFolder(const DocumentsFolder &) = delete;
+    DocumentsFolder &operator=(const DocumentsFolder &) = delete;
+
+    const QByteArray configHome;
+    const QString before;
+    bool set = false;
+};
+
 } // namespace
 
 // The standard dialogs as the program opens them: the real font dialog and folder chooser,
@@ -186,21 +216,8 @@ private slots:
         const QString chosenFolder = dir.filePath(QStringLiteral("照片/输出"));
         for (const QString &folder : {documents, elsewhere, chosenFolder})
             QVERIFY(QDir().mkpath(folder));
-        QFile dirs(dir.filePath(QStringLiteral("user-dirs.dirs")));
-        QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
-        dirs.close();
-        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-        const QString startedIn = QDir::currentPath();
-        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-        QDir::setCurrent(elsewhere);
-        const auto restore = qScopeGuard([&] {
-            QDir::setCurrent(startedIn);
-            if (configHome.isNull())
-                qunsetenv("XDG_CONFIG_HOME");
-            else
-                qputenv("XDG_CONFIG_HOME", configHome);
-        });
+        const DocumentsFolder home(dir.path(), documents, elsewhere);
+        QVERIFY(home.set);
 
         DialogPrompter prompter;
         QStringList openedIn;
@@ -240,21 +257,8 @@ private slots:
         QFile file(book);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QFile dirs(dir.filePath(QStringLiteral("user-dirs.dirs")));
-        QVERIFY(dirs.open(QIODevice::WriteOnly));
-        dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
-        dirs.close();
-        const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-        const QString startedIn = QDir::currentPath();
-        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-        QDir::setCurrent(elsewhere);
-        const auto restore = qScopeGuard([&] {
-            QDir::setCurrent(startedIn);
-            if (configHome.isNull())
-                qunsetenv("XDG_CONFIG_HOME");
-            else
-                qputenv("XDG_CONFIG_HOME", configHome);
-        });
+        const DocumentsFolder home(dir.path(), documents, elsewhere);
+        QVERIFY(home.set);
 
         DialogPrompter prompter;
         QStringList openedIn;
