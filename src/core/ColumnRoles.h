@@ -26,8 +26,9 @@ struct ColumnRoles {
     }
 
     // Gives the column (from 0) of a roster's names, which its cards are captioned with: the first
-    // titled as names are ("姓名", "学生姓名", "名字", "名称", "Name"), else the first that holds
-    // text other than numbers and dates; never `pictureColumn`, -1 when no column will do. The
+    // titled as names are ("姓名", "学生姓名", "名字", "名称", "Name", or our own lists' "图片说明"),
+    // else the first that holds text other than numbers, dates and paths, mostly different from
+    // row to row (not a class); never `pictureColumn`, -1 when no column will do. The
     // block is a table's, its titles first.
     static int namesColumn(const QList<QStringList> &block, int pictureColumn);
 
