@@ -1,14 +1,28 @@
 #include "output/OutputThread.h"
 
+#include "render/RunObserver.h"
+
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+struct OneThread : QThreadPool {
+    OneThread() { setMaxThreadCount(1); }
+};
+
+} // namespace
 
 QThreadPool &outputThread()
 {
-    static QThreadPool pool;
-    static const bool one = [] {
-        pool.setMaxThreadCount(1);
-        return true;
-    }();
-    (void)one;
+    static OneThread pool;
     return pool;
+}
+
+void onOutputThread(RunObserver *observer, const std::function<void()> &work)
+{
+    QFuture<void> working = QtConcurrent::run(&outputThread(), work);
+    if (observer)
+        observer->waitFor(working);
+    working.waitForFinished();
 }

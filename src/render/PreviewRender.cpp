@@ -75,8 +75,7 @@ PreviewPage renderPreviewPage(const PrintSettings &settings, const PrintJob &giv
     geometry.thumbnailsWillDo = true; // only looked at on the screen
     geometry.cache = cache;
     CardPictureSource pictures(page.paths, drawn, geometry);
-    if (observer)
-        pictures.setWaiting([observer](const QFuture<void> &reading) { observer->waitFor(reading); });
+    pictures.setWaiting(waitingOf(observer));
 
     // Counts the cards and passes the question of going on to the caller's observer.
     struct Counter : RunObserver {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+
 // What an output run tells the one who started it, and where it lets the windows breathe.
 // The desktop program shows the progress window and lets events through; the batch command
 // writes progress to standard error; tests count.
@@ -32,6 +34,15 @@ public:
     // written); the window may answer meanwhile. Returns when the work has finished.
     virtual void waitFor(QFuture<void> work) { work.waitForFinished(); }
 };
+
+// Gives the waiting of a run's picture supply (CardPictureSource::setWaiting) through its
+// observer; none without one, when the thread waits.
+inline std::function<void(const QFuture<void> &)> waitingOf(RunObserver *observer)
+{
+    if (!observer)
+        return {};
+    return [observer](const QFuture<void> &work) { observer->waitFor(work); };
+}
 
 // What a printer run tells beyond the progress of every run: the name of its document, whether
 // the user cancelled it (asked after every page and while it is sent), and the time it spends

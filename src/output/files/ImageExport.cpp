@@ -15,7 +15,6 @@
 #include "render/RunObserver.h"
 
 #include <QIODevice>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -120,12 +119,8 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     };
     // A page is turned, encoded and written on a worker of its own, the run's thread waiting with
     // the observer: a page of 300 dpi takes a while to encode, and a window goes on answering.
-    canvas.setPageSink([&](const QImage &composed) {
-        QFuture<void> writing = QtConcurrent::run(&outputThread(), [&] { writePage(composed); });
-        if (observer)
-            observer->waitFor(writing);
-        writing.waitForFinished();
-    });
+    canvas.setPageSink(
+        [&](const QImage &composed) { onOutputThread(observer, [&] { writePage(composed); }); });
 
     // After a page the folder could not take, the run ends: the next pages would fail alike.
     struct Relay : RunObserver {
@@ -149,8 +144,7 @@ ExportResult exportImages(const QString &folder, const PrintJob &job, const Prin
     } relay(observer, result.folderFailed);
 
     JobCards pictures(given, job.paths, settings, run.pictures);
-    if (observer)
-        pictures.setWaiting([observer](const QFuture<void> &reading) { observer->waitFor(reading); });
+    pictures.setWaiting(waitingOf(observer));
 
     result.pages = composePages(
         canvas, layout, job, settings, [&](int card) { return pictures.picture(card); }, &relay, clock);

@@ -20,7 +20,6 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cups/cups.h>
 
@@ -71,8 +70,7 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
     surface.setFont(settings.bodyFont);
 
     JobCards pictures(given, job.paths, settings, run.pictures);
-    if (observer)
-        pictures.setWaiting([observer](const QFuture<void> &reading) { observer->waitFor(reading); });
+    pictures.setWaiting(waitingOf(observer));
 
     // After every page the user may have cancelled the document: the run then goes through its
     // remaining cards, so the progress still ends at the last card, without loading or drawing.
@@ -128,12 +126,9 @@ PrintOutcome composeDocument(QIODevice &out, const SheetGeometry &sheets, const 
     // The copy reads and writes the whole document: on a worker, the run's thread waiting with the
     // observer, so that a window goes on answering.
     QString failed;
-    QFuture<void> copying = QtConcurrent::run(&outputThread(), [&] {
+    onOutputThread(observer, [&] {
         failed = PdfTextLayer::copyWithTextAndIntent(drawn->descriptor(), surface.textPerSheet(), out);
     });
-    if (observer)
-        observer->waitFor(copying);
-    copying.waitForFinished();
     if (!failed.isEmpty())
         outcome.error = QStringLiteral("无法完成%1：%2").arg(what, failed);
     return outcome;
