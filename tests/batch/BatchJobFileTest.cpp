@@ -41,19 +41,10 @@ private slots:
                        QStringLiteral("--job"), path, QStringLiteral("--check")});
         QVERIFY(process.waitForStarted());
         // strace says when the batch command has stopped, and which process it is.
-        QRegularExpressionMatch stopped;
-        for (int i = 0; i < 3000 && !stopped.hasMatch() && process.state() == QProcess::Running; ++i) {
-            QFile log(trace);
-            if (log.open(QIODevice::ReadOnly))
-                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"),
-                                             QRegularExpression::MultilineOption)
-                              .match(QString::fromUtf8(log.readAll()));
-            if (!stopped.hasMatch())
-                QThread::msleep(20);
-        }
-        QVERIFY2(stopped.hasMatch(), process.readAllStandardError().constData());
+        const pid_t stopped = BatchRuns::stoppedUnderStrace(trace, process);
+        QVERIFY2(stopped > 0, process.readAllStandardError().constData());
         QVERIFY(QFile::resize(path, qint64(300) * 1024 * 1024)); // sparse: zeros cost no disk
-        ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
+        ::kill(stopped, SIGCONT);
         QVERIFY(process.waitForFinished(60000));
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QCOMPARE(process.exitCode(), 1);

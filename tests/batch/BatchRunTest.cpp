@@ -486,27 +486,18 @@ private slots:
                        QStringLiteral("--grid"), QStringLiteral("1x1"), QStringLiteral("--quiet"), list,
                        out});
         QVERIFY(process.waitForStarted());
-        QRegularExpressionMatch stopped;
-        for (int i = 0; i < 3000 && !stopped.hasMatch() && process.state() == QProcess::Running; ++i) {
-            QFile log(trace);
-            if (log.open(QIODevice::ReadOnly))
-                stopped = QRegularExpression(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"),
-                                             QRegularExpression::MultilineOption)
-                              .match(QString::fromUtf8(log.readAll()));
-            if (!stopped.hasMatch())
-                QThread::msleep(20);
-        }
-        QVERIFY2(stopped.hasMatch(), process.readAllStandardError().constData());
+        const pid_t stopped = BatchRuns::stoppedUnderStrace(trace, process);
+        QVERIFY2(stopped > 0, process.readAllStandardError().constData());
         QVERIFY(QFile::remove(second));
         if (swap == QLatin1String("folder"))
             QVERIFY(QDir().mkdir(second));
         else if (swap == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(second).constData(), 0644), 0);
-        ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
+        ::kill(stopped, SIGCONT);
         // strace stops the first opening of each thread: the page is written on the writer thread,
         // which stops the run again as it opens its file; it goes on from there.
         for (int i = 0; i < 3000 && !process.waitForFinished(20); ++i)
-            ::kill(pid_t(stopped.captured(1).toInt()), SIGCONT);
+            ::kill(stopped, SIGCONT);
         QCOMPARE(process.state(), QProcess::NotRunning);
         const QString err = QString::fromUtf8(process.readAllStandardError());
         QVERIFY2(process.exitCode() == 0, qPrintable(err));

@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/types.h>
 
 // What the tests of the batch command that run it as a process share: the command itself, a list
 // to run it on, the printer's queue and a run without /proc.
@@ -77,6 +80,24 @@ inline Run runBatch(const QStringList &arguments, const QString &out,
     run.err = QString::fromUtf8(process.readAllStandardError());
     run.files = QDir(out).entryList(QDir::Files, QDir::Name);
     return run;
+}
+
+// Waits until strace, started with `-o trace` and an injected SIGSTOP, says the batch command it
+// runs has stopped (the event is strace's line in its trace, looked for until the process ends or
+// a minute has passed); gives the stopped process, 0 when it never stopped.
+inline pid_t stoppedUnderStrace(const QString &trace, const QProcess &process)
+{
+    const QRegularExpression line(QStringLiteral("^(\\d+)\\s+--- stopped by SIGSTOP"),
+                                  QRegularExpression::MultilineOption);
+    for (int i = 0; i < 3000 && process.state() == QProcess::Running; ++i) {
+        QFile log(trace);
+        if (log.open(QIODevice::ReadOnly))
+            if (const QRegularExpressionMatch stopped = line.match(QString::fromUtf8(log.readAll()));
+                stopped.hasMatch())
+                return pid_t(stopped.captured(1).toInt());
+        QThread::msleep(20);
+    }
+    return 0;
 }
 
 // The jobs not yet completed at the printer once it has had 10 s to finish them, as lpstat lists
